@@ -1,0 +1,6 @@
+// The unit initialisations of the plug-in, run in link order when the
+// library is loaded and finalised in reverse order when it is unloaded.
+#pragma once
+
+void RunUnitInitialisations();
+void RunUnitFinalisations();

@@ -1,0 +1,11 @@
+// Small helpers shared by the test programs.
+#pragma once
+#include <string>
+
+namespace lctest {
+// The build tree's folders, as paths the test process can open.
+std::wstring BuildDir();
+std::wstring SharedDir();
+// A fresh, empty folder below the build tree for one test's files.
+std::wstring TempDir(const std::wstring& name);
+} // namespace lctest
