@@ -39,7 +39,7 @@ void ProviderThunk(TElastiqueInputProviderIntf* Self, Int64 lReadPosition, Int32
                    Single** arrayOfChannels) {
     // Nothing may unwind into the outside library.
     try {
-        Self->Owner->fillNextInputBlock(lReadPosition, iNumFrames, arrayOfChannels);
+        static_cast<TElastiqueResampleSourceInputProvider*>(Self->Owner)->fillNextInputBlock(lReadPosition, iNumFrames, arrayOfChannels);
     } catch (...) {
     }
 }
@@ -63,14 +63,16 @@ inline Single FrameValue(const Byte* Frames, Int32 Format, Int64 Index) {
 
 TSplitPositions SplitPositions = DefaultSplitPositions;
 
+static TElastiqueResampleSource* NewElastiqueSource(TElastiqueResampleSourceInputProvider* Provider, Cardinal Channels,
+                                                    Single SourceRate, Single TargetRate) {
 #ifndef LC_NATIVE
-static auto* const ElastiqueSourceFactory = &CreateElastiqueResampleSource;
+    return CreateElastiqueResampleSource(Provider, Channels, SourceRate, TargetRate, 1, 0.1f, 11050, 0);
 #else
-// The native build has no library loader; the resampler then works alone.
-static TElastiqueResampleSource* (*const ElastiqueSourceFactory)(TElastiqueResampleSourceInputProvider*, Cardinal,
-                                                                 Single, Single, Int32, Single, Int32,
-                                                                 Int32) = nullptr;
+    // The native build has no library loader; the resampler then works alone.
+    (void)Provider, (void)Channels, (void)SourceRate, (void)TargetRate;
+    return nullptr;
 #endif
+}
 
 TElastiqueResampleSourceInputProvider::TElastiqueResampleSourceInputProvider() {
     FIntf.Vtbl = &ProviderVtbl;
@@ -442,9 +444,9 @@ void TResampler::fillNextInputBlock(Int64 lReadPosition, Int32 iNumFrames, Singl
 
 void TResampler::CreateElastique() {
     FreeElastique();
-    if (!FFrames || !ElastiqueSourceFactory) return;
+    if (!FFrames) return;
     const Single target = static_cast<Single>(FOutputRate > 0 ? FOutputRate : FSourceRate);
-    FElastique = ElastiqueSourceFactory(this, FChannels, static_cast<Single>(FSourceRate), target, 1, 0.1f, 11050, 0);
+    FElastique = NewElastiqueSource(this, FChannels, static_cast<Single>(FSourceRate), target);
 }
 
 void TResampler::FreeElastique() {

@@ -36,10 +36,10 @@ struct TResampleSourceInfo {
     Double SampleRate = 44100;
 };
 
+// Made with New<TResampler>() and ended with Free().
 class TResampler : public TElastiqueResampleSourceInputProvider {
 public:
     TResampler();
-    ~TResampler() override;
 
     void SetQuality(Int32 Taps);
     void SetSource(TWAVSample* Sample, bool Loop, Int32 First, Int32 Last, Int32 LoopStart, Int32 LoopEnd);
@@ -78,6 +78,7 @@ public:
     Byte FChannels = 0;
     Byte FFormat = 0;
     TAudioRenderer* FRenderer = nullptr;
+    Double FOutputRate = 0; // the rate holder's rate, for an outside resample source
     Int64 FEdgeLow = 0, FEdgeHigh = 0;
     Int64 FFastLow = 0, FFastHigh = 0;
     bool FAntiAlias = true;
@@ -97,6 +98,9 @@ public:
     // Kernel kind chosen by SetQuality: 1 linear, 2 six-point, 3 sinc.
     Int32 FKind = 1;
 
+protected:
+    ~TResampler() override;
+
 private:
     // Per-block arrays (fractions, pointers, sine table), reused.
     bool NeedBlockArrays(Int32 Count);
@@ -107,6 +111,5 @@ private:
     std::vector<Byte> FOwnScratch;
     Int32 FBlockCapacity = 0; // frames the per-block arrays hold
     Double FSourceRate = 44100;
-    Double FOutputRate = 0; // the rate holder's rate, for an outside resample source
     std::vector<Single> FProviderScratch;
 };

@@ -13,7 +13,8 @@ constexpr double Pi = 3.14159265358979323846;
 
 // Drives one kernel over hand-set fractions and source pointers.
 struct KernelRig {
-    TResampler R;
+    TOwned<TResampler> Owned{New<TResampler>()};
+    TResampler& R = *Owned;
     std::vector<Double> Frac;
     std::vector<const Byte*> Ptrs;
     std::vector<Double> SinTab;
