@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "DebugSink.h"
+#include "DebugOutput.h"
 #include "HNLibrary.h"
 #include "SysTools.h"
 

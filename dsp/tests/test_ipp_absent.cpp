@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "DSP_IPP.h"
-#include "DebugSink.h"
+#include "DebugOutput.h"
 
 namespace {
 std::vector<String> Lines;
@@ -13,7 +13,7 @@ void Collect(const String& line) { Lines.push_back(line); }
 // A process whose first load finds no library: every entry stays nil, no
 // line is written, and a later attempt can still succeed.
 TEST(IppAbsent, EntriesStayNilAndALaterLoadSucceeds) {
-    SetDebugSink(Collect);
+    SetDebugOutputSink(Collect);
     IPPLibraryName = L"quorin_absent.dll";
     EXPECT_FALSE(LoadIPP());
     EXPECT_EQ(GetIPPLibraryHandle(), nullptr);
@@ -23,6 +23,6 @@ TEST(IppAbsent, EntriesStayNilAndALaterLoadSucceeds) {
     IPPLibraryName = L"quorin.dll";
     EXPECT_TRUE(LoadIPP());
     EXPECT_TRUE(Lines.empty());
-    SetDebugSink(nullptr);
+    SetDebugOutputSink(nullptr);
     UnloadIPP();
 }

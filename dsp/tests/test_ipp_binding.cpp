@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DSP_IPP.h"
-#include "DebugSink.h"
+#include "DebugOutput.h"
 #include "SysTools.h"
 
 namespace {
@@ -20,15 +20,15 @@ protected:
         UnloadIPP();
         IPPLibraryName = L"quorin.dll";
         Lines.clear();
-        previous = SetDebugSink(Collect);
+        previous = SetDebugOutputSink(Collect);
     }
     void TearDown() override {
-        SetDebugSink(previous);
+        SetDebugOutputSink(previous);
         UnloadIPP();
         IPPLibraryName = L"quorin.dll";
         LoadIPP();
     }
-    TDebugSink previous = nullptr;
+    TDebugOutputSink previous = nullptr;
 };
 
 int BoundCount() {
