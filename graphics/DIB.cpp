@@ -226,6 +226,12 @@ Byte* TDIB::ScanLine(Int32 Y) {
 // Size
 
 void TDIB::SetSize(Int32 AWidth, Int32 AHeight, Int32 ABitCount) {
+    // The layout must fit the new depth: a 16-bit pixel cannot hold 8-8-8
+    // fields, and 24- and 32-bit pixels are bytes blue, green, red.
+    if (ABitCount == 16 && FBitFields.RedBits + FBitFields.GreenBits + FBitFields.BlueBits > 16)
+        FBitFields = BitFieldsFromCounts(5, 5, 5);
+    else if (ABitCount > 16)
+        FBitFields = DefaultBitFields();
     const TDIBBitFields& sf = FImage->BitFields();
     if (!FOnBuffer && AWidth == FWidth && AHeight == FHeight && ABitCount == FBitCount &&
         FBitFields.RedMask == sf.RedMask && FBitFields.GreenMask == sf.GreenMask && FBitFields.BlueMask == sf.BlueMask)

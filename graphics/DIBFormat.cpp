@@ -75,7 +75,9 @@ bool ValidDIBBitCount(Int32 BitCount) {
 
 bool DIBSizeFits(Int32 Width, Int32 Height, Int32 BitCount) {
     if (Width < 0 || Height < 0 || BitCount < 0 || BitCount > 32) return false;
-    return DIBStride(Width, BitCount) * Int64(Height) < (Int64(1) << 31);
+    const Int64 stride = DIBStride(Width, BitCount);
+    constexpr Int64 limit = (Int64(1) << 31) - 1;
+    return stride <= limit && (stride == 0 || Int64(Height) <= limit / stride);
 }
 
 const wchar_t* CheckDIBHeader(const TDIBHeader& H) {
