@@ -2,6 +2,11 @@
 
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
+#include "QuickAnimTimer.h"
+#include "QuickFont.h"
+#include "QuickFont_Util.h"
+#include "QuickSysUtils.h"
+#include "QuickTimers.h"
 #include "ShellUtil.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
@@ -32,8 +37,10 @@ const TUnit Units[] = {
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
     // -- helpers' constants and clip table (AllTools)
     // -- renderer factory look-up
-    // -- installed-font table
-    // -- font-cache library, font folders and presets (QuickFont)
+    // Installed-font table.
+    {"QuickFont_Util", QuickFontUtilInit, QuickFontUtilDone},
+    // Font-cache library, font folders and presets.
+    {"QuickFont", InitQuickFont, DoneQuickFont},
     // -- smoothers' constant and envelope followers
     // -- audio clipboard format and default compressed-format record
     // -- resampler's procedure variables
@@ -41,13 +48,17 @@ const TUnit Units[] = {
     // -- audio kernels and their constants
     // -- fill routine chosen by processor feature
     // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
-    // -- registered host window messages (GenericTransport)
-    // -- animation-timer client's frame interval
+    // Registered host window messages; the timers' window goes at unload.
+    {"GenericTransport", GenericTransportInit, nullptr},
+    {"QuickTimers", QuickTimersInit, QuickTimersDone},
+    // Animation-timer client's frame interval.
+    {"QuickAnimTimer", QuickAnimTimerInit, QuickAnimTimerDone},
     // -- work-area union of the forms
     // -- touch input
     // -- display metrics, GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
-    // -- system helpers with the number format
+    // System helpers with the number format.
+    {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // -- plug-in helper and idle handler
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
