@@ -1,5 +1,6 @@
 #include "UnitList.h"
 
+#include "AllTools.h"
 #include "DSP_IPP.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct TUnit {
 // Link order: each unit's initialisation may rely on every unit above it.
 const TUnit Units[] = {
     {"DSP_IPP", InitDSP_IPP, DoneDSP_IPP},
+    {"AllTools", nullptr, DoneAllTools},
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;
