@@ -263,7 +263,3 @@ Int32 IndexOfString(const String& S, std::span<const String> Values) {
         if (Values[i] == S) return static_cast<Int32>(i);
     return -1;
 }
-
-void AddTrailingBackslash(String& Path) {
-    if (!Path.empty() && Path.back() != L'\\') Path += L'\\';
-}

@@ -234,7 +234,6 @@ bool TryOpenTextFile(std::ifstream& F, const String& FileName);
 String SplitFirstToken(String& S);
 // Index of the first element equal to S (case-sensitive), −1 when none.
 Int32 IndexOfString(const String& S, std::span<const String> Values);
-void AddTrailingBackslash(String& Path);
 
 extern const String NoteNames[12];
 extern const String YesNoNames[2];

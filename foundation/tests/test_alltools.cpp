@@ -284,15 +284,6 @@ TEST(TextHelpers, Table) {
     EXPECT_EQ(IndexOfString(L"On", OnOffNames), -1);
     EXPECT_EQ(IndexOfString(L"x", std::span<const String>()), -1);
     EXPECT_EQ(IndexOfString(L"A#", NoteNames), 10);
-    String p = L"C:\\Libs";
-    AddTrailingBackslash(p);
-    EXPECT_EQ(p, L"C:\\Libs\\");
-    AddTrailingBackslash(p);
-    EXPECT_EQ(p, L"C:\\Libs\\");
-    p.clear();
-    AddTrailingBackslash(p);
-    EXPECT_EQ(p, L"");
-
     std::ifstream f;
     EXPECT_FALSE(TryOpenTextFile(f, L"no such file.txt"));
     EXPECT_FALSE(f.is_open());
