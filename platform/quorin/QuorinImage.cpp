@@ -1,6 +1,6 @@
 // portable: the 8-bit image entries of the stand-in primitive library: sets,
 // copies between channel layouts, border copies, constant arithmetic with
-// scale factors, alpha premultiplication, mirroring and grey conversion.
+// scale factors, mirroring and grey conversion.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,8 +120,6 @@ IppStatus GrayC(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize
 }
 
 const Ipp32f GrayWeights[3] = {0.299f, 0.587f, 0.114f};
-
-inline Ipp8u Premul(int c, int a) { return static_cast<Ipp8u>((c * a + 127) / 255); }
 
 } // namespace
 
@@ -283,26 +281,6 @@ QUORIN_API IppStatus ippiMulC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, i
 QUORIN_API IppStatus ippiMulC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
                                          int scaleFactor) {
     return ippiMulC_8u_C4RSfs(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-
-// Colour channels multiplied by alpha / 255, rounded; alpha copied.
-QUORIN_API IppStatus ippiAlphaPremul_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                             IppiSize roiSize) {
-    if (!pSrc || !pDst) return ippStsNullPtrErr;
-    if (IppStatus s = CheckRoi(roiSize)) return s;
-    for (int y = 0; y < roiSize.height; ++y) {
-        const Ipp8u* s = Row(pSrc, srcStep, y);
-        Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x) {
-            const int a = s[4 * x + 3];
-            for (int c = 0; c < 3; ++c) d[4 * x + c] = Premul(s[4 * x + c], a);
-            d[4 * x + 3] = static_cast<Ipp8u>(a);
-        }
-    }
-    return ippStsNoErr;
-}
-QUORIN_API IppStatus ippiAlphaPremul_8u_AC4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize) {
-    return ippiAlphaPremul_8u_AC4R(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize);
 }
 
 QUORIN_API IppStatus ippiMirror_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip) {
