@@ -1,5 +1,7 @@
 #include "UnitList.h"
 
+#include "DSP_IPP.h"
+
 namespace {
 struct TUnit {
     const char* Name;
@@ -9,7 +11,7 @@ struct TUnit {
 
 // Link order: each unit's initialisation may rely on every unit above it.
 const TUnit Units[] = {
-    {"none", nullptr, nullptr},
+    {"DSP_IPP", InitDSP_IPP, DoneDSP_IPP},
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;
