@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+
+constexpr double kPi = 3.14159265358979323846;
 namespace {
 struct FFTTest : ::testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(BindIppForTests()); }
@@ -22,7 +24,7 @@ template <class T> using Owned = std::unique_ptr<T, TObjectDeleter>;
 std::complex<double> Dft(const std::vector<double>& x, double k) {
     std::complex<double> s = 0;
     const double N = double(x.size());
-    for (size_t n = 0; n < x.size(); ++n) s += x[n] * std::polar(1.0, -2 * M_PI * k * double(n) / N);
+    for (size_t n = 0; n < x.size(); ++n) s += x[n] * std::polar(1.0, -2 * kPi * k * double(n) / N);
     return s;
 }
 } // namespace
@@ -160,7 +162,7 @@ TEST_F(FFTTest, PowerAndReassignedFrequencyOfSines) {
         for (double offset : {0.0, 0.5, 0.25}) {
             const double bin = N / 8 + 3 + offset;
             std::vector<Single> s(W + 1);
-            for (Int32 n = 0; n <= W; ++n) s[n] = Single(0.8 * std::sin(2 * M_PI * bin * n / N + 0.4));
+            for (Int32 n = 0; n <= W; ++n) s[n] = Single(0.8 * std::sin(2 * kPi * bin * n / N + 0.4));
             std::vector<Single> power(N / 2 + 1), freq(N / 2 + 1);
             m->Analyse(s.data(), power.data(), freq.data(), work.data());
             const Int32 k = Int32(std::floor(bin));
@@ -214,7 +216,7 @@ TEST_F(FFTTest, BankSpectrumSilenceAndCombination) {
     // With reassignment the frequencies follow the powers.
     b->SetReassign(1);
     std::vector<Single> s2(1025);
-    for (Int32 n = 0; n < 1025; ++n) s2[n] = Single(std::sin(2 * M_PI * 100.5 * n / 1024));
+    for (Int32 n = 0; n < 1025; ++n) s2[n] = Single(std::sin(2 * kPi * 100.5 * n / 1024));
     b->FCurrent = 0;
     b->FreeWindows();
     b->SetWindows(1024, 0, 0);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
+
+constexpr double kPi = 3.14159265358979323846;
 namespace {
 struct SoundProcsTest : ::testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(BindIppForTests()); }
@@ -170,7 +173,7 @@ TEST_F(SoundProcsTest, WindowsMatchClosedForms) {
     // The cosine kinds, the Gaussian, the Kaiser and the generalised Blackman
     // against their formulas in double.
     const int N = 16;
-    const double M = N - 1, twoPi = 2 * M_PI;
+    const double M = N - 1, twoPi = 2 * kPi;
     auto cosSum = [&](int i, std::initializer_list<double> a) {
         double v = 0, s = 1;
         int k = 0;

@@ -11,6 +11,8 @@
 
 using namespace qsig;
 
+
+constexpr double kPi = 3.14159265358979323846;
 namespace {
 
 template <class T> struct TPlan {
@@ -77,7 +79,7 @@ std::vector<double> Signal(int N, int kind, std::mt19937& rng) {
         if (kind == 0)
             x[n] = u(rng);
         else // a tone between bins plus a DC offset
-            x[n] = 0.25 + std::cos(2 * M_PI * (N / 8.0 + 0.37) * n / N + 0.3);
+            x[n] = 0.25 + std::cos(2 * kPi * (N / 8.0 + 0.37) * n / N + 0.3);
     }
     return x;
 }
