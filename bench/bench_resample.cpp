@@ -1,0 +1,102 @@
+// The resampler's throughput with the oscilloscope's 256-tap sinc, and the
+// pass-band ripple and stop-band rejection of a 2:1 rate reduction at the
+// rate-change qualities 4 (12 taps) and 9 (256 taps).
+#include "Bench.h"
+#include "DSP_Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+struct TSine {
+    std::vector<Single> Frames;
+    TResampleSourceInfo Info;
+    TSine(Int32 len, Int32 channels, double cyclesPerFrame) : Frames(size_t(len) * channels) {
+        for (Int32 i = 0; i < len; ++i)
+            for (Int32 c = 0; c < channels; ++c)
+                Frames[size_t(i) * channels + c] = static_cast<Single>(0.5 * std::sin(2 * Pi * cyclesPerFrame * i + c));
+        Info.Frames = Frames.data();
+        Info.Length = len;
+        Info.Channels = static_cast<Byte>(channels);
+        Info.Format = 1;
+    }
+};
+
+void ProcessBench(lcbench::TBenchResult& result, Int32 channels, double ratio) {
+    static TSine mono(1 << 16, 1, 0.01), stereo(1 << 16, 2, 0.01);
+    static TOwned<TResampler> r(New<TResampler>());
+    static std::vector<Single> out(2 * 4096);
+    TSine& s = channels == 1 ? mono : stereo;
+    r->SetQuality(256);
+    r->SetSourceFrames(s.Info, false, 0, -1, -1, -1);
+    r->SetRatio(ratio);
+    Int32 frames = 0;
+    for (int k = 0; k < 8; ++k) frames += r->Process(out.data(), 4096, false);
+    lcbench::Keep(out.data());
+    result.Items = frames;
+    result.Unit = "frames";
+}
+
+// Gain (dB) of a 2:1 reduction for a sine at f (cycles per input frame): the
+// output fitted to a sine at the same frequency in the pass band, the whole
+// output level (aliases) in the stop band.
+double ReductionGainDb(Int32 taps, double f, bool passBand) {
+    constexpr Int32 Len = 1 << 15;
+    TSine s(Len, 1, f);
+    TOwned<TResampler> r(New<TResampler>());
+    r->SetQuality(taps);
+    r->SetSourceFrames(s.Info, false, 0, -1, -1, -1);
+    r->SetRatio(2.0);
+    std::vector<Single> out(Len / 2);
+    const Int32 n = r->Process(out.data(), Len / 2, false);
+    const Int32 a = 1024, b = n - 1024; // away from the ends
+    double level;
+    if (passBand) {
+        double sc = 0, ss = 0, cc = 0, sy = 0, cy = 0;
+        for (Int32 i = a; i < b; ++i) {
+            const double ph = 2 * Pi * f * 2 * i, sn = std::sin(ph), cs = std::cos(ph);
+            ss += sn * sn, cc += cs * cs, sc += sn * cs, sy += sn * out[i], cy += cs * out[i];
+        }
+        const double det = ss * cc - sc * sc;
+        const double A = (sy * cc - cy * sc) / det, B = (cy * ss - sy * sc) / det;
+        level = std::sqrt(A * A + B * B) / 0.5;
+    } else {
+        double e = 0;
+        for (Int32 i = a; i < b; ++i) e += double(out[i]) * out[i];
+        level = std::sqrt(2 * e / (b - a)) / 0.5;
+    }
+    return 20 * std::log10(std::max(level, 1e-12));
+}
+
+void ReportFilterFigures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Output Nyquist at 0.25 cycles per input frame: pass band up to 80 % of
+    // it, stop band from 120 % of it up to the input Nyquist.
+    for (const auto& [quality, taps] : {std::pair{4, 12}, std::pair{9, 256}}) {
+        double lo = 1e9, hi = -1e9, worstStop = -1e9;
+        for (double f = 0.002; f <= 0.2; f += 0.002) {
+            const double g = ReductionGainDb(taps, f, true);
+            lo = std::min(lo, g), hi = std::max(hi, g);
+        }
+        for (double f = 0.3; f < 0.5; f += 0.0037) worstStop = std::max(worstStop, ReductionGainDb(taps, f, false));
+        std::printf("  resampler 2:1, quality %d (%d taps): pass-band ripple %.4f dB (%.4f .. %.4f), "
+                    "stop-band rejection %.1f dB\n",
+                    quality, taps, hi - lo, lo, hi, -worstStop);
+    }
+}
+
+} // namespace
+
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.37") { ProcessBench(result, 1, 1.37); }
+LC_BENCHMARK("TResampler.Process 256-tap sinc stereo, ratio 1.37") { ProcessBench(result, 2, 1.37); }
+LC_BENCHMARK("resampler pass band and stop band (printed once)") {
+    ReportFilterFigures();
+    result.Items = 0;
+}
