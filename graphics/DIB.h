@@ -1,0 +1,342 @@
+// The bitmap of the whole system: a device-independent bitmap on a shared,
+// reference-counted pixel store, with its drawing primitives.
+#pragma once
+
+#include "Graphics.h"
+
+#include <vector>
+
+#include "BaseTypes.h"
+#include "ColorVec.h"
+#include "DIBFormat.h"
+#include "PixelRows.h"
+
+struct IAggRenderer;
+class TDIB;
+
+// ---------------------------------------------------------------------------
+// The pixel store. Several bitmaps share one after an assignment; a writer
+// makes itself a private copy first (TDIB::Unique).
+class TDIBSharedImage : public TSharedImage {
+public:
+    TDIBSharedImage();
+
+    // Builds the header block and the pixels. ColorTable: 256 RGBQUAD entries.
+    void Setup(Int32 Width, Int32 Height, Int32 BitCount, const TDIBBitFields& BitFields, const Cardinal* ColorTable,
+               bool MemoryOnly, bool Compressed);
+    void AllocPixels(Int32 Width, Int32 Height);
+    void FreePixels();
+    void CopyFrom(TDIBSharedImage* Source, bool MemoryOnly);
+    void CopyDecompressed(TDIBSharedImage* Source, bool MemoryOnly);
+    // Reads device-independent bitmap data from the stream's position.
+    void ReadDIB(TStream* Stream, bool MemoryOnly);
+    void SetColorTable(const Cardinal* Table);
+    HPALETTE PaletteHandle();
+
+    Int32 BitCount() const { return FBitCount; }
+    const BITMAPINFO* Info() const { return static_cast<const BITMAPINFO*>(FInfo); }
+    Int32 InfoSize() const { return FInfoSize; }
+    const Cardinal* ColorTable() const { return FColorTable; }
+    Int32 ColorTableOffset() const { return FColorTableOffset; }
+    HDC DC() const { return FDC; }
+    HBITMAP Bitmap() const { return FBitmap; }
+    Int32 ColorCount() const { return FColorCount; }
+    Byte* Bits() const { return FBits; }
+    const TDIBBitFields& BitFields() const { return FBitFields; }
+    Int32 Size() const { return FSize; }
+    Int64 Stride() const { return FStride; }
+    Int32 Width() const { return FWidth; }
+    Int32 Height() const { return FHeight; }
+    bool Compressed() const { return FCompressed; }
+    bool MemoryOnly() const { return FMemoryOnly; }
+
+protected:
+    ~TDIBSharedImage() override;
+    void FreeHandle() override {}
+
+private:
+    friend class TDIB;
+    BITMAPINFOHEADER* Header() const { return static_cast<BITMAPINFOHEADER*>(FInfo); }
+    void FreeInfo();
+
+    Int32 FBitCount = 0;
+    void* FInfo = nullptr;
+    Int32 FInfoSize = 0;
+    Cardinal FColorTable[256] = {};
+    Int32 FColorTableOffset = 40;
+    HDC FDC = nullptr;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FOldBitmap = nullptr;
+    HPALETTE FPalette = nullptr;
+    Int32 FColorCount = 0;
+    Byte* FBits = nullptr;
+    TDIBBitFields FBitFields = DefaultBitFields();
+    Int32 FSize = 0;
+    Int64 FStride = 0;
+    Int32 FWidth = 0;
+    Int32 FHeight = 0;
+    bool FPaletteChanged = false;
+    bool FCompressed = false;
+    bool FMemoryOnly = true;
+};
+
+// The one shared empty store of the process; it keeps a reference of its own.
+TDIBSharedImage* EmptyDIBStore();
+
+// Process-wide cache of GDI palettes: stores with equal colour tables share one.
+class TPaletteManager : public TObject {
+public:
+    // A palette handle the caller holds one reference to.
+    HPALETTE GetPalette(const Cardinal* Colors, Int32 Count);
+    // Drops the caller's reference and sets its handle to 0.
+    void ReleasePalette(HPALETTE& Palette);
+    Int32 ItemCount() const { return static_cast<Int32>(FItems.size()); }
+
+protected:
+    ~TPaletteManager() override;
+
+private:
+    struct TPaletteItem {
+        Int32 FChecksum = 0;
+        HPALETTE FPalette = nullptr;
+        Int32 FRefs = 0;
+        Cardinal FColors[256] = {};
+        Int32 FCount = 0;
+    };
+    std::vector<TPaletteItem*> FItems;
+};
+TPaletteManager* PaletteManager();
+
+// Frees the empty store and the palette cache (unit finalisation).
+void FinalizeDIBStores();
+
+// ---------------------------------------------------------------------------
+// Per-pixel routines of the pen mode, bound to one bitmap. Coordinates are
+// logical and not clipped.
+using TReadPixelProc = TPixel (*)(TDIB* Self, Int32 X, Int32 Y);
+using TPlotPixelProc = void (*)(TDIB* Self, Int32 X, Int32 Y, TPixel Color);
+using TBlendPixelProc = void (*)(TDIB* Self, Int32 X, Int32 Y, TPixel Color, Int32 Opacity);
+
+enum TPenMode : Byte { pmNormal = 0, pmAdd = 1, pmSubtract = 2, pmChannel = 3 };
+
+// Marks for the placement constructors.
+struct TDIBOnBuffer {};
+
+class TDIB : public TGraphic {
+public:
+    // Create: an empty bitmap at 96 DPI.
+    TDIB();
+    // CreateSize: a new store of max(1, Width) x max(1, Height) at BitCount bits.
+    TDIB(Int32 Width, Int32 Height, Int32 BitCount, bool MemoryOnly);
+    // CreateCopy: the size, depth and memory-only state of Source, its
+    // pixels too with CopyPixels.
+    TDIB(TDIB* Source, bool CopyPixels);
+    // CreateOnBuffer: a bitmap over memory the caller owns (negative Stride
+    // for bottom-up rows, Buffer then pointing at the last row in memory).
+    TDIB(TDIBOnBuffer, void* Buffer, Int32 Width, Int32 Height, Int64 Stride, Int32 BitCount);
+
+    void BeforeDestruction() override;
+
+    // --- Store handling
+    void SetImage(TDIBSharedImage* Store);
+    void SyncFromImage();
+    void RefreshFromImage();
+    void Clear();
+    void Unique(bool MemoryOnly);
+    void ToDIBSection();
+    void ToMemory();
+    TDIBSharedImage* Image() const { return FImage; }
+
+    // --- Canvas and device context
+    TCanvas* Canvas();
+    HDC DC() const;
+
+    // --- Properties and addressing
+    bool GetEmpty() override;
+    Int32 GetWidth() override { return FWidth; }
+    Int32 GetHeight() override { return FHeight; }
+    Int32 ImageSize() const;
+    Int32 ColorCount() const;
+    Int32 BitCount() const { return FBitCount; }
+    Int32 BytesPerPixel() const { return FBytesPerPixel; }
+    Int64 Stride() const { return FStride; }
+    Int32 OriginX() const { return FOriginX; }
+    Int32 OriginY() const { return FOriginY; }
+    Int32 DPI() const { return FDPI; }
+    // The resolution for readers: at least 96 (a field of 0 reads as 96).
+    Int32 EffectiveDPI() const { return FDPI < 96 ? 96 : FDPI; }
+    void SetDPIField(Int32 Value) { FDPI = Value; }
+    const TDIBBitFields& BitFields() const { return FBitFields; }
+    void SetBitFields(const TDIBBitFields& Value) { FBitFields = Value; }
+    const TDIBBitFields* StoreBitFields() const { return FBitFieldsRef; }
+    const Cardinal* ColorTable() const { return FColorTableRef; }
+    const BITMAPINFO* Info() const { return static_cast<const BITMAPINFO*>(FInfoRef); }
+    bool OnBuffer() const { return FOnBuffer; }
+    bool MemoryOnly() const;
+    // Flushes pending GDI drawing first (unless memory only).
+    Byte* Bits();
+    Byte* ScanLine(Int32 Y);
+    // The same addresses without the flush, for the primitives' inner loops.
+    Byte* RowAddress(Int32 Y) const { return FPixels + Y * FStride; }
+    Byte* PixelAddress(Int32 X, Int32 Y) const { return FPixels + Y * FStride + Int64(X) * FBytesPerPixel; }
+    Byte* Pixels() const { return FPixels; }
+    TRect BoundsRect() const { return TRect{0, 0, FWidth, FHeight}; }
+
+    bool Premultiplied = true;
+    // How far the content lies right of and below where the bitmap is placed.
+    Int32 CropLeft = 0;
+    Int32 CropTop = 0;
+
+    // --- Size
+    void SetSize(Int32 AWidth, Int32 AHeight, Int32 ABitCount);
+    void SetSize(Int32 AWidth, Int32 AHeight) override { SetSize(AWidth, AHeight, FBitCount ? FBitCount : 32); }
+    void SetWidth(Int32 Value) override;
+    void SetHeight(Int32 Value) override;
+
+    // --- Palette
+    HPALETTE GetPalette() override;
+    void SetColorTable(const Cardinal* Table);
+    void SetPalette(HPALETTE Palette) override;
+
+    // --- Assignment
+    void Assign(TPersistent* Source) override;
+    void AssignFromBitmap(TBitmap* Bitmap);
+
+    // --- Clip rectangle, origin and dither (logical coordinates; Flags bit 0
+    // also hands the clip to the renderer). The clip is always kept inside
+    // the bitmap.
+    void SetClipRect(const TRect& Rect, Int32 Flags);
+    void SetClip(const TRect& Rect, Int32 Flags) { SetClipRect(Rect, Flags); }
+    bool SetClipToIntersection(const TRect& A, const TRect& B, Int32 Flags);
+    bool IntersectClipRect(const TRect& Rect, Int32 Flags) { return SetClipToIntersection(Rect, FClipRect, Flags); }
+    void ResetClip();
+    const TRect& GetClipRect() const { return FClipRect; }
+    bool ClipIsEmpty() const { return !(FClipRect.Left < FClipRect.Right && FClipRect.Top < FClipRect.Bottom); }
+    bool ClipToClip(TRect& Rect) const;
+    bool IntersectsClip(const TRect& Rect) const;
+    bool ContainsClip(const TRect& Rect) const;
+    static bool ClipCopyRect(TDIB* Dest, Int32& X, Int32& Y, TRect& SrcRect);
+    void MoveOrigin(Int32 DX, Int32 DY, Int32 Flags);
+    void SetDitherOrigin(Int32 X, Int32 Y) {
+        FDitherX = static_cast<Byte>(X);
+        FDitherY = static_cast<Byte>(Y);
+    }
+    void ResetDitherOrigin() { FDitherX = FDitherY = 0; }
+    Byte DitherX() const { return FDitherX; }
+    Byte DitherY() const { return FDitherY; }
+
+    // --- Pixel routines, pen modes and depth conversion (DIB_Pixels.cpp)
+    void SetPenMode(Int32 Mode);
+    Int32 PenMode() const { return FPenMode; }
+    Int32 Channel() const { return FChannel; }
+    void SetChannel(Int32 Value) { FChannel = Value; }
+    // The bound routines; they do not clip.
+    TPixel ReadPixel(Int32 X, Int32 Y) { return FReadPixel(this, X, Y); }
+    void PlotPixel(Int32 X, Int32 Y, TPixel Color) { FPlotPixel(this, X, Y, Color); }
+    void BlendPixel(Int32 X, Int32 Y, TPixel Color, Int32 Opacity) { FBlendPixel(this, X, Y, Color, Opacity); }
+    TReadPixelProc ReadPixelProc() const { return FReadPixel; }
+    TPlotPixelProc PlotPixelProc() const { return FPlotPixel; }
+    TBlendPixelProc BlendPixelProc() const { return FBlendPixel; }
+    // Whether the per-pixel primitives can draw here (24 and 32 bits).
+    bool CanDrawPixels() const { return FBitCount == 24 || FBitCount == 32; }
+    void SetBitCount(Int32 ABitCount);
+    void ConvertBitCount(Int32 ABitCount);
+
+    // --- Vector renderer bridge (DIB_Renderer.cpp)
+    IAggRenderer* Renderer();
+    IAggRenderer* RendererIfMade() const { return FRenderer; }
+    void CreateRenderer();
+    void FreeRenderer();
+    // Resets the renderer's transform and moves it to the drawing origin.
+    void SyncRenderer();
+
+    // TGraphic's Draw, file, stream and clipboard members are overridden in
+    // the blocks below by the units that implement them.
+
+    // --- Copies, blends and resampling (DIB_Copy.cpp)
+
+    // --- Waveform columns and anti-aliased line (DIB_Wave.cpp)
+
+    // --- Text and blur (DIB_Text.cpp)
+
+    // --- Files, streams and clipboard (DIB_Files.cpp)
+
+    // --- Vector drawing (DIB_Vector.cpp)
+
+    // --- Fills, frames, gradients and alpha passes (DIB_Fill.cpp)
+
+    // --- Discs, rings, glows and rounded rectangles (DIB_Disc.cpp)
+
+    // --- Scratch pool marks (DIB_Scratch.cpp)
+    bool ScratchFree() const { return FClipRect.Left == 0x7FFFFFFF; }
+    void MarkScratchFree() { FClipRect.Left = 0x7FFFFFFF; }
+
+protected:
+    ~TDIB() override;
+    void AssignTo(TPersistent* Dest) override;
+
+    // Renderer hooks of the store and clip changes.
+    void AttachRendererBuffer();
+    void RendererClipBox();
+
+    TDIBSharedImage* FImage = nullptr;
+    Byte* FPixels = nullptr;
+    IAggRenderer* FRenderer = nullptr;
+    TCanvas* FCanvas = nullptr;
+    Int32 FOriginX = 0;
+    Int32 FOriginY = 0;
+    Int32 FBitCount = 0;
+    Int32 FBytesPerPixel = 0;
+    Int64 FStride = 0;
+    Int32 FWidth = 0;
+    Int32 FHeight = 0;
+    const TDIBBitFields* FBitFieldsRef = nullptr;
+    TDIBBitFields FBitFields = DefaultBitFields();
+    Int32 FDPI = 96;
+    Byte FPenMode = 0;
+    Int32 FChannel = 0;
+    Byte FDitherX = 0;
+    Byte FDitherY = 0;
+    TRect FClipRect{};
+    const void* FInfoRef = nullptr;
+    const Cardinal* FColorTableRef = nullptr;
+    bool FOnBuffer = false;
+    Byte* FBuffer = nullptr;
+    TReadPixelProc FReadPixel = nullptr;
+    TPlotPixelProc FPlotPixel = nullptr;
+    TBlendPixelProc FBlendPixel = nullptr;
+
+private:
+    void InitCreate();
+    void MakeSize(Int32 Width, Int32 Height, Int32 BitCount, bool MemoryOnly);
+    void ComputePixels();
+    void OnCanvasChanging(TObject* Sender);
+};
+
+// In place: ScaleBytes over every row of Rect clipped to the bitmap.
+void ScaleRect(TDIB* Bitmap, const TRect& Rect, Cardinal Factor);
+
+// ---------------------------------------------------------------------------
+// Image strips: a bitmap of ILCount frames side by side.
+enum TDIBmpDrawMode : Byte { dmNormal, dmTransparent, dmBlend, dmAlphaBlend };
+
+class TDIBmp : public TDIB {
+public:
+    using TDIB::TDIB;
+
+    // --- Image strips (DIBmp_Strips.cpp)
+    Int32 ILCount = 1;
+    TDIBmpDrawMode DrawMode = dmNormal;
+
+protected:
+    ~TDIBmp() override = default;
+};
+
+// ---------------------------------------------------------------------------
+// Scratch bitmaps lent for one paint. A pooled bitmap is free while the left
+// edge of its clip rectangle is MaxInt.
+void CreateScratchPool();
+void FreeScratchPool();
+TDIB* GetScratchDIB(Int32 Width, Int32 Height, bool MemoryOnly);
+void ReleaseScratchDIB(TDIB* DIB);
+Int32 ScratchPoolCount();

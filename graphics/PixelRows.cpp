@@ -1,0 +1,316 @@
+// portable: row routines under the bitmap fills, blends, gradients and glows.
+#include "PixelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
+
+namespace {
+
+inline Word Lane(UInt64 lanes, int i) { return static_cast<Word>(lanes >> (16 * i)); }
+
+inline const Byte* Advance(const void* p, Int64 by) { return static_cast<const Byte*>(p) + by; }
+inline Byte* Advance(void* p, Int64 by) { return static_cast<Byte*>(p) + by; }
+
+inline __m128i Load64(const Byte* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store64(Byte* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+
+// Broadcasts the alpha lane (3 of each pixel) across its pixel's four lanes.
+inline __m128i SpreadAlpha(__m128i px16) {
+    __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Two pixels widened to 16-bit lanes: over-blend of s onto d.
+inline __m128i Over16(__m128i s, __m128i d) {
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i one = _mm_set1_epi16(1);
+    __m128i ia = _mm_sub_epi16(c255, SpreadAlpha(s));
+    __m128i t = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(d, one), ia), 8);
+    return _mm_add_epi16(s, t);
+}
+
+inline Byte Over1(Int32 s, Int32 d, Int32 a) { return static_cast<Byte>(std::min(255, s + (((d + 1) * (255 - a)) >> 8))); }
+
+void BlendPixel1(const Byte* s, Byte* d) {
+    const Int32 a = s[3];
+    for (int c = 0; c < 4; ++c) d[c] = Over1(s[c], d[c], a);
+}
+
+void BlendPixelOpacity1(const Byte* s, Byte* d, Int32 op) {
+    Int32 sp[4];
+    for (int c = 0; c < 4; ++c) sp[c] = (s[c] * op) >> 8;
+    for (int c = 0; c < 4; ++c) d[c] = Over1(sp[c], d[c], sp[3]);
+}
+
+void LerpPixel1(const Byte* s, Byte* d, Int32 op) {
+    for (int c = 0; c < 4; ++c) {
+        const Int32 diff = s[c] - d[c];
+        // floor towards minus infinity, as an arithmetic shift gives
+        d[c] = static_cast<Byte>(std::clamp(d[c] + ((diff * op) >> 8), 0, 255));
+    }
+}
+
+// Opacity arguments outside 0..256 would overflow the 16-bit lanes.
+inline Int32 ClampOpacity(Int32 op) { return std::clamp(op, 0, 256); }
+
+} // namespace
+
+void BlendRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
+    const __m128i zero = _mm_setzero_si128();
+    for (Int32 y = 0; y < Height; ++y) {
+        const Byte* s = Advance(Src, Int64(y) * SrcStride);
+        Byte* d = Advance(Dst, Int64(y) * DstStride);
+        Int32 x = 0;
+        for (; x + 2 <= Width; x += 2) {
+            __m128i s16 = _mm_unpacklo_epi8(Load64(s + 4 * x), zero);
+            __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
+            Store64(d + 4 * x, _mm_packus_epi16(Over16(s16, d16), zero));
+        }
+        if (x < Width) BlendPixel1(s + 4 * x, d + 4 * x);
+    }
+}
+
+void BlendRowsOpacity(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+                      Int32 Opacity) {
+    Opacity = ClampOpacity(Opacity);
+    const __m128i zero = _mm_setzero_si128();
+    // (s * 16) * (Opacity * 16), upper 16 bits = floor(s * Opacity / 256)
+    const __m128i op16 = _mm_set1_epi16(static_cast<Int16>(Opacity * 16));
+    for (Int32 y = 0; y < Height; ++y) {
+        const Byte* s = Advance(Src, Int64(y) * SrcStride);
+        Byte* d = Advance(Dst, Int64(y) * DstStride);
+        Int32 x = 0;
+        for (; x + 2 <= Width; x += 2) {
+            __m128i s16 = _mm_slli_epi16(_mm_unpacklo_epi8(Load64(s + 4 * x), zero), 4);
+            s16 = _mm_mulhi_epu16(s16, op16);
+            __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
+            Store64(d + 4 * x, _mm_packus_epi16(Over16(s16, d16), zero));
+        }
+        if (x < Width) BlendPixelOpacity1(s + 4 * x, d + 4 * x, Opacity);
+    }
+}
+
+void LerpRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+              Int32 Opacity) {
+    Opacity = ClampOpacity(Opacity);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i op16 = _mm_set1_epi16(static_cast<Int16>(Opacity * 16));
+    for (Int32 y = 0; y < Height; ++y) {
+        const Byte* s = Advance(Src, Int64(y) * SrcStride);
+        Byte* d = Advance(Dst, Int64(y) * DstStride);
+        Int32 x = 0;
+        for (; x + 2 <= Width; x += 2) {
+            __m128i s16 = _mm_unpacklo_epi8(Load64(s + 4 * x), zero);
+            __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
+            __m128i diff = _mm_slli_epi16(_mm_subs_epi16(s16, d16), 4);
+            __m128i r = _mm_add_epi16(d16, _mm_mulhi_epi16(diff, op16));
+            Store64(d + 4 * x, _mm_packus_epi16(r, zero));
+        }
+        if (x < Width) LerpPixel1(s + 4 * x, d + 4 * x, Opacity);
+    }
+}
+
+void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    for (Int32 i = 0; i < 3 * Count; i += 3)
+        for (int c = 0; c < 3; ++c)
+            d[i + c] = static_cast<Byte>(std::min<Int32>(255, ((s[i + c] * Lane(Mul, c)) >> 8) + Lane(Add, c)));
+}
+
+void FillBlendRow32(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = _mm_set1_epi64x(static_cast<long long>(Mul));
+    const __m128i add = _mm_set1_epi64x(static_cast<long long>(Add));
+    Int32 i = 0;
+    for (; i + 4 <= Count; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), mul), add), 8);
+        __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), mul), add), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < Count; ++i)
+        for (int c = 0; c < 4; ++c)
+            d[4 * i + c] = static_cast<Byte>(((s[4 * i + c] * Lane(Mul, c) + Lane(Add, c)) & 0xFFFF) >> 8);
+}
+
+namespace {
+
+// min(255, (b * f) >> 8) for 16 bytes, f the 16-bit lanes of one pixel pair.
+inline __m128i Scale16(__m128i v, __m128i f) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    // (b << 8) * f, upper 16 bits = (b * f) >> 8, which reaches 65280
+    __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, v), f);
+    __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, v), f);
+    lo = _mm_sub_epi16(lo, _mm_subs_epu16(lo, c255));
+    hi = _mm_sub_epi16(hi, _mm_subs_epu16(hi, c255));
+    return _mm_packus_epi16(lo, hi);
+}
+
+void ScaleLanes(const void* Src, void* Dst, Int32 Count, UInt64 Factors) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    const __m128i f = _mm_set1_epi64x(static_cast<long long>(Factors));
+    Int32 i = 0;
+    for (; i + 4 <= Count; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), Scale16(v, f));
+    }
+    for (; i < Count; ++i)
+        for (int c = 0; c < 4; ++c)
+            d[4 * i + c] = static_cast<Byte>(std::min<UInt64>(255, (UInt64(s[4 * i + c]) * Lane(Factors, c)) >> 8));
+}
+
+} // namespace
+
+void ScaleBytes(const void* Src, void* Dst, Int32 Count, Cardinal Factor) {
+    const Word f = static_cast<Word>(Factor);
+    ScaleLanes(Src, Dst, Count, PackLanes(f, f, f, f));
+}
+
+void ScalePixelChannels(const void* Src, void* Dst, Int32 Count, UInt64 Factors) {
+    ScaleLanes(Src, Dst, Count, Factors);
+}
+
+void FillPixelsSSE(Cardinal* Dst, Cardinal Value, UInt64 Count) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(Value));
+    UInt64 i = 0;
+    for (; i + 16 <= Count; i += 16) {
+        __m128i* p = reinterpret_cast<__m128i*>(Dst + i);
+        _mm_storeu_si128(p, v);
+        _mm_storeu_si128(p + 1, v);
+        _mm_storeu_si128(p + 2, v);
+        _mm_storeu_si128(p + 3, v);
+    }
+    for (; i < Count; ++i) Dst[i] = Value;
+}
+
+void FillPixelsLib(Cardinal* Dst, Cardinal Value, UInt64 Count) { std::fill_n(Dst, Count, Value); }
+
+TFillPixelsProc FillPixels = FillPixelsSSE;
+
+void InitPixelRows(bool HaveAvx) { FillPixels = HaveAvx ? FillPixelsLib : FillPixelsSSE; }
+
+void FillColumn(Cardinal* Dst, Cardinal Value, Int32 Count, Int32 Stride) {
+    Byte* p = reinterpret_cast<Byte*>(Dst);
+    for (Int32 i = 0; i < Count; ++i, p += Stride) std::memcpy(p, &Value, 4);
+}
+
+namespace {
+
+template <typename Op> void PatternOp(const void* Src, void* Dst, Int32 Count, const void* Pattern, Op op) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    const __m128i pat = _mm_loadu_si128(static_cast<const __m128i*>(Pattern));
+    Int32 i = 0;
+    for (; i + 4 <= Count; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), op(v, pat));
+    }
+    if (i < Count) {
+        // the remainder goes through the same arithmetic on a copy
+        alignas(16) Byte tmp[16] = {};
+        std::memcpy(tmp, s + 4 * i, 4 * (Count - i));
+        __m128i r = op(_mm_load_si128(reinterpret_cast<const __m128i*>(tmp)), pat);
+        _mm_store_si128(reinterpret_cast<__m128i*>(tmp), r);
+        std::memcpy(d + 4 * i, tmp, 4 * (Count - i));
+    }
+}
+
+} // namespace
+
+void AddPatternRow(const void* Src, void* Dst, Int32 Count, const void* Pattern) {
+    PatternOp(Src, Dst, Count, Pattern, [](__m128i v, __m128i p) { return _mm_adds_epu8(v, p); });
+}
+
+void SubPatternRow(const void* Src, void* Dst, Int32 Count, const void* Pattern) {
+    PatternOp(Src, Dst, Count, Pattern, [](__m128i v, __m128i p) { return _mm_subs_epu8(v, p); });
+}
+
+void PatternRow(const void* Pattern, void* Dst, Int32 Count) {
+    const Byte* pat = static_cast<const Byte*>(Pattern);
+    Byte* d = static_cast<Byte*>(Dst);
+    for (Int32 i = 0; i < Count; ++i) std::memcpy(d + 4 * i, pat + 4 * (i & 3), 4);
+}
+
+void AddLevelRow(const void* Src, void* Dst, Int32 Count, const Int32* Levels) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    for (Int32 i = 0; i < Count; ++i) {
+        const Int32 L = std::clamp(Levels[i], 0, 255);
+        for (int c = 0; c < 4; ++c) d[4 * i + c] = static_cast<Byte>(std::min(255, s[4 * i + c] + L));
+    }
+}
+
+void ScaleAddDitherRow(const void* Src, void* Dst, Int32 Count, const Single* Factors, const Word* Dither) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    for (Int32 i = 0; i < Count; ++i) {
+        // factors are never negative; NaN and negatives give 0 rather than a trap
+        const Int32 F = std::clamp(Round(Factors[i]), 0, 32767);
+        const Word* D = Dither + 4 * (i & 3);
+        for (int c = 0; c < 4; ++c)
+            d[4 * i + c] = static_cast<Byte>(std::min(255, (((s[4 * i + c] * F) >> 8) + D[c]) >> 6));
+    }
+}
+
+void BendRamp(Single* Values, Int32 Count, Single C) {
+    for (Int32 i = 0; i < Count; ++i) {
+        const Single t = Values[i];
+        Values[i] = (t * t * t - t) * C + t;
+    }
+}
+
+void GradientRampToTable(const Single* Ramp, Int16* Out, Int32 Count, const Single* Base, const Single* Delta) {
+    for (Int32 i = 0; i < Count; ++i)
+        for (int c = 0; c < 4; ++c) {
+            const Single v = Base[c] + Ramp[i] * Delta[c];
+            Out[4 * i + c] = static_cast<Int16>(std::clamp(Round(v), -32768, 32767));
+        }
+}
+
+void BuildGradientTable(Int16* Out, Int32 Count, const Single* Base, const Single* Delta, Single Curve, Byte Flags) {
+    // The ramp lives in a buffer of 256; fewer than two entries has no step.
+    Count = std::clamp(Count, 2, 256);
+    Single T[256];
+    const Single step = Count == 256 ? Single(1) / Single(255) : Single(1) / Single(Count - 1);
+    bool done = false;
+    if (Curve != 0 && (Flags & 2)) {
+        const Single E = std::exp(Curve * 4 * step);
+        Single A = 1;
+        for (Int32 i = 0; i < Count; ++i) {
+            T[i] = 1 - A;
+            A *= E;
+        }
+        const Single last = T[Count - 1];
+        if (last != 0 && std::isfinite(last)) {
+            for (Int32 i = 0; i < Count; ++i) T[i] /= last;
+            done = true;
+        }
+        // a bend too small to register falls back to the straight ramp
+    }
+    if (!done) {
+        if (Curve < 0 && !(Flags & 2)) {
+            for (Int32 i = 0; i < Count; ++i) T[i] = 1 - Single(i) * step;
+            BendRamp(T, Count, -Curve);
+            for (Int32 i = 0; i < Count; ++i) T[i] = 1 - T[i];
+        } else {
+            for (Int32 i = 0; i < Count; ++i) T[i] = Single(i) * step;
+            if (Curve > 0 && !(Flags & 2)) BendRamp(T, Count, Curve);
+        }
+    }
+    if (Flags & 1)
+        for (Int32 i = 0; i < Count; ++i) {
+            const Single x = T[i];
+            T[i] = (x - 2) * (x - 2) * (x * x);
+        }
+    GradientRampToTable(T, Out, Count, Base, Delta);
+}

@@ -1,0 +1,127 @@
+// portable
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ColorVec.h"
+#include "DIBFormat.h"
+
+TEST(DIBFormat, BitFieldsFromMasksAndPacking) {
+    TDIBBitFields f565 = BitFieldsFromMasks(0xF800, 0x07E0, 0x001F);
+    EXPECT_EQ(f565.RedBits, 5);
+    EXPECT_EQ(f565.GreenBits, 6);
+    EXPECT_EQ(f565.BlueBits, 5);
+    EXPECT_EQ(f565.RedMask, 0xF800);
+    EXPECT_EQ(f565.GreenMask, 0x07E0);
+    EXPECT_EQ(f565.BlueMask, 0x001F);
+    TDIBBitFields f555 = BitFieldsFromMasks(0x7C00, 0x03E0, 0x001F);
+    EXPECT_EQ(f555, BitFieldsFromCounts(5, 5, 5));
+    EXPECT_EQ(DefaultBitFields().RedMask, 0x00FF0000);
+
+    Byte r, g, b;
+    UnpackRGB(f565, 0xFFFF, r, g, b);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{255, 255, 255}));
+    UnpackRGB(f565, 0x8410, r, g, b);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{144, 160, 144}));
+    EXPECT_EQ(PackRGB(f565, 255, 128, 8), 0xFC01u);
+    UnpackRGB(DefaultBitFields(), 0x12345678, r, g, b);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{0x34, 0x56, 0x78}));
+    EXPECT_EQ(PackRGB(DefaultBitFields(), 0x34, 0x56, 0x78), 0x345678u);
+}
+
+TEST(DIBFormat, HostileMasksGiveDefinedShifts) {
+    // Counts outside 1..8 would give shifts beyond the pixel word.
+    for (auto m : {std::vector<Cardinal>{0, 0, 0}, {0x3FF00000, 0x000FFC00, 0x3FF}, {0x80000000u, 1, 2},
+                   {0xFF000000u, 0xFF0000, 0xFF00}}) {
+        TDIBBitFields f = BitFieldsFromMasks(m[0], m[1], m[2]);
+        for (Int32 c : {f.RedBits, f.GreenBits, f.BlueBits}) {
+            EXPECT_GE(c, 1);
+            EXPECT_LE(c, 8);
+        }
+        Byte r, g, b;
+        UnpackRGB(f, 0xFFFFFFFF, r, g, b);
+        (void)PackRGB(f, r, g, b);
+    }
+    EXPECT_EQ(CountMaskBits(0), 0);
+    EXPECT_EQ(CountMaskBits(0xF0), 4);
+    EXPECT_EQ(CountMaskBits(0x80000000u), 0); // bit 31 alone is not looked at
+    EXPECT_EQ(SwapRedBlue(0xFF112233), 0x00332211u);
+}
+
+TEST(DIBFormat, StridesAndHeaderChecks) {
+    EXPECT_EQ(DIBStride(3, 16), 8);
+    EXPECT_EQ(DIBStride(1, 24), 4);
+    EXPECT_EQ(DIBStride(33, 1), 8);
+    EXPECT_TRUE(DIBSizeFits(16384, 8191, 32));
+    EXPECT_FALSE(DIBSizeFits(65535, 65535, 32));
+    TDIBHeader h;
+    h.HeaderSize = 40, h.Width = 4, h.Height = 4, h.BitCount = 24;
+    EXPECT_EQ(CheckDIBHeader(h), nullptr);
+    auto bad = [&](auto change) {
+        TDIBHeader x = h;
+        change(x);
+        return CheckDIBHeader(x) != nullptr;
+    };
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.BitCount = 0; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.BitCount = 2; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.BitCount = 48; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.Width = -4; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.Width = 0; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.Height = INT32_MIN; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.Width = 0x7FFFFFFF, x.Height = 0x7FFFFFFF; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.Compression = 1; })); // RLE8 needs 8 bits
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.Compression = 7; }));
+    EXPECT_TRUE(bad([](TDIBHeader& x) { x.BitCount = 8, x.Compression = 1, x.SizeImage = 0; }));
+    EXPECT_FALSE(bad([](TDIBHeader& x) { x.BitCount = 8, x.Compression = 1, x.SizeImage = 10; }));
+    EXPECT_FALSE(bad([](TDIBHeader& x) { x.Height = -4; }));
+}
+
+namespace {
+std::vector<Byte> Rle8(std::vector<Byte> s, Int32 w, Int32 h) {
+    const Int64 stride = DIBStride(w, 8);
+    std::vector<Byte> out(size_t(stride * h), 0xEE);
+    DecodeRLE8(s.data(), Int64(s.size()), out.data(), w, h, stride);
+    return out;
+}
+} // namespace
+
+TEST(DIBFormat, RleDecoders) {
+    // Stream rows run from the bottom up.
+    auto a = Rle8({3, 5, 0, 0, 2, 7, 0, 1}, 4, 2);
+    EXPECT_EQ(a, (std::vector<Byte>{7, 7, 0xEE, 0xEE, 5, 5, 5, 0xEE}));
+    auto b = Rle8({3, 5, 0, 2, 1, 1, 2, 7, 0, 1}, 6, 2);
+    EXPECT_EQ(std::vector<Byte>(b.begin(), b.begin() + 6), (std::vector<Byte>{0xEE, 0xEE, 0xEE, 0xEE, 7, 7}));
+    EXPECT_EQ(std::vector<Byte>(b.begin() + 8, b.begin() + 14), (std::vector<Byte>{5, 5, 5, 0xEE, 0xEE, 0xEE}));
+    // Absolute run of three with its padding byte, then an encoded run.
+    auto c = Rle8({0, 3, 1, 2, 3, 0, 1, 9, 0, 1}, 4, 1);
+    EXPECT_EQ(c, (std::vector<Byte>{1, 2, 3, 9}));
+    // Runs and deltas past the row or the block write nothing outside it.
+    auto d = Rle8({255, 1, 0, 2, 200, 200, 255, 2, 0, 0, 0, 0, 0, 0, 5, 3}, 3, 2);
+    EXPECT_EQ(d, (std::vector<Byte>{0xEE, 0xEE, 0xEE, 0xEE, 1, 1, 1, 0xEE}));
+    auto e = Rle8({0, 200, 1, 2}, 4, 1); // absolute run longer than the data
+    EXPECT_EQ(e, (std::vector<Byte>{1, 2, 0xEE, 0xEE}));
+
+    // RLE4: high nibble first, the other nibble of a byte kept.
+    std::vector<Byte> out(4, 0);
+    const Byte s4[] = {3, 0x12, 0, 3, 0xAB, 0xC0, 0, 1};
+    DecodeRLE4(s4, sizeof s4, out.data(), 6, 1, 4);
+    EXPECT_EQ(out, (std::vector<Byte>{0x12, 0x1A, 0xBC, 0}));
+}
+
+TEST(ColorVec, RoundsHalvesToEvenAndClamps) {
+    TColorVec v;
+    ColorToVec(v, 0x80402010);
+    EXPECT_EQ(v[0], 16);
+    EXPECT_EQ(v[3], 128);
+    ColorToVec128(v, 0x000000FF);
+    EXPECT_EQ(v[0], 255 * 128);
+    v = TColorVec{{0.5f, 1.5f, -3, 300}};
+    EXPECT_EQ(VecToColor(v), 0xFF000200u);
+    SetVecRGB(v, 2);
+    VecAddRGB(v, 1);
+    TColorVec w{{1, 1, 1, 1}};
+    VecAdd(v, w);
+    VecScale(v, 2);
+    VecSub(v, w);
+    EXPECT_EQ(VecToColor(v), 0x01070707u);
+}

@@ -1,0 +1,174 @@
+// The graphics classes of the class library: shared images, graphics,
+// canvases and the platform bitmap, as a thin layer over GDI.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "BaseTypes.h"
+#include "Classes.h"
+#include "SysUtils.h"
+
+class TCanvas;
+class TFiler;
+
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidGraphicOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A reference-counted image that several graphics share. The count may be
+// touched from more than one thread (the shared empty image), so it is atomic.
+class TSharedImage : public TObject {
+public:
+    void Reference() { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; at zero runs FreeHandle and frees the image.
+    void Release();
+    Int32 RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
+
+protected:
+    ~TSharedImage() override = default;
+    virtual void FreeHandle() = 0;
+
+private:
+    std::atomic<Int32> FRefCount{0};
+};
+
+// The abstract picture: anything that can draw itself onto a canvas.
+// The virtual members keep the class library's order; what a kind of
+// graphic cannot do raises EInvalidGraphicOperation.
+class TGraphic : public TPersistent {
+public:
+    TNotifyEvent OnChange;
+    TNotifyEvent OnProgress;
+
+    bool Empty() { return GetEmpty(); }
+    Int32 Width() { return GetWidth(); }
+    Int32 Height() { return GetHeight(); }
+    bool Modified() const { return FModified; }
+    void SetModified(bool on);
+    bool Transparent() { return GetTransparent(); }
+    // The palette changed since the owner last realised it.
+    bool PaletteModified = false;
+
+protected:
+    ~TGraphic() override = default;
+
+public:
+    virtual void DefineProperties(TFiler* Filer);
+    virtual void Changed(TObject* Sender);
+    virtual void Draw(TCanvas* ACanvas, const TRect& Rect);
+    virtual void DrawTransparent(TCanvas* ACanvas, const TRect& Rect, Byte Opacity);
+    virtual bool Equals(TGraphic* Graphic);
+    virtual bool GetEmpty() { return true; }
+    virtual Int32 GetHeight() { return 0; }
+    virtual HPALETTE GetPalette() { return nullptr; }
+    virtual bool GetTransparent() { return FTransparent; }
+    virtual Int32 GetWidth() { return 0; }
+    virtual void ReadData(TStream* Stream);
+    virtual void SetHeight(Int32 Value);
+    virtual void SetPalette(HPALETTE) {}
+    virtual void SetTransparent(bool Value);
+    virtual void SetWidth(Int32 Value);
+    virtual void WriteData(TStream* Stream);
+    virtual bool GetSupportsPartialTransparency() { return false; }
+    virtual void LoadFromFile(const String& FileName);
+    virtual void SaveToFile(const String& FileName);
+    virtual void LoadFromStream(TStream* Stream);
+    virtual void SaveToStream(TStream* Stream);
+    virtual void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette);
+    virtual void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette);
+    virtual void SetSize(Int32 AWidth, Int32 AHeight);
+
+private:
+    bool FModified = false;
+    bool FTransparent = false;
+};
+
+// A drawing surface on a device context. Changing runs before and Changed
+// after every drawing call, so owners can unshare or repaint.
+class TCanvas : public TPersistent {
+public:
+    TCanvas() = default;
+
+    HDC Handle() const { return FHandle; }
+    void SetHandle(HDC DC) { FHandle = DC; }
+    bool HandleAllocated() const { return FHandle != nullptr; }
+
+    TNotifyEvent OnChanging;
+    TNotifyEvent OnChange;
+    // Raster operation of Draw and CopyRect.
+    DWORD CopyMode = SRCCOPY;
+    // Colour of FillRect (red in the low byte).
+    TColor BrushColor = 0x00FFFFFF;
+
+    void Lock() { ++FLockCount; }
+    void Unlock() { --FLockCount; }
+    Int32 LockCount() const { return FLockCount; }
+
+    void Changing() { OnChanging(this); }
+    void Changed() { OnChange(this); }
+
+    void Draw(Int32 X, Int32 Y, TGraphic* Graphic);
+    void StretchDraw(const TRect& Rect, TGraphic* Graphic);
+    void FillRect(const TRect& Rect);
+    void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
+
+protected:
+    ~TCanvas() override = default;
+
+private:
+    HDC FHandle = nullptr;
+    Int32 FLockCount = 0;
+};
+
+// The platform bitmap: a GDI bitmap handle with a memory DC for its canvas.
+class TBitmap : public TGraphic {
+public:
+    TBitmap() = default;
+
+    HBITMAP Handle() const { return FHandle; }
+    // Takes over the handle; the previous one is deleted.
+    void SetHandle(HBITMAP Value);
+    // Gives the handle up to the caller.
+    HBITMAP ReleaseHandle();
+    // A 32-bit top-down DIB section of that size (0 gives no handle).
+    void SetSize(Int32 AWidth, Int32 AHeight) override;
+    TCanvas* Canvas();
+
+    void Assign(TPersistent* Source) override;
+
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    bool GetEmpty() override { return FHandle == nullptr; }
+    Int32 GetHeight() override;
+    Int32 GetWidth() override;
+    HPALETTE GetPalette() override { return FPalette; }
+    void SetPalette(HPALETTE Value) override;
+    void SetHeight(Int32 Value) override { SetSize(GetWidth(), Value); }
+    void SetWidth(Int32 Value) override { SetSize(Value, GetHeight()); }
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) override;
+    void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) override;
+
+protected:
+    ~TBitmap() override;
+
+private:
+    void Deselect();
+    void FreeImage();
+    HBITMAP FHandle = nullptr;
+    HPALETTE FPalette = nullptr;
+    HDC FDC = nullptr;
+    HGDIOBJ FOldBitmap = nullptr;
+    TCanvas* FCanvas = nullptr;
+};
