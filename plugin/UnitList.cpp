@@ -1,5 +1,6 @@
 #include "UnitList.h"
 
+#include "AllTools.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
@@ -30,7 +31,8 @@ const TUnit Units[] = {
     {"DSP_IPP", InitDSP_IPP, DoneDSP_IPP},
     // Late-bound system functions.
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
-    // -- helpers' constants and clip table (AllTools)
+    // Helpers' constants and clip table are static; unload clears the progress record.
+    {"AllTools", nullptr, DoneAllTools},
     // -- renderer factory look-up
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
