@@ -348,3 +348,5 @@ void SaveWAVToStream(TWAVSample* Sample, TStream* Stream, Int32 First, Int32 Las
         Stream->Seek(0, soEnd);
     }
 }
+
+void TWAVSample::WritePCM24(TStream* Stream, Int32 First, Int32 Last) { ::WritePCM24(this, Stream, First, Last); }
