@@ -2,18 +2,70 @@
 // library and finalise when it unloads it.
 #include <windows.h>
 
-#include "UnitList.h"
+#include <algorithm>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+#include "DSP_IPP.h"
+#include "HNLibrary.h"
+#include "ShellUtil.h"
+#include "SysTools.h"
+#include "UnitList.h"
+#include "VistaUtil.h"
+#include "x32x64.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         RunUnitInitialisations();
         break;
     case DLL_PROCESS_DETACH:
-        RunUnitFinalisations();
+        // When the process ends, its other threads are gone and the system
+        // reclaims everything: freeing libraries and windows then only risks
+        // a hang. The finalisations run on a real unload only.
+        if (!reserved) RunUnitFinalisations();
         break;
     default:
         break;
     }
     return TRUE;
+}
+
+// Diagnostic only: reports start-up state by name so that a loading program
+// can check it from outside. Returns the length of the text (copied into
+// Buffer, cut to Size - 1 characters and ended by a null), or -1 for an
+// unknown name.
+extern "C" __declspec(dllexport) int LumacrestDiagnostic(const wchar_t* Name, wchar_t* Buffer, int Size) {
+    if (!Name) return -1;
+    String n = Name, v;
+    auto flag = [](bool b) { return String(b ? L"1" : L"0"); };
+    if (n == L"Units") {
+        v = std::to_wstring(InitialisedUnitCount());
+    } else if (n == L"HostFolder") {
+        v = HostFolder;
+    } else if (n == L"EngineFolder") {
+        v = EngineFolder;
+    } else if (n == L"SharedLibrariesFolder") {
+        v = SharedLibrariesFolder;
+    } else if (n == L"DefaultMXCSR") {
+        v = std::to_wstring(DefaultMXCSR);
+    } else if (n == L"LateBound") {
+        int bound = 0;
+#define LC_COUNT_BOUND(name) bound += VistaUtil::name != nullptr;
+        VISTAUTIL_ALL(LC_COUNT_BOUND)
+#undef LC_COUNT_BOUND
+        v = std::to_wstring(bound);
+    } else if (n == L"SHGetKnownFolderPath") {
+        v = flag(ShellUtil::SHGetKnownFolderPath != nullptr);
+    } else if (n == L"IsWow64Process") {
+        v = flag(x32x64::IsWow64Process != nullptr);
+    } else if (n == L"IPPLibrary") {
+        v = flag(GetIPPLibraryHandle() != nullptr);
+    } else {
+        return -1;
+    }
+    if (Buffer && Size > 0) {
+        size_t k = std::min(v.size(), static_cast<size_t>(Size - 1));
+        v.copy(Buffer, k);
+        Buffer[k] = 0;
+    }
+    return static_cast<int>(v.size());
 }

@@ -1,6 +1,12 @@
 #include "UnitList.h"
 
+#include "AllTools.h"
 #include "DSP_IPP.h"
+#include "HNLibrary.h"
+#include "ShellUtil.h"
+#include "SysTools.h"
+#include "VistaUtil.h"
+#include "x32x64.h"
 
 namespace {
 struct TUnit {
@@ -9,9 +15,42 @@ struct TUnit {
     void (*Fini)();
 };
 
-// Link order: each unit's initialisation may rely on every unit above it.
+void ShellUtilFini() { ShellUtilDone(); }
+
+// Link order: each unit's initialisation may rely on every unit above it;
+// the finalisations run from the bottom up. A unit that has no start-up of
+// its own is not listed. Slots marked "--" are filled by the units named.
 const TUnit Units[] = {
+    // Processor identification, floating-point presets, counter frequency.
+    {"SysTools", SysToolsInit, SysToolsDone},
+    {"ShellUtil", ShellUtilInit, ShellUtilFini},
+    {"x32x64", x32x64Init, x32x64Done},
+    // Shared folders.
+    {"HNLibrary", HNLibraryInit, HNLibraryDone},
+    // The primitive library, loaded and bound.
     {"DSP_IPP", InitDSP_IPP, DoneDSP_IPP},
+    // Late-bound system functions.
+    {"VistaUtil", VistaUtilInit, VistaUtilDone},
+    // Helpers' constants and clip table are static; unload clears the progress record.
+    {"AllTools", nullptr, DoneAllTools},
+    // -- renderer factory look-up
+    // -- installed-font table
+    // -- font-cache library, font folders and presets (QuickFont)
+    // -- smoothers' constant and envelope followers
+    // -- audio clipboard format and default compressed-format record
+    // -- resampler's procedure variables
+    // -- allocation granularity for mapped samples
+    // -- audio kernels and their constants
+    // -- fill routine chosen by processor feature
+    // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
+    // -- registered host window messages (GenericTransport)
+    // -- animation-timer client's frame interval
+    // -- work-area union of the forms
+    // -- touch input
+    // -- display metrics, GUI settings and cursor set
+    // -- cursor set once more (QuickCursors)
+    // -- system helpers with the number format
+    // -- plug-in helper and idle handler
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;
@@ -28,3 +67,5 @@ void RunUnitFinalisations() {
         if (Units[Initialised].Fini) Units[Initialised].Fini();
     }
 }
+
+int InitialisedUnitCount() { return Initialised; }

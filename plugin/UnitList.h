@@ -4,3 +4,6 @@
 
 void RunUnitInitialisations();
 void RunUnitFinalisations();
+// How many units have run their initialisation and not yet their
+// finalisation.
+int InitialisedUnitCount();

@@ -1,11 +1,74 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <xmmintrin.h>
+
+#include "BaseTypes.h"
 #include "TestSupport.h"
 
-TEST(PluginLoad, LoadsAndUnloads) {
+namespace {
+using TDiagnostic = int (*)(const wchar_t*, wchar_t*, int);
+
+std::wstring Query(TDiagnostic q, const wchar_t* name) {
+    wchar_t buf[1024];
+    int n = q(name, buf, 1024);
+    return n < 0 ? L"<unknown>" : std::wstring(buf);
+}
+
+Word ControlWord() {
+    Word cw;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    return cw & ~0x40; // bit 6 is reserved and reads as 1
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+} // namespace
+
+TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
     std::wstring path = lctest::BuildDir() + L"\\bin\\Lumacrest.dll";
-    HMODULE h = LoadLibraryW(path.c_str());
-    ASSERT_NE(h, nullptr) << GetLastError();
-    EXPECT_TRUE(FreeLibrary(h));
+    ASSERT_EQ(GetModuleHandleW(L"Lumacrest.dll"), nullptr);
+    HMODULE shellBefore = GetModuleHandleW(L"shell32");
+    // The host's own state before the load.
+    _mm_setcsr(0x1F80);
+    Word hostCw = 0x027F;
+    asm volatile("fldcw %0" : : "m"(hostCw));
+    SetDllDirectoryW(nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        HMODULE h = LoadLibraryW(path.c_str());
+        ASSERT_NE(h, nullptr) << GetLastError();
+        // Presets of the loading thread: the SSE preset with denormals-are-zero,
+        // and the x87 word the primitive binding loads last.
+        EXPECT_EQ(_mm_getcsr(), 0x9FC0u);
+        EXPECT_EQ(ControlWord(), 0x033F);
+
+        auto q = reinterpret_cast<TDiagnostic>(reinterpret_cast<void*>(GetProcAddress(h, "LumacrestDiagnostic")));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q(L"no such thing", nullptr, 0), -1);
+        EXPECT_EQ(Query(q, L"DefaultMXCSR"), std::to_wstring(0x9FC0));
+        EXPECT_GE(std::stoi(Query(q, L"Units")), 6);
+        // The folders: the user's "Shared DLLs" value points at the build
+        // tree's shared folder; the host folder is this program's.
+        EXPECT_TRUE(SameFolder(Query(q, L"SharedLibrariesFolder"), lctest::SharedDir() + L"\\"))
+            << Query(q, L"SharedLibrariesFolder");
+        wchar_t exe[520];
+        std::wstring self(exe, GetModuleFileNameW(nullptr, exe, 520));
+        EXPECT_TRUE(SameFolder(Query(q, L"HostFolder"), self.substr(0, self.rfind(L'\\') + 1)));
+        EXPECT_EQ(Query(q, L"IPPLibrary"), L"1");
+        EXPECT_NE(GetModuleHandleW(L"quorin_x64.dll"), nullptr);
+        // Optional system functions: bound where the system has them.
+        EXPECT_GT(std::stoi(Query(q, L"LateBound")), 12);
+        EXPECT_EQ(Query(q, L"IsWow64Process"), L"1");
+        EXPECT_EQ(Query(q, L"SHGetKnownFolderPath"), shellBefore ? L"1" : L"0");
+        // The host's DLL search folder is left as it was.
+        wchar_t dir[MAX_PATH] = L"x";
+        EXPECT_EQ(GetDllDirectoryW(MAX_PATH, dir), 0u);
+
+        EXPECT_TRUE(FreeLibrary(h));
+        EXPECT_EQ(GetModuleHandleW(L"Lumacrest.dll"), nullptr);
+        EXPECT_EQ(GetModuleHandleW(L"quorin_x64.dll"), nullptr);
+        // Unloading does not touch the thread's floating-point state.
+        EXPECT_EQ(_mm_getcsr(), 0x9FC0u);
+        EXPECT_EQ(ControlWord(), 0x033F);
+    }
 }

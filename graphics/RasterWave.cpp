@@ -1,0 +1,167 @@
+// portable: the coverage tables, the waveform span state, the anti-aliased column
+// span of the oscilloscope and the anti-aliased thick line.
+#include "RasterSurface.h"
+
+#include <vector>
+
+namespace raster {
+
+Int32 GammaTables[4][257];
+
+namespace {
+struct TGammaInit {
+    TGammaInit() {
+        static const double e[4] = {1.0, 5.0 / 6.0, 2.0 / 3.0, 0.5};
+        for (Int32 i = 0; i < 4; ++i) {
+            for (Int32 j = 0; j < 257; ++j) GammaTables[i][j] = Round(256.0 * std::pow(j / 256.0, e[i]));
+            GammaTables[i][256] = 256;
+        }
+    }
+} gammaInit;
+} // namespace
+
+const Single WaveStyleWidths[5] = {-0.25f, -0.125f, 0.0f, 0.125f, 0.25f};
+
+void TWaveSpan::Update(Single a, Single b, Int32 style, Int32 flags) {
+    const Single lo = std::min(a, b), hi = std::max(a, b);
+    const bool first = (flags & 1) != 0;
+    if (first) {
+        Top = lo;
+        Bottom = hi;
+    } else {
+        PrevTop = Top;
+        PrevBottom = Bottom;
+        if (flags & 2) {
+            Top = lo;
+            Bottom = hi;
+        } else {
+            Top = std::min(lo, LastLow);
+            Bottom = std::max(hi, LastHigh);
+        }
+    }
+    // Styles outside -1..3 take the nearest style.
+    Single d = WaveStyleWidths[std::clamp(style, -1, 3) + 1];
+    if (d < 0) d = (Bottom > Top) ? std::max(d, (Top - Bottom) * 0.5f) : 0.0f;
+    Top -= d;
+    Bottom += d;
+    if (first) {
+        PrevTop = Top;
+        PrevBottom = Bottom;
+    }
+    LastLow = lo;
+    LastHigh = hi;
+}
+
+void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity) {
+    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return;
+    // Silent or broken audio can hand NaN or infinities down: draw nothing then.
+    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return;
+    if (t1 > t2) std::swap(t1, t2);
+    if (b1 < b2) std::swap(b1, b2);
+    Int32 y0 = FloorS(t1);
+    Int32 y1 = Round(double(b1) + 0.4999999701976776);
+    if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return;
+    y0 = std::max(y0, s.Clip.Top);
+    y1 = std::min(y1, s.Clip.Bottom - 1);
+    opacity = std::min(opacity, 256);
+    const Int32* g = GammaTable(gamma);
+    const bool plain = gamma <= 0 || gamma > 3;
+    const double tk = 256.0 / (double(t2) - t1 + 1.0);
+    const double bk = 1.0 / (double(b1) - b2 + 1.0);
+    const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
+    const Int32 c[4] = {ByteOf(color, 0), ByteOf(color, 1), ByteOf(color, 2), ByteOf(color, 3)};
+    Byte* p = s.At(x, y0);
+    for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
+        const double top = std::clamp((y - double(t1) + 1.0) * tk, 0.0, 256.0);
+        const double bot = std::clamp(1.0 - (y - double(b2)) * bk, 0.0, 1.0);
+        const Int32 cov = std::clamp(Round(top * bot), 0, 256);
+        if (direct) {
+            const Int32 m = plain ? Round(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
+            if (m <= 0) continue;
+            for (Int32 i = 0; i < 4; ++i) p[i] = Byte(std::clamp(p[i] + (((c[i] - p[i]) * m) >> 12), 0, 255));
+        } else {
+            const Int32 a = (opacity * g[cov]) / 256;
+            if (a > 0) BlendPixel(s, x, y, color, a);
+        }
+    }
+}
+
+void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
+            Cardinal flags, Single sharpness) {
+    if (!s.Drawable() || s.ClipEmpty()) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    if (!(halfWidth > 0) || !(sharpness > 0) || !std::isfinite(halfWidth) || !std::isfinite(sharpness)) return;
+    double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
+    const double HW = halfWidth;
+    if (flags != 0) {
+        const double len = std::sqrt((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1));
+        // A zero-length segment has no direction to shorten along.
+        if (len > 0) {
+            const double L = len * 0.5, ux = (X2 - X1) / len, uy = (Y2 - Y1) / len;
+            const Int32 sc = (flags >> 8) & 0xFF, ec = (flags >> 24) & 0xFF;
+            const double ds = sc > 0 ? std::min(L, HW * sc / 255.0) : 0.0;
+            const double de = ec > 0 ? std::min(L, HW * ec / 255.0) : 0.0;
+            X1 += ux * ds;
+            Y1 += uy * ds;
+            X2 -= ux * de;
+            Y2 -= uy * de;
+        }
+    }
+    const double r = HW + 0.5;
+    TRect box{Round(std::min(X1, X2) - r) + 1, Round(std::min(Y1, Y2) - r) + 1, Round(std::max(X1, X2) + r),
+              Round(std::max(Y1, Y2) + r)};
+    if (!Intersect(box, s.Clip)) return;
+    const double dx = X2 - X1, dy = Y2 - Y1, len2 = dx * dx + dy * dy;
+    const bool flat = std::fabs(dy) <= 1.0 / 65536.0;
+    double k = 0, x0 = 0, span = 0;
+    if (!flat) {
+        const double sa = std::fabs(dy) / std::sqrt(len2);
+        const double sw = HW / sa;
+        k = dx / dy;
+        x0 = X1 - sw - Y1 * k + 0.5;
+        span = 2 * sw - 1;
+    }
+    const Int32 flatL = Round(std::min(X1, X2) - HW), flatR = Round(std::max(X1, X2) + HW);
+    const float full = float(256.0 * sharpness);
+    thread_local std::vector<float> dist; // grows once, reused by every call on this thread
+    if (dist.size() < size_t(box.Width())) dist.resize(size_t(box.Width()) + 16);
+    for (Int32 y = box.Top; y < box.Bottom; ++y) {
+        Int32 a, b;
+        if (flat) {
+            a = flatL;
+            b = flatR;
+        } else {
+            const double xs = x0 + y * k;
+            a = Round(xs);
+            b = Round(xs + span);
+        }
+        a = std::max(a, box.Left);
+        b = std::min(b, box.Right - 1);
+        if (a > b) continue;
+        const Int32 n = b - a + 1;
+        const double py = y - Y1;
+        for (Int32 i = 0; i < n; ++i) {
+            const double px = (a + i) - X1;
+            const double t = px * dx + py * dy;
+            double d2;
+            if (t > 0 && t <= len2) {
+                const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
+                d2 = ex * ex + ey * ey;
+            } else {
+                const double qx = (a + i) - X2, qy = y - Y2;
+                d2 = std::min(px * px + py * py, qx * qx + qy * qy);
+            }
+            dist[i] = float(d2);
+        }
+        for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
+        for (Int32 i = 0; i < n; ++i) {
+            const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
+            const Int32 v = Round(v0);
+            if (v >= 256) PlotPixel(s, a + i, y, color);
+            else if (v > 0) BlendPixel(s, a + i, y, color, v);
+        }
+    }
+}
+
+} // namespace raster
