@@ -1,6 +1,7 @@
 #include "UnitList.h"
 
 #include "AllTools.h"
+#include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
@@ -47,7 +48,8 @@ const TUnit Units[] = {
     // -- animation-timer client's frame interval
     // -- work-area union of the forms
     // -- touch input
-    // -- display metrics, GUI settings and cursor set
+    {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
+    // -- GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
     // -- system helpers with the number format
     // -- plug-in helper and idle handler
