@@ -1,5 +1,7 @@
 #include "UnitList.h"
 
+#include "AllTools.h"
+#include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "QuickAnimTimer.h"
@@ -35,7 +37,8 @@ const TUnit Units[] = {
     {"DSP_IPP", InitDSP_IPP, DoneDSP_IPP},
     // Late-bound system functions.
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
-    // -- helpers' constants and clip table (AllTools)
+    // Helpers' constants and clip table are static; unload clears the progress record.
+    {"AllTools", nullptr, DoneAllTools},
     // -- renderer factory look-up
     // Installed-font table.
     {"QuickFont_Util", QuickFontUtilInit, QuickFontUtilDone},
@@ -55,7 +58,8 @@ const TUnit Units[] = {
     {"QuickAnimTimer", QuickAnimTimerInit, QuickAnimTimerDone},
     // -- work-area union of the forms
     // -- touch input
-    // -- display metrics, GUI settings and cursor set
+    {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
+    // -- GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
