@@ -58,21 +58,12 @@ size_t ExtensionDot(const String& path) {
     return dot == String::npos || dot < start ? String::npos : dot;
 }
 
-bool EndsWithX64Dll(const String& s) {
-    static const wchar_t suffix[] = L"_x64.dll";
-    constexpr size_t n = sizeof(suffix) / sizeof(wchar_t) - 1;
+// Compares against a lower-case suffix, ignoring the case of s.
+bool EndsWithNoCase(const String& s, const wchar_t* suffix) {
+    size_t n = std::char_traits<wchar_t>::length(suffix);
     if (s.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::towlower(s[s.size() - n + i]) != suffix[i]) return false;
-    return true;
-}
-
-bool EndsWithX64(const String& s) {
-    static const wchar_t suffix[] = L"_x64";
-    constexpr size_t n = 4;
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::towlower(s[s.size() - n + i]) != suffix[i]) return false;
+        if (static_cast<wchar_t>(std::towlower(s[s.size() - n + i])) != suffix[i]) return false;
     return true;
 }
 } // namespace
@@ -129,7 +120,7 @@ String SharedLibraryFileName(const String& Name, bool X64Name) {
         // "quorin_x64_x64.dll".
         size_t dot = ExtensionDot(Name);
         String stem = dot == String::npos ? Name : Name.substr(0, dot);
-        if (!EndsWithX64Dll(Name) && !(dot == String::npos && EndsWithX64(stem))) {
+        if (!EndsWithNoCase(Name, L"_x64.dll") && !(dot == String::npos && EndsWithNoCase(stem, L"_x64"))) {
             size_t d = ExtensionDot(file);
             file = file.substr(0, d) + L"_x64.dll";
         }

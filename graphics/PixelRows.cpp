@@ -18,6 +18,8 @@ inline __m128i Load64(const Byte* p) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
 inline void Store64(Byte* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load128(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store128(Byte* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Broadcasts the alpha lane (3 of each pixel) across its pixel's four lanes.
 inline __m128i SpreadAlpha(__m128i px16) {
@@ -66,6 +68,12 @@ void BlendRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcS
         const Byte* s = Advance(Src, Int64(y) * SrcStride);
         Byte* d = Advance(Dst, Int64(y) * DstStride);
         Int32 x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
+            __m128i lo = Over16(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            __m128i hi = Over16(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
+        }
         for (; x + 2 <= Width; x += 2) {
             __m128i s16 = _mm_unpacklo_epi8(Load64(s + 4 * x), zero);
             __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
@@ -85,6 +93,14 @@ void BlendRowsOpacity(const void* Src, void* Dst, Int32 Width, Int32 Height, Int
         const Byte* s = Advance(Src, Int64(y) * SrcStride);
         Byte* d = Advance(Dst, Int64(y) * DstStride);
         Int32 x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
+            __m128i slo = _mm_mulhi_epu16(_mm_slli_epi16(_mm_unpacklo_epi8(sv, zero), 4), op16);
+            __m128i shi = _mm_mulhi_epu16(_mm_slli_epi16(_mm_unpackhi_epi8(sv, zero), 4), op16);
+            __m128i lo = Over16(slo, _mm_unpacklo_epi8(dv, zero));
+            __m128i hi = Over16(shi, _mm_unpackhi_epi8(dv, zero));
+            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
+        }
         for (; x + 2 <= Width; x += 2) {
             __m128i s16 = _mm_slli_epi16(_mm_unpacklo_epi8(Load64(s + 4 * x), zero), 4);
             s16 = _mm_mulhi_epu16(s16, op16);
@@ -104,6 +120,15 @@ void LerpRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcSt
         const Byte* s = Advance(Src, Int64(y) * SrcStride);
         Byte* d = Advance(Dst, Int64(y) * DstStride);
         Int32 x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
+            __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+            __m128i flo = _mm_slli_epi16(_mm_subs_epi16(_mm_unpacklo_epi8(sv, zero), dlo), 4);
+            __m128i fhi = _mm_slli_epi16(_mm_subs_epi16(_mm_unpackhi_epi8(sv, zero), dhi), 4);
+            __m128i lo = _mm_add_epi16(dlo, _mm_mulhi_epi16(flo, op16));
+            __m128i hi = _mm_add_epi16(dhi, _mm_mulhi_epi16(fhi, op16));
+            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
+        }
         for (; x + 2 <= Width; x += 2) {
             __m128i s16 = _mm_unpacklo_epi8(Load64(s + 4 * x), zero);
             __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);

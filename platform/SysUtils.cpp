@@ -84,3 +84,27 @@ String Utf8ToWide(const std::string& s) {
 }
 
 String IntToStr(Int64 value) { return std::to_wstring(value); }
+
+bool TryStrToInt(const String& s, Int32& value) {
+    size_t i = 0, n = s.size();
+    while (i < n && (s[i] == L' ' || s[i] == L'\t')) ++i;
+    while (n > i && (s[n - 1] == L' ' || s[n - 1] == L'\t')) --n;
+    bool negative = false;
+    if (i < n && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
+    if (i == n) return false;
+    Int64 v = 0;
+    for (; i < n; ++i) {
+        if (s[i] < L'0' || s[i] > L'9') return false;
+        v = v * 10 + (s[i] - L'0');
+        if (v > 2147483648LL) return false;
+    }
+    if (negative) v = -v;
+    if (v > 2147483647LL) return false;
+    value = static_cast<Int32>(v);
+    return true;
+}
+
+Int32 StrToIntDef(const String& s, Int32 Default) {
+    Int32 v = Default;
+    return TryStrToInt(s, v) ? v : Default;
+}

@@ -69,6 +69,10 @@ std::string WideToUtf8(const String& s);
 String Utf8ToWide(const std::string& s);
 
 String IntToStr(Int64 value);
+// A decimal integer with optional sign, blanks around it allowed; False
+// (and value unchanged) for anything else, including out-of-range numbers.
+bool TryStrToInt(const String& s, Int32& value);
+Int32 StrToIntDef(const String& s, Int32 Default);
 
 // The process's own number format. It is kept here, never in the C locale,
 // so that other code in the host process is not affected.

@@ -1,5 +1,7 @@
 #include "UnitList.h"
 
+#include "AllTools.h"
+#include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
@@ -30,7 +32,8 @@ const TUnit Units[] = {
     {"DSP_IPP", InitDSP_IPP, DoneDSP_IPP},
     // Late-bound system functions.
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
-    // -- helpers' constants and clip table (AllTools)
+    // Helpers' constants and clip table are static; unload clears the progress record.
+    {"AllTools", nullptr, DoneAllTools},
     // -- renderer factory look-up
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
@@ -45,7 +48,8 @@ const TUnit Units[] = {
     // -- animation-timer client's frame interval
     // -- work-area union of the forms
     // -- touch input
-    // -- display metrics, GUI settings and cursor set
+    {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
+    // -- GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
     // -- system helpers with the number format
     // -- plug-in helper and idle handler

@@ -20,11 +20,14 @@ protected:
         HNLibraryDone();
     }
     void TearDown() override {
+        ClearAll();
+        SharedPathsKey = SavedKey;
+        HNLibraryDone();
+    }
+    void ClearAll() {
         Delete(HKEY_CURRENT_USER, 0);
         Delete(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
         Delete(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-        SharedPathsKey = SavedKey;
-        HNLibraryDone();
     }
     void Delete(HKEY root, REGSAM view) {
         HKEY parent = nullptr;
@@ -61,9 +64,7 @@ TEST_F(LibraryFolders, SharedDLLsComesFromTheUserThenTheMachinesThirtyTwoBitView
         {nullptr, nullptr, nullptr, L""},
     };
     for (auto& c : cases) {
-        Delete(CU, 0);
-        Delete(LM, V32);
-        Delete(LM, V64);
+        ClearAll();
         if (c.User) PutString(CU, 0, L"Shared DLLs", c.User);
         if (c.Machine32) PutString(LM, V32, L"Shared DLLs", c.Machine32);
         if (c.Machine64) PutString(LM, V64, L"Shared DLLs", c.Machine64);
@@ -82,9 +83,7 @@ TEST_F(LibraryFolders, EngineFolderIsTheFolderPartOfTheValue) {
         {nullptr, nullptr, L"E:\\Eng32\\x.dll", L""}, // the 32-bit view is not read
     };
     for (auto& c : cases) {
-        Delete(CU, 0);
-        Delete(LM, V32);
-        Delete(LM, V64);
+        ClearAll();
         if (c.User) PutString(CU, 0, L"Corvalt engine", c.User);
         if (c.Machine64) PutString(LM, V64, L"Corvalt engine", c.Machine64);
         if (c.Machine32) PutString(LM, V32, L"Corvalt engine", c.Machine32);
