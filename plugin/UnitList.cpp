@@ -2,6 +2,7 @@
 
 #include "AllTools.h"
 #include "DIB.h"
+#include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
@@ -51,7 +52,8 @@ const TUnit Units[] = {
     // -- animation-timer client's frame interval
     // -- work-area union of the forms
     // -- touch input
-    // -- display metrics, GUI settings and cursor set
+    {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
+    // -- GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
     // -- system helpers with the number format
     // -- plug-in helper and idle handler

@@ -72,3 +72,48 @@ TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
         EXPECT_EQ(ControlWord(), 0x033F);
     }
 }
+
+namespace {
+// Sets one value of the real shared-paths key for the test's length and puts
+// back what was there before. Only values that the user's "Shared DLLs"
+// outranks are touched, so that parallel tests see the same folders.
+class TScopedPathValue {
+public:
+    TScopedPathValue(HKEY root, REGSAM view, const wchar_t* name, const std::wstring& value)
+        : Name(name) {
+        RegCreateKeyExW(root, L"Software\\Halvenor\\Shared\\Paths", 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
+                        &Key, nullptr);
+        DWORD size = sizeof(Old);
+        Had = RegQueryValueExW(Key, name, nullptr, &OldType, Old, &size) == ERROR_SUCCESS;
+        OldSize = size;
+        RegSetValueExW(Key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~TScopedPathValue() {
+        if (Had) RegSetValueExW(Key, Name, 0, OldType, Old, OldSize);
+        else RegDeleteValueW(Key, Name);
+        RegCloseKey(Key);
+    }
+
+private:
+    HKEY Key = nullptr;
+    const wchar_t* Name;
+    bool Had = false;
+    DWORD OldType = 0, OldSize = 0;
+    BYTE Old[2048];
+};
+} // namespace
+
+TEST(PluginLoad, UserFolderOutranksTheMachineAndTheEngineComesFromTheMachine) {
+    TScopedPathValue machineShared(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, L"Shared DLLs", L"C:\\MachineShared");
+    TScopedPathValue engine(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, L"Corvalt engine",
+                            L"C:\\EngineHome\\Engine.dll");
+    HMODULE h = LoadLibraryW((lctest::BuildDir() + L"\\bin\\Lumacrest.dll").c_str());
+    ASSERT_NE(h, nullptr);
+    auto q = reinterpret_cast<TDiagnostic>(reinterpret_cast<void*>(GetProcAddress(h, "LumacrestDiagnostic")));
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(SameFolder(Query(q, L"SharedLibrariesFolder"), lctest::SharedDir() + L"\\"));
+    EXPECT_EQ(Query(q, L"EngineFolder"), L"C:\\EngineHome\\");
+    EXPECT_EQ(Query(q, L"IPPLibrary"), L"1");
+    EXPECT_TRUE(FreeLibrary(h));
+}

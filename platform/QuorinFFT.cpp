@@ -1,0 +1,494 @@
+// portable: the real FFT of the stand-in primitive library.
+//
+// A real transform of N = 2^order values runs as a complex transform of
+// M = N/2 values (even samples as real parts, odd samples as imaginary parts)
+// followed by the split into the real spectrum. The complex transform is a
+// radix-4 Stockham pass sequence (a final radix-2 pass for odd orders) over
+// separate real and imaginary arrays, so that every pass streams through
+// memory in natural order with no bit reversal, and the butterflies run on
+// SSE vectors: four Singles or two Doubles at a time. All twiddles are
+// computed once in double precision when the specification is built.
+#include "QuorinSignalCore.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace qsig {
+namespace {
+
+constexpr std::uint32_t SpecMagic32 = 0x51465433; // "QFT3"
+constexpr std::uint32_t SpecMagic64 = 0x51465436;
+constexpr std::size_t Align = 64;
+
+template <class T> struct TSpec {
+    std::uint32_t Magic;
+    int Order;
+    int Flag;
+    int Hint;
+    int M; // complex length N/2 (0 for order 0)
+    T FwdScale;
+    T InvScale;
+    const T* Twiddles; // per radix-4 pass: w1r, w1i, w2r, w2i, w3r, w3i, m values each
+    const T* PostRe; // W_N^k, k = 0 .. M/2
+    const T* PostIm;
+};
+
+template <class T> constexpr std::uint32_t MagicOf();
+template <> constexpr std::uint32_t MagicOf<float>() { return SpecMagic32; }
+template <> constexpr std::uint32_t MagicOf<double>() { return SpecMagic64; }
+
+inline std::size_t AlignUp(std::size_t v) { return (v + Align - 1) & ~(Align - 1); }
+inline Ipp8u* AlignPtr(Ipp8u* p) {
+    return reinterpret_cast<Ipp8u*>((reinterpret_cast<std::uintptr_t>(p) + Align - 1) & ~std::uintptr_t(Align - 1));
+}
+
+std::size_t TwiddleCount(int M) {
+    std::size_t c = 0;
+    for (int n = M; n >= 4; n /= 4) c += 6 * std::size_t(n / 4);
+    return c;
+}
+
+bool ValidFlag(int flag) {
+    return flag == IPP_FFT_DIV_FWD_BY_N || flag == IPP_FFT_DIV_INV_BY_N || flag == IPP_FFT_DIV_BY_SQRTN ||
+           flag == IPP_FFT_NODIV_BY_ANY;
+}
+
+template <class T> IppStatus GetSize(int order, int flag, int hint, int* specSize, int* specBufSize, int* bufSize) {
+    if (!specSize || !specBufSize || !bufSize) return ippStsNullPtrErr;
+    if (order < 0 || order > FFTMaxOrder) return ippStsFftOrderErr;
+    if (!ValidFlag(flag)) return ippStsFftFlagErr;
+    (void)hint;
+    const int M = order == 0 ? 0 : 1 << (order - 1);
+    std::size_t spec = Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(TwiddleCount(M) * sizeof(T)) +
+                       2 * AlignUp((std::size_t(M) / 2 + 1) * sizeof(T));
+    std::size_t buf = Align + 4 * AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T));
+    *specSize = int(spec);
+    *specBufSize = 0;
+    *bufSize = int(buf);
+    return ippStsNoErr;
+}
+
+template <class T>
+IppStatus Init(void** outSpec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* /*specBuf*/) {
+    if (!outSpec || !specMem) return ippStsNullPtrErr;
+    if (order < 0 || order > FFTMaxOrder) return ippStsFftOrderErr;
+    if (!ValidFlag(flag)) return ippStsFftFlagErr;
+    const int M = order == 0 ? 0 : 1 << (order - 1);
+    Ipp8u* p = AlignPtr(specMem);
+    auto* s = reinterpret_cast<TSpec<T>*>(p);
+    p += AlignUp(sizeof(TSpec<T>));
+    T* tw = reinterpret_cast<T*>(p);
+    p += AlignUp(TwiddleCount(M) * sizeof(T));
+    T* pr = reinterpret_cast<T*>(p);
+    p += AlignUp((std::size_t(M) / 2 + 1) * sizeof(T));
+    T* pi = reinterpret_cast<T*>(p);
+
+    const double N = double(std::size_t(1) << order);
+    s->Magic = MagicOf<T>();
+    s->Order = order;
+    s->Flag = flag;
+    s->Hint = hint;
+    s->M = M;
+    s->FwdScale = T(flag == IPP_FFT_DIV_FWD_BY_N ? 1.0 / N : flag == IPP_FFT_DIV_BY_SQRTN ? 1.0 / std::sqrt(N) : 1.0);
+    s->InvScale = T(flag == IPP_FFT_DIV_INV_BY_N ? 1.0 / N : flag == IPP_FFT_DIV_BY_SQRTN ? 1.0 / std::sqrt(N) : 1.0);
+    s->Twiddles = tw;
+    s->PostRe = pr;
+    s->PostIm = pi;
+
+    const double twoPi = 6.283185307179586476925286766559;
+    T* t = tw;
+    for (int n = M; n >= 4; n /= 4) {
+        const int m = n / 4;
+        for (int j = 1; j <= 3; ++j)
+            for (int q = 0; q < m; ++q) {
+                const double a = -twoPi * double(j) * double(q) / double(n);
+                t[(2 * (j - 1)) * m + q] = T(std::cos(a));
+                t[(2 * (j - 1) + 1) * m + q] = T(std::sin(a));
+            }
+        t += 6 * m;
+    }
+    for (int k = 0; k <= M / 2; ++k) {
+        const double a = -twoPi * double(k) / N;
+        pr[k] = T(std::cos(a));
+        pi[k] = T(std::sin(a));
+    }
+    *outSpec = s;
+    return ippStsNoErr;
+}
+
+template <class T> const TSpec<T>* CheckSpec(const void* spec) {
+    auto* s = static_cast<const TSpec<T>*>(spec);
+    if (!s || s->Magic != MagicOf<T>()) return nullptr;
+    return s;
+}
+
+// ---- vector traits ----
+
+struct VF {
+    using T = float;
+    using V = __m128;
+    static constexpr int L = 4;
+    static V ld(const T* p) { return _mm_loadu_ps(p); }
+    static void st(T* p, V v) { _mm_storeu_ps(p, v); }
+    static V set(T v) { return _mm_set1_ps(v); }
+    static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+    // Stores y0..y3 (lane i = element p + i) as y[4(p + i) + j].
+    static void StoreTransposed(T* y, V y0, V y1, V y2, V y3) {
+        _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
+        st(y, y0);
+        st(y + 4, y1);
+        st(y + 8, y2);
+        st(y + 12, y3);
+    }
+    static void Deinterleave(const T* src, T* re, T* im, int M) {
+        int k = 0;
+        for (; k + 4 <= M; k += 4) {
+            V a = ld(src + 2 * k), b = ld(src + 2 * k + 4);
+            st(re + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            st(im + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        for (; k < M; ++k) {
+            re[k] = src[2 * k];
+            im[k] = src[2 * k + 1];
+        }
+    }
+    static void Interleave(const T* re, const T* im, T* dst, int M, T scale) {
+        int k = 0;
+        V s = set(scale);
+        for (; k + 4 <= M; k += 4) {
+            V r = mul(ld(re + k), s), i = mul(ld(im + k), s);
+            st(dst + 2 * k, _mm_unpacklo_ps(r, i));
+            st(dst + 2 * k + 4, _mm_unpackhi_ps(r, i));
+        }
+        for (; k < M; ++k) {
+            dst[2 * k] = re[k] * scale;
+            dst[2 * k + 1] = im[k] * scale;
+        }
+    }
+};
+
+struct VD {
+    using T = double;
+    using V = __m128d;
+    static constexpr int L = 2;
+    static V ld(const T* p) { return _mm_loadu_pd(p); }
+    static void st(T* p, V v) { _mm_storeu_pd(p, v); }
+    static V set(T v) { return _mm_set1_pd(v); }
+    static V add(V a, V b) { return _mm_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static void StoreTransposed(T* y, V y0, V y1, V y2, V y3) {
+        st(y, _mm_unpacklo_pd(y0, y1));
+        st(y + 2, _mm_unpacklo_pd(y2, y3));
+        st(y + 4, _mm_unpackhi_pd(y0, y1));
+        st(y + 6, _mm_unpackhi_pd(y2, y3));
+    }
+    static void Deinterleave(const T* src, T* re, T* im, int M) {
+        int k = 0;
+        for (; k + 2 <= M; k += 2) {
+            V a = ld(src + 2 * k), b = ld(src + 2 * k + 2);
+            st(re + k, _mm_unpacklo_pd(a, b));
+            st(im + k, _mm_unpackhi_pd(a, b));
+        }
+        for (; k < M; ++k) {
+            re[k] = src[2 * k];
+            im[k] = src[2 * k + 1];
+        }
+    }
+    static void Interleave(const T* re, const T* im, T* dst, int M, T scale) {
+        int k = 0;
+        V s = set(scale);
+        for (; k + 2 <= M; k += 2) {
+            V r = mul(ld(re + k), s), i = mul(ld(im + k), s);
+            st(dst + 2 * k, _mm_unpacklo_pd(r, i));
+            st(dst + 2 * k + 2, _mm_unpackhi_pd(r, i));
+        }
+        for (; k < M; ++k) {
+            dst[2 * k] = re[k] * scale;
+            dst[2 * k + 1] = im[k] * scale;
+        }
+    }
+};
+
+template <class T> struct VOf;
+template <> struct VOf<float> {
+    using type = VF;
+};
+template <> struct VOf<double> {
+    using type = VD;
+};
+
+// One radix-4 butterfly on vectors (or scalars through the same code).
+template <class O, class V>
+inline void Butterfly4(V ar, V ai, V br, V bi, V cr, V ci, V dr, V di, V w1r, V w1i, V w2r, V w2i, V w3r, V w3i,
+                       V& y0r, V& y0i, V& y1r, V& y1i, V& y2r, V& y2i, V& y3r, V& y3i) {
+    V t0r = O::add(ar, cr), t0i = O::add(ai, ci);
+    V t1r = O::sub(ar, cr), t1i = O::sub(ai, ci);
+    V t2r = O::add(br, dr), t2i = O::add(bi, di);
+    V t3r = O::sub(br, dr), t3i = O::sub(bi, di);
+    y0r = O::add(t0r, t2r);
+    y0i = O::add(t0i, t2i);
+    V ur = O::sub(t0r, t2r), ui = O::sub(t0i, t2i);
+    y2r = O::sub(O::mul(ur, w2r), O::mul(ui, w2i));
+    y2i = O::add(O::mul(ur, w2i), O::mul(ui, w2r));
+    // (t1 - i t3) and (t1 + i t3)
+    V vr = O::add(t1r, t3i), vi = O::sub(t1i, t3r);
+    y1r = O::sub(O::mul(vr, w1r), O::mul(vi, w1i));
+    y1i = O::add(O::mul(vr, w1i), O::mul(vi, w1r));
+    V xr = O::sub(t1r, t3i), xi = O::add(t1i, t3r);
+    y3r = O::sub(O::mul(xr, w3r), O::mul(xi, w3i));
+    y3i = O::add(O::mul(xr, w3i), O::mul(xi, w3r));
+}
+
+template <class T> struct SOps {
+    static T add(T a, T b) { return a + b; }
+    static T sub(T a, T b) { return a - b; }
+    static T mul(T a, T b) { return a * b; }
+};
+
+// Radix-4 pass of length n and stride s: x -> y.
+template <class T>
+void PassScalar(int n, int s, const T* tw, const T* xr, const T* xi, T* yr, T* yi) {
+    const int m = n / 4;
+    for (int p = 0; p < m; ++p) {
+        const T w1r = tw[p], w1i = tw[m + p], w2r = tw[2 * m + p], w2i = tw[3 * m + p], w3r = tw[4 * m + p],
+                w3i = tw[5 * m + p];
+        for (int q = 0; q < s; ++q) {
+            const int ia = q + s * p, ib = ia + s * m, ic = ib + s * m, id = ic + s * m;
+            const int o = q + s * 4 * p;
+            T y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+            Butterfly4<SOps<T>>(xr[ia], xi[ia], xr[ib], xi[ib], xr[ic], xi[ic], xr[id], xi[id], w1r, w1i, w2r, w2i,
+                                w3r, w3i, y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i);
+            yr[o] = y0r;
+            yi[o] = y0i;
+            yr[o + s] = y1r;
+            yi[o + s] = y1i;
+            yr[o + 2 * s] = y2r;
+            yi[o + 2 * s] = y2i;
+            yr[o + 3 * s] = y3r;
+            yi[o + 3 * s] = y3i;
+        }
+    }
+}
+
+// Stride at least one vector: vectorised over q.
+template <class O>
+void PassVecQ(int n, int s, const typename O::T* tw, const typename O::T* xr, const typename O::T* xi,
+              typename O::T* yr, typename O::T* yi) {
+    using V = typename O::V;
+    const int m = n / 4;
+    const std::size_t sm = std::size_t(s) * m;
+    for (int p = 0; p < m; ++p) {
+        const V w1r = O::set(tw[p]), w1i = O::set(tw[m + p]), w2r = O::set(tw[2 * m + p]),
+                w2i = O::set(tw[3 * m + p]), w3r = O::set(tw[4 * m + p]), w3i = O::set(tw[5 * m + p]);
+        const std::size_t ia = std::size_t(s) * p;
+        const std::size_t o = std::size_t(s) * 4 * p;
+        for (int q = 0; q < s; q += O::L) {
+            V y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+            Butterfly4<O>(O::ld(xr + ia + q), O::ld(xi + ia + q), O::ld(xr + ia + sm + q), O::ld(xi + ia + sm + q),
+                          O::ld(xr + ia + 2 * sm + q), O::ld(xi + ia + 2 * sm + q), O::ld(xr + ia + 3 * sm + q),
+                          O::ld(xi + ia + 3 * sm + q), w1r, w1i, w2r, w2i, w3r, w3i, y0r, y0i, y1r, y1i, y2r, y2i,
+                          y3r, y3i);
+            O::st(yr + o + q, y0r);
+            O::st(yi + o + q, y0i);
+            O::st(yr + o + s + q, y1r);
+            O::st(yi + o + s + q, y1i);
+            O::st(yr + o + 2 * s + q, y2r);
+            O::st(yi + o + 2 * s + q, y2i);
+            O::st(yr + o + 3 * s + q, y3r);
+            O::st(yi + o + 3 * s + q, y3i);
+        }
+    }
+}
+
+// Stride 1 (the first pass): vectorised over p, outputs transposed into place.
+template <class O>
+void PassVecP(int n, const typename O::T* tw, const typename O::T* xr, const typename O::T* xi, typename O::T* yr,
+              typename O::T* yi) {
+    using V = typename O::V;
+    const int m = n / 4;
+    for (int p = 0; p < m; p += O::L) {
+        V y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+        Butterfly4<O>(O::ld(xr + p), O::ld(xi + p), O::ld(xr + m + p), O::ld(xi + m + p), O::ld(xr + 2 * m + p),
+                      O::ld(xi + 2 * m + p), O::ld(xr + 3 * m + p), O::ld(xi + 3 * m + p), O::ld(tw + p),
+                      O::ld(tw + m + p), O::ld(tw + 2 * m + p), O::ld(tw + 3 * m + p), O::ld(tw + 4 * m + p),
+                      O::ld(tw + 5 * m + p), y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i);
+        O::StoreTransposed(yr + 4 * p, y0r, y1r, y2r, y3r);
+        O::StoreTransposed(yi + 4 * p, y0i, y1i, y2i, y3i);
+    }
+}
+
+// Final radix-2 pass of odd orders (n = 2, stride s).
+template <class T> void Pass2(int s, const T* xr, const T* xi, T* yr, T* yi) {
+    using O = typename VOf<T>::type;
+    int q = 0;
+    if (s >= O::L)
+        for (; q + O::L <= s; q += O::L) {
+            auto ar = O::ld(xr + q), ai = O::ld(xi + q), br = O::ld(xr + q + s), bi = O::ld(xi + q + s);
+            O::st(yr + q, O::add(ar, br));
+            O::st(yi + q, O::add(ai, bi));
+            O::st(yr + q + s, O::sub(ar, br));
+            O::st(yi + q + s, O::sub(ai, bi));
+        }
+    for (; q < s; ++q) {
+        const T ar = xr[q], ai = xi[q], br = xr[q + s], bi = xi[q + s];
+        yr[q] = ar + br;
+        yi[q] = ai + bi;
+        yr[q + s] = ar - br;
+        yi[q + s] = ai - bi;
+    }
+}
+
+// Forward complex transform of M values in (xr, xi), using (yr, yi) as the
+// second buffer; returns which pair holds the result.
+template <class T> void ComplexFFT(const TSpec<T>& sp, T*& xr, T*& xi, T*& yr, T*& yi) {
+    using O = typename VOf<T>::type;
+    const T* tw = sp.Twiddles;
+    int n = sp.M, s = 1;
+    while (n >= 4) {
+        const int m = n / 4;
+        if (s >= O::L)
+            PassVecQ<O>(n, s, tw, xr, xi, yr, yi);
+        else if (s == 1 && m >= O::L)
+            PassVecP<O>(n, tw, xr, xi, yr, yi);
+        else
+            PassScalar<T>(n, s, tw, xr, xi, yr, yi);
+        tw += 6 * m;
+        std::swap(xr, yr);
+        std::swap(xi, yi);
+        n /= 4;
+        s *= 4;
+    }
+    if (n == 2) {
+        Pass2<T>(s, xr, xi, yr, yi);
+        std::swap(xr, yr);
+        std::swap(xi, yi);
+    }
+}
+
+template <class T> struct TWork {
+    T *xr, *xi, *yr, *yi;
+    void* owned = nullptr;
+    TWork(int M, Ipp8u* buf) {
+        std::size_t a = AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T));
+        if (!buf) {
+            owned = std::malloc(Align + 4 * a);
+            buf = static_cast<Ipp8u*>(owned);
+        }
+        Ipp8u* p = buf ? AlignPtr(buf) : nullptr;
+        xr = reinterpret_cast<T*>(p);
+        xi = reinterpret_cast<T*>(p + a);
+        yr = reinterpret_cast<T*>(p + 2 * a);
+        yi = reinterpret_cast<T*>(p + 3 * a);
+    }
+    ~TWork() { std::free(owned); }
+    bool ok() const { return xr != nullptr; }
+};
+
+template <class T> IppStatus Forward(const T* src, T* dst, const void* spec, Ipp8u* buf) {
+    if (!src || !dst) return ippStsNullPtrErr;
+    const TSpec<T>* sp = CheckSpec<T>(spec);
+    if (!spec) return ippStsNullPtrErr;
+    if (!sp) return ippStsContextMatchErr;
+    const int M = sp->M;
+    if (M == 0) {
+        dst[0] = src[0] * sp->FwdScale;
+        return ippStsNoErr;
+    }
+    TWork<T> w(M, buf);
+    if (!w.ok()) return ippStsMemAllocErr;
+    using O = typename VOf<T>::type;
+    T *xr = w.xr, *xi = w.xi, *yr = w.yr, *yi = w.yi;
+    O::Deinterleave(src, xr, xi, M);
+    ComplexFFT<T>(*sp, xr, xi, yr, yi);
+    const T sc = sp->FwdScale, h = sc * T(0.5);
+    const int N = 2 * M;
+    dst[0] = (xr[0] + xi[0]) * sc;
+    dst[N - 1] = (xr[0] - xi[0]) * sc;
+    const T* wr = sp->PostRe;
+    const T* wi = sp->PostIm;
+    for (int k = 1; k <= M / 2; ++k) {
+        const int j = M - k;
+        const T ar = xr[k], ai = xi[k], br = xr[j], bi = xi[j];
+        const T er = ar + br, ei = ai - bi; // twice the even part
+        const T odr = ai + bi, odi = br - ar; // twice the odd part
+        const T tr = wr[k] * odr - wi[k] * odi, ti = wr[k] * odi + wi[k] * odr;
+        dst[2 * k - 1] = (er + tr) * h;
+        dst[2 * k] = (ei + ti) * h;
+        dst[2 * j - 1] = (er - tr) * h;
+        dst[2 * j] = (ti - ei) * h;
+    }
+    return ippStsNoErr;
+}
+
+template <class T> IppStatus Inverse(const T* src, T* dst, const void* spec, Ipp8u* buf) {
+    if (!src || !dst) return ippStsNullPtrErr;
+    const TSpec<T>* sp = CheckSpec<T>(spec);
+    if (!spec) return ippStsNullPtrErr;
+    if (!sp) return ippStsContextMatchErr;
+    const int M = sp->M;
+    if (M == 0) {
+        dst[0] = src[0] * sp->InvScale;
+        return ippStsNoErr;
+    }
+    TWork<T> w(M, buf);
+    if (!w.ok()) return ippStsMemAllocErr;
+    using O = typename VOf<T>::type;
+    T *xr = w.xr, *xi = w.xi, *yr = w.yr, *yi = w.yi;
+    const int N = 2 * M;
+    const T* wr = sp->PostRe;
+    const T* wi = sp->PostIm;
+    xr[0] = src[0] + src[N - 1];
+    xi[0] = src[0] - src[N - 1];
+    for (int k = 1; k <= M / 2; ++k) {
+        const int j = M - k;
+        const T ar = src[2 * k - 1], ai = src[2 * k], br = src[2 * j - 1], bi = src[2 * j];
+        const T er = ar + br, ei = ai - bi;
+        const T dr = ar - br, di = ai + bi;
+        const T odr = dr * wr[k] + di * wi[k], odi = di * wr[k] - dr * wi[k];
+        xr[k] = er - odi;
+        xi[k] = ei + odr;
+        xr[j] = er + odi;
+        xi[j] = odr - ei;
+    }
+    // The inverse is the forward transform with real and imaginary parts swapped.
+    T *ar = xi, *ai = xr, *br = yi, *bi = yr;
+    ComplexFFT<T>(*sp, ar, ai, br, bi);
+    O::Interleave(ai, ar, dst, M, sp->InvScale);
+    return ippStsNoErr;
+}
+
+} // namespace
+
+IppStatus FFTGetSize_R_32f(int order, int flag, int hint, int* a, int* b, int* c) {
+    return GetSize<float>(order, flag, hint, a, b, c);
+}
+IppStatus FFTGetSize_R_64f(int order, int flag, int hint, int* a, int* b, int* c) {
+    return GetSize<double>(order, flag, hint, a, b, c);
+}
+IppStatus FFTInit_R_32f(void** spec, int order, int flag, int hint, Ipp8u* mem, Ipp8u* buf) {
+    return Init<float>(spec, order, flag, hint, mem, buf);
+}
+IppStatus FFTInit_R_64f(void** spec, int order, int flag, int hint, Ipp8u* mem, Ipp8u* buf) {
+    return Init<double>(spec, order, flag, hint, mem, buf);
+}
+IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf) {
+    return Forward<float>(src, dst, spec, buf);
+}
+IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf) {
+    return Inverse<float>(src, dst, spec, buf);
+}
+IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf) {
+    return Forward<double>(src, dst, spec, buf);
+}
+IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf) {
+    return Inverse<double>(src, dst, spec, buf);
+}
+
+} // namespace qsig

@@ -1,0 +1,62 @@
+// portable: the signal primitives of the stand-in primitive library, under
+// their published names without the "ipps" prefix, in namespace qsig. The
+// library's exports are thin wrappers around these; tests call them directly.
+#pragma once
+
+#include <cstdint>
+
+namespace qsig {
+
+using Ipp8u = std::uint8_t;
+using Ipp16s = std::int16_t;
+using Ipp32s = std::int32_t;
+using Ipp32u = std::uint32_t;
+using Ipp64s = std::int64_t;
+using Ipp32f = float;
+using Ipp64f = double;
+struct Ipp32fc {
+    float re, im;
+};
+struct Ipp64fc {
+    double re, im;
+};
+using IppStatus = int;
+
+// Status values of the published interface.
+enum : int {
+    ippStsNoErr = 0,
+    ippStsBadArgErr = -5,
+    ippStsSizeErr = -6,
+    ippStsNullPtrErr = -8,
+    ippStsMemAllocErr = -9,
+    ippStsContextMatchErr = -13,
+    ippStsFftOrderErr = -15,
+    ippStsFftFlagErr = -16,
+    ippStsNotSupportedModeErr = -9999,
+};
+
+// Normalisation flags and algorithm hints of the real FFT.
+enum : int {
+    IPP_FFT_DIV_FWD_BY_N = 1,
+    IPP_FFT_DIV_INV_BY_N = 2,
+    IPP_FFT_DIV_BY_SQRTN = 4,
+    IPP_FFT_NODIV_BY_ANY = 8,
+};
+enum : int { ippAlgHintNone = 0, ippAlgHintFast = 1, ippAlgHintAccurate = 2 };
+
+// Largest transform order the stand-in builds (2^26 values).
+constexpr int FFTMaxOrder = 26;
+
+// ---- real FFT, packed form Re0, Re1, Im1, ..., Re(N/2) ----
+IppStatus FFTGetSize_R_32f(int order, int flag, int hint, int* specSize, int* specBufSize, int* bufSize);
+IppStatus FFTGetSize_R_64f(int order, int flag, int hint, int* specSize, int* specBufSize, int* bufSize);
+// *spec receives the specification built inside specMem (specSize bytes, any alignment).
+IppStatus FFTInit_R_32f(void** spec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* specBuf);
+IppStatus FFTInit_R_64f(void** spec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* specBuf);
+// A nil work buffer makes the transform allocate one for the call.
+IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf);
+IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf);
+IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf);
+IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf);
+
+} // namespace qsig
