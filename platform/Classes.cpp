@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <cwctype>
 #include <limits>
 #include <new>
@@ -11,7 +13,12 @@
 namespace {
 String ClassNameOf(const TObject* obj) {
     if (!obj) return L"nil";
-    return Utf8ToWide(typeid(*obj).name());
+    const char* raw = typeid(*obj).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    String name = Utf8ToWide(status == 0 && plain ? plain : raw);
+    std::free(plain);
+    return name;
 }
 } // namespace
 
@@ -23,11 +30,8 @@ void TObject::Free() {
 
 // ---------------------------------------------------------------------------
 void TPersistent::Assign(TPersistent* Source) {
-    if (Source) {
-        Source->AssignTo(this);
-        return;
-    }
-    AssignTo(nullptr);
+    if (!Source) throw EConvertError(L"Cannot assign a nil to a " + ClassNameOf(this));
+    Source->AssignTo(this);
 }
 
 void TPersistent::AssignTo(TPersistent* Dest) {

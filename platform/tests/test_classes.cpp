@@ -167,7 +167,15 @@ TEST(Classes, ListsCheckTheirIndexes) {
     EXPECT_THROW(s->Insert(0, L"x"), EListError);
     EXPECT_THROW(s->Strings(3), EListError);
     EXPECT_EQ(s->Text(), L"Alpha\r\nbeta\r\ngamma\r\n");
-    EXPECT_THROW(s->Assign(nullptr), EConvertError);
+    try {
+        s->Assign(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), L"Cannot assign a nil to a TStringList");
+    }
+    TOwned<TStringList> copy(New<TStringList>());
+    copy->Assign(s.get());
+    EXPECT_EQ(copy->Text(), s->Text());
 }
 
 TEST(Classes, MemoryStreamReadsWritesAndSeeks) {
