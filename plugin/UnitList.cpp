@@ -1,6 +1,7 @@
 #include "UnitList.h"
 
 #include "AllTools.h"
+#include "DIB.h"
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
@@ -39,7 +40,8 @@ const TUnit Units[] = {
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
     // Helpers' constants and clip table are static; unload clears the progress record.
     {"AllTools", nullptr, DoneAllTools},
-    // -- renderer factory look-up
+    // Renderer factory look-up.
+    {"AggRenderer", LookUpRendererFactory, nullptr},
     // Installed-font table.
     {"QuickFont_Util", QuickFontUtilInit, QuickFontUtilDone},
     // Font-cache library, font folders and presets.
@@ -49,8 +51,10 @@ const TUnit Units[] = {
     // -- resampler's procedure variables
     // -- allocation granularity for mapped samples
     // -- audio kernels and their constants
-    // -- fill routine chosen by processor feature
-    // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
+    // Fill routine chosen by processor feature.
+    {"PixelRows", InitFillRoutines, nullptr},
+    // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
+    {"DIBmp", InitDIBmp, DoneDIBmp},
     // Registered host window messages; the timers' window goes at unload.
     {"GenericTransport", GenericTransportInit, nullptr},
     {"QuickTimers", QuickTimersInit, QuickTimersDone},
