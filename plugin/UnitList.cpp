@@ -2,10 +2,13 @@
 
 #include "AllTools.h"
 #include "DSP_IPP.h"
+#include "DSP_Smoothing.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
+#include "SoundProcs.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
+#include "WAV.h"
 #include "x32x64.h"
 
 namespace {
@@ -36,11 +39,11 @@ const TUnit Units[] = {
     // -- renderer factory look-up
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
-    // -- smoothers' constant and envelope followers
+    {"DSP_Smoothing", InitDSPSmoothing, nullptr},
     // -- audio clipboard format and default compressed-format record
     // -- resampler's procedure variables
-    // -- allocation granularity for mapped samples
-    // -- audio kernels and their constants
+    {"WAV", InitWAVMapping, nullptr},
+    {"SoundProcs", InitSoundProcs, nullptr},
     // -- fill routine chosen by processor feature
     // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
     // -- registered host window messages (GenericTransport)
