@@ -2,6 +2,7 @@
 // pass-band ripple and stop-band rejection of a 2:1 rate reduction at the
 // rate-change qualities 4 (12 taps) and 9 (256 taps).
 #include "Bench.h"
+#include "DSP_IPP.h"
 #include "DSP_Resample.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+[[maybe_unused]] const bool IppLoaded = LoadIPP();
 
 constexpr double Pi = 3.14159265358979323846;
 

@@ -340,3 +340,18 @@ void FreeScratchPool();
 TDIB* GetScratchDIB(Int32 Width, Int32 Height, bool MemoryOnly);
 void ReleaseScratchDIB(TDIB* DIB);
 Int32 ScratchPoolCount();
+// Frees the pool's bitmaps and the list itself (unit close).
+void DestroyScratchPool();
+
+// ---------------------------------------------------------------------------
+// Unit start-up and close.
+// The renderer factory, looked up in the loaded primitive library (nil when
+// the library or the entry is missing).
+void LookUpRendererFactory();
+bool RendererFactoryFound();
+// The fill routine chosen by processor feature.
+void InitFillRoutines();
+// The bitmap unit: scratch pool and the factory once more; its close frees
+// the pool, the shared empty store and the palette cache.
+void InitDIBmp();
+void DoneDIBmp();

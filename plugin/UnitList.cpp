@@ -1,6 +1,8 @@
 #include "UnitList.h"
 
 #include "AllTools.h"
+#include "DIB.h"
+#include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "DSP_Smoothing.h"
 #include "HNLibrary.h"
@@ -36,7 +38,8 @@ const TUnit Units[] = {
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
     // Helpers' constants and clip table are static; unload clears the progress record.
     {"AllTools", nullptr, DoneAllTools},
-    // -- renderer factory look-up
+    // Renderer factory look-up.
+    {"AggRenderer", LookUpRendererFactory, nullptr},
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
     {"DSP_Smoothing", InitDSPSmoothing, nullptr},
@@ -44,13 +47,16 @@ const TUnit Units[] = {
     // -- resampler's procedure variables
     {"WAV", InitWAVMapping, nullptr},
     {"SoundProcs", InitSoundProcs, nullptr},
-    // -- fill routine chosen by processor feature
-    // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
+    // Fill routine chosen by processor feature.
+    {"PixelRows", InitFillRoutines, nullptr},
+    // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
+    {"DIBmp", InitDIBmp, DoneDIBmp},
     // -- registered host window messages (GenericTransport)
     // -- animation-timer client's frame interval
     // -- work-area union of the forms
     // -- touch input
-    // -- display metrics, GUI settings and cursor set
+    {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
+    // -- GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
     // -- system helpers with the number format
     // -- plug-in helper and idle handler

@@ -1,0 +1,395 @@
+// portable: scanline coverage, curve flattening and the stroke band of the vector renderer.
+#include "AggRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace agg {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double CoordLimit = 1e7;
+
+inline TPt Sub(TPt A, TPt B) { return {A.X - B.X, A.Y - B.Y}; }
+inline TPt AddScaled(TPt A, TPt D, double S) { return {A.X + D.X * S, A.Y + D.Y * S}; }
+inline double Dot(TPt A, TPt B) { return A.X * B.X + A.Y * B.Y; }
+inline double Cross(TPt A, TPt B) { return A.X * B.Y - A.Y * B.X; }
+inline double Len(TPt A) { return std::sqrt(A.X * A.X + A.Y * A.Y); }
+
+} // namespace
+
+double SafeCoord(double V) {
+    if (std::isnan(V)) return 0;
+    return std::clamp(V, -CoordLimit, CoordLimit);
+}
+
+void TPolylines::Add(double X, double Y) {
+    if (Contours.empty()) Begin();
+    Points.push_back({X, Y});
+    ++Contours.back().Count;
+}
+
+bool TPolylines::Bounds(double& X0, double& Y0, double& X1, double& Y1) const {
+    if (Points.empty()) return false;
+    X0 = X1 = Points[0].X;
+    Y0 = Y1 = Points[0].Y;
+    for (const TPt& p : Points) {
+        X0 = std::min(X0, p.X);
+        X1 = std::max(X1, p.X);
+        Y0 = std::min(Y0, p.Y);
+        Y1 = std::max(Y1, p.Y);
+    }
+    return true;
+}
+
+static int SegmentsFor(double Need) {
+    // Need is the square of the segment count that meets the tolerance.
+    if (!(Need > 1)) return 1;
+    double n = std::ceil(std::sqrt(Need));
+    return n > 512 ? 512 : static_cast<int>(n);
+}
+
+void FlattenQuad(TPolylines& Out, TPt P0, TPt P1, TPt P2, double Tolerance) {
+    double l = Len({P0.X - 2 * P1.X + P2.X, P0.Y - 2 * P1.Y + P2.Y});
+    int n = SegmentsFor(l / (4 * Tolerance));
+    for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        double a = u * u, b = 2 * u * t, c = t * t;
+        Out.Add(a * P0.X + b * P1.X + c * P2.X, a * P0.Y + b * P1.Y + c * P2.Y);
+    }
+}
+
+void FlattenCubic(TPolylines& Out, TPt P0, TPt P1, TPt P2, TPt P3, double Tolerance) {
+    double l1 = Len({P0.X - 2 * P1.X + P2.X, P0.Y - 2 * P1.Y + P2.Y});
+    double l2 = Len({P1.X - 2 * P2.X + P3.X, P1.Y - 2 * P2.Y + P3.Y});
+    int n = SegmentsFor(3 * std::max(l1, l2) / (4 * Tolerance));
+    for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        Out.Add(a * P0.X + b * P1.X + c * P2.X + d * P3.X, a * P0.Y + b * P1.Y + c * P2.Y + d * P3.Y);
+    }
+}
+
+int ArcSegments(double R, double Sweep, double Tolerance) {
+    R = std::fabs(R);
+    Sweep = std::fabs(Sweep);
+    if (!(R > 0) || !(Sweep > 0) || !std::isfinite(R) || !std::isfinite(Sweep)) return 1;
+    double step = R > Tolerance ? 2 * std::acos(1 - Tolerance / R) : Pi / 2;
+    step = std::min(step, Pi / 4);
+    double n = std::ceil(Sweep / step);
+    return n > 1024 ? 1024 : std::max(1, static_cast<int>(n));
+}
+
+double ContourArea(const TPolylines& P, std::size_t Contour) {
+    const auto& c = P.Contours[Contour];
+    double a = 0;
+    for (std::size_t i = 0; i < c.Count; ++i) {
+        TPt p = P.Points[c.First + i], q = P.Points[c.First + (i + 1) % c.Count];
+        a += p.X * q.Y - q.X * p.Y;
+    }
+    return a / 2;
+}
+
+int Winding(const TPolylines& P, double X, double Y) {
+    int w = 0;
+    for (const auto& c : P.Contours) {
+        if (c.Count < 2) continue;
+        for (std::size_t i = 0; i < c.Count; ++i) {
+            TPt a = P.Points[c.First + i], b = P.Points[c.First + (i + 1) % c.Count];
+            if (a.Y <= Y) {
+                if (b.Y > Y && Cross(Sub(b, a), Sub({X, Y}, a)) > 0) ++w;
+            } else if (b.Y <= Y && Cross(Sub(b, a), Sub({X, Y}, a)) < 0) {
+                --w;
+            }
+        }
+    }
+    return w;
+}
+
+// ---------------------------------------------------------------------------
+// Stroke band
+
+namespace {
+
+struct TBand {
+    const TStrokeStyle& S;
+    double Side;
+
+    TPt Normal(TPt Dir) const { return {Side * Dir.Y, -Side * Dir.X}; }
+
+    void Arc(std::vector<TPt>& Out, TPt C, double R, double A0, double Sweep) const {
+        int n = ArcSegments(R, Sweep, S.Tolerance);
+        for (int i = 1; i < n; ++i) {
+            double a = A0 + Sweep * i / n;
+            Out.push_back({C.X + R * std::cos(a), C.Y + R * std::sin(a)});
+        }
+    }
+
+    // The offset point(s) at vertex P between a segment of direction DA and
+    // one of direction DB, at offset T.
+    void Join(std::vector<TPt>& Out, TPt P, TPt DA, TPt DB, double T) const {
+        TPt na = Normal(DA), nb = Normal(DB);
+        TPt a = AddScaled(P, na, T), b = AddScaled(P, nb, T);
+        double s = Dot(DB, na), c = Dot(DA, DB);
+        bool straight = std::fabs(s) < 1e-12;
+        if (T == 0 || (straight && c > 0)) {
+            Out.push_back(a);
+            return;
+        }
+        bool outer = T * s < 0 || (straight && c < 0);
+        if (!outer) {
+            // The inner side: through the vertex, inside what the neighbours cover.
+            Out.push_back(a);
+            Out.push_back(P);
+            Out.push_back(b);
+            return;
+        }
+        int join = S.Join;
+        if (join == 0) {
+            double denom = 1 + Dot(na, nb);
+            if (denom > 1e-12 && std::sqrt(2 / denom) <= S.MiterLimit) {
+                Out.push_back(a);
+                Out.push_back(AddScaled(P, {na.X + nb.X, na.Y + nb.Y}, T / denom));
+                Out.push_back(b);
+                return;
+            }
+            join = 1;
+        }
+        Out.push_back(a);
+        if (join == 2) {
+            TPt va = Sub(a, P), vb = Sub(b, P);
+            double a0 = std::atan2(va.Y, va.X);
+            double sweep;
+            if (straight) {
+                // A reversal: round the end, through the point ahead of P.
+                sweep = Cross(va, DA) > 0 ? Pi : -Pi;
+            } else {
+                sweep = std::atan2(Cross(va, vb), Dot(va, vb));
+            }
+            Arc(Out, P, std::fabs(T), a0, sweep);
+        }
+        Out.push_back(b);
+    }
+
+    // The offset polyline at T of the points Pts (distinct neighbours).
+    void Offset(std::vector<TPt>& Out, const std::vector<TPt>& Pts, bool Closed, double T) const {
+        std::size_t n = Pts.size();
+        auto dir = [&](std::size_t i) {
+            TPt d = Sub(Pts[(i + 1) % n], Pts[i]);
+            double l = Len(d);
+            return TPt{d.X / l, d.Y / l};
+        };
+        if (Closed) {
+            for (std::size_t i = 0; i < n; ++i) Join(Out, Pts[i], dir((i + n - 1) % n), dir(i), T);
+        } else {
+            Out.push_back(AddScaled(Pts[0], Normal(dir(0)), T));
+            for (std::size_t i = 1; i + 1 < n; ++i) Join(Out, Pts[i], dir(i - 1), dir(i), T);
+            Out.push_back(AddScaled(Pts[n - 1], Normal(dir(n - 2)), T));
+        }
+    }
+
+    // The cap at P where the path runs in direction D, from the Hi side to the
+    // Lo side (on the end) when AtEnd, else from Lo to Hi.
+    void Cap(std::vector<TPt>& Out, TPt P, TPt D, bool AtEnd) const {
+        TPt n = Normal(D);
+        double half = (S.Hi - S.Lo) / 2, mid = (S.Hi + S.Lo) / 2;
+        TPt ahead = AtEnd ? D : TPt{-D.X, -D.Y};
+        TPt from = AddScaled(P, n, AtEnd ? S.Hi : S.Lo), to = AddScaled(P, n, AtEnd ? S.Lo : S.Hi);
+        if (S.Cap == 0) {
+            Out.push_back(AddScaled(from, ahead, half));
+            Out.push_back(AddScaled(to, ahead, half));
+        } else if (S.Cap == 2) {
+            TPt c = AddScaled(P, n, mid);
+            TPt v = Sub(from, c);
+            double a0 = std::atan2(v.Y, v.X);
+            double sweep = Cross(v, ahead) > 0 ? Pi : -Pi;
+            Arc(Out, c, half, a0, sweep);
+        }
+    }
+
+    void Dot_(TPolylines& Out, TPt P) const {
+        double r = (S.Hi - S.Lo) / 2;
+        if (S.Cap == 1 || !(r > 0)) return;
+        Out.Begin(true);
+        if (S.Cap == 2) {
+            int n = std::max(4, ArcSegments(r, 2 * Pi, S.Tolerance));
+            for (int i = 0; i < n; ++i) Out.Add(P.X + r * std::cos(2 * Pi * i / n), P.Y + r * std::sin(2 * Pi * i / n));
+        } else {
+            Out.Add(P.X - r, P.Y - r);
+            Out.Add(P.X + r, P.Y - r);
+            Out.Add(P.X + r, P.Y + r);
+            Out.Add(P.X - r, P.Y + r);
+        }
+    }
+};
+
+void AppendContour(TPolylines& Out, const std::vector<TPt>& Pts, bool Reverse) {
+    Out.Begin(true);
+    if (Reverse)
+        for (std::size_t i = Pts.size(); i-- > 0;) Out.Add(Pts[i]);
+    else
+        for (const TPt& p : Pts) Out.Add(p);
+}
+
+} // namespace
+
+void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TPolylines& Out) {
+    TBand band{Style, Side < 0 ? -1.0 : 1.0};
+    if (!(Style.Hi > Style.Lo)) return;
+    std::vector<TPt> pts, hi, lo;
+    for (const auto& c : In.Contours) {
+        pts.clear();
+        for (std::size_t i = 0; i < c.Count; ++i) {
+            TPt p = In.Points[c.First + i];
+            if (pts.empty() || std::fabs(p.X - pts.back().X) > 1e-9 || std::fabs(p.Y - pts.back().Y) > 1e-9)
+                pts.push_back(p);
+        }
+        bool closed = c.Closed;
+        while (closed && pts.size() > 1 && std::fabs(pts.back().X - pts[0].X) <= 1e-9 &&
+               std::fabs(pts.back().Y - pts[0].Y) <= 1e-9)
+            pts.pop_back();
+        if (pts.empty()) continue;
+        if (pts.size() == 1) {
+            band.Dot_(Out, pts[0]);
+            continue;
+        }
+        std::size_t firstOut = Out.Contours.size();
+        hi.clear();
+        lo.clear();
+        band.Offset(hi, pts, closed, Style.Hi);
+        band.Offset(lo, pts, closed, Style.Lo);
+        if (closed) {
+            AppendContour(Out, hi, false);
+            AppendContour(Out, lo, true);
+        } else {
+            std::size_t n = pts.size();
+            TPt d0 = Sub(pts[1], pts[0]), d1 = Sub(pts[n - 1], pts[n - 2]);
+            double l0 = Len(d0), l1 = Len(d1);
+            d0 = {d0.X / l0, d0.Y / l0};
+            d1 = {d1.X / l1, d1.Y / l1};
+            std::vector<TPt> all(hi);
+            band.Cap(all, pts[n - 1], d1, true);
+            for (std::size_t i = lo.size(); i-- > 0;) all.push_back(lo[i]);
+            band.Cap(all, pts[0], d0, false);
+            AppendContour(Out, all, false);
+        }
+        // Every band winds positively, so that overlapping bands of different
+        // contours add up instead of cancelling.
+        double area = 0;
+        for (std::size_t k = firstOut; k < Out.Contours.size(); ++k) area += ContourArea(Out, k);
+        if (area < 0) {
+            for (std::size_t k = firstOut; k < Out.Contours.size(); ++k) {
+                auto& oc = Out.Contours[k];
+                std::reverse(Out.Points.begin() + oc.First, Out.Points.begin() + oc.First + oc.Count);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Coverage
+
+void TCoverage::Reset(int X0, int Y0, int X1, int Y1) {
+    FX0 = X0;
+    FY0 = Y0;
+    FW = std::max(0, X1 - X0);
+    FH = std::max(0, Y1 - Y0);
+    std::size_t need = std::size_t(FW + 2) * std::size_t(FH);
+    if (FAcc.size() < need) FAcc.resize(need, 0.0f);
+    if (static_cast<int>(FMinX.size()) < FH) {
+        FMinX.resize(FH, 1 << 30);
+        FMaxX.resize(FH, -1);
+    }
+}
+
+void TCoverage::AddPolylines(const TPolylines& P) {
+    for (const auto& c : P.Contours) {
+        if (c.Count < 2) continue;
+        for (std::size_t i = 0; i < c.Count; ++i) {
+            TPt a = P.Points[c.First + i], b = P.Points[c.First + (i + 1) % c.Count];
+            AddLine(a.X, a.Y, b.X, b.Y);
+        }
+    }
+}
+
+void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
+    if (Empty()) return;
+    if (!(std::isfinite(XA) && std::isfinite(YA) && std::isfinite(XB) && std::isfinite(YB))) return;
+    XA -= FX0;
+    XB -= FX0;
+    YA -= FY0;
+    YB -= FY0;
+    if (YA == YB) return;
+    double dir = 1;
+    if (YA > YB) {
+        std::swap(XA, XB);
+        std::swap(YA, YB);
+        dir = -1;
+    }
+    if (YB <= 0 || YA >= FH) return;
+    double dxdy = (XB - XA) / (YB - YA);
+    double y0 = std::max(YA, 0.0), y1 = std::min(YB, double(FH));
+    int r0 = static_cast<int>(std::floor(y0));
+    int r1 = static_cast<int>(std::ceil(y1));
+    r1 = std::min(r1, FH);
+    double x = y0 == YA ? XA : XA + (y0 - YA) * dxdy;
+    for (int r = r0; r < r1; ++r) {
+        double top = std::max(y0, double(r)), bottom = std::min(y1, double(r + 1));
+        if (bottom <= top) continue;
+        double xn = bottom == YB ? XB : XA + (bottom - YA) * dxdy;
+        AddStrip(r, x, xn, (bottom - top) * dir);
+        x = xn;
+    }
+}
+
+// One scanline's part of an edge, from XA to XB, covering D (signed) of the
+// row's height. Each cell receives the part of the edge's cover that lies
+// within it in x, split between it and the next cell by where the edge
+// crosses: the accumulated sum is then the exact covered area.
+void TCoverage::AddStrip(int Row, double XA, double XB, double D) {
+    float* acc = FAcc.data() + std::size_t(Row) * (FW + 2);
+    int& mn = FMinX[Row];
+    int& mx = FMaxX[Row];
+    double lo = std::min(XA, XB), hi = std::max(XA, XB);
+    double W = FW;
+    if (hi <= 0) {
+        acc[0] += static_cast<float>(D);
+        mn = std::min(mn, 0);
+        mx = std::max(mx, 0);
+        return;
+    }
+    if (lo >= W) return;
+    double total = hi - lo;
+    double fl = std::floor(lo);
+    if (total <= 1e-12 || hi <= fl + 1) {
+        int c = static_cast<int>(fl);
+        double f = (XA + XB) / 2 - fl;
+        acc[c] += static_cast<float>(D * (1 - f));
+        acc[c + 1] += static_cast<float>(D * f);
+        mn = std::min(mn, c);
+        mx = std::max(mx, c + 1);
+        return;
+    }
+    if (lo < 0) {
+        acc[0] += static_cast<float>(D * (0 - lo) / total);
+        lo = 0;
+        mn = std::min(mn, 0);
+    }
+    double end = std::min(hi, W);
+    int c0 = static_cast<int>(std::floor(lo));
+    int c1 = static_cast<int>(std::ceil(end)) - 1;
+    double k = D / total;
+    for (int c = c0; c <= c1; ++c) {
+        double a = std::max(lo, double(c)), b = std::min(end, double(c + 1));
+        if (b <= a) continue;
+        double share = k * (b - a);
+        double f = (a + b) / 2 - c;
+        acc[c] += static_cast<float>(share * (1 - f));
+        acc[c + 1] += static_cast<float>(share * f);
+    }
+    mn = std::min(mn, c0);
+    mx = std::max(mx, c1 + 1);
+}
+
+} // namespace agg
