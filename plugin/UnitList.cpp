@@ -7,6 +7,7 @@
 #include "ShellUtil.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
+#include "WAVClipboard.h"
 #include "x32x64.h"
 
 namespace {
@@ -38,7 +39,8 @@ const TUnit Units[] = {
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
     // -- smoothers' constant and envelope followers
-    // -- audio clipboard format and default compressed-format record
+    // Audio clipboard format and default compressed-format record.
+    {"WAVFile", WAVClipboardInit, WAVClipboardDone},
     // -- resampler's procedure variables
     // -- allocation granularity for mapped samples
     // -- audio kernels and their constants
