@@ -22,6 +22,12 @@ void FreeScratchPool() {
     }
 }
 
+void DestroyScratchPool() {
+    FreeScratchPool();
+    delete GScratchPool;
+    GScratchPool = nullptr;
+}
+
 Int32 ScratchPoolCount() { return GScratchPool ? static_cast<Int32>(GScratchPool->size()) : 0; }
 
 TDIB* GetScratchDIB(Int32 Width, Int32 Height, bool MemoryOnly) {

@@ -1,6 +1,7 @@
 #include "UnitList.h"
 
 #include "AllTools.h"
+#include "DIB.h"
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
@@ -35,7 +36,8 @@ const TUnit Units[] = {
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
     // Helpers' constants and clip table are static; unload clears the progress record.
     {"AllTools", nullptr, DoneAllTools},
-    // -- renderer factory look-up
+    // Renderer factory look-up.
+    {"AggRenderer", LookUpRendererFactory, nullptr},
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
     // -- smoothers' constant and envelope followers
@@ -44,8 +46,10 @@ const TUnit Units[] = {
     // -- resampler's procedure variables
     // -- allocation granularity for mapped samples
     // -- audio kernels and their constants
-    // -- fill routine chosen by processor feature
-    // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
+    // Fill routine chosen by processor feature.
+    {"PixelRows", InitFillRoutines, nullptr},
+    // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
+    {"DIBmp", InitDIBmp, DoneDIBmp},
     // -- registered host window messages (GenericTransport)
     // -- animation-timer client's frame interval
     // -- work-area union of the forms

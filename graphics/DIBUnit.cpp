@@ -1,0 +1,17 @@
+// Start-up and close of the bitmap units.
+#include "DIB.h"
+
+void InitFillRoutines() {
+    // AVX with the operating system saving its state; both routines store the same values.
+    InitPixelRows(__builtin_cpu_supports("avx"));
+}
+
+void InitDIBmp() {
+    CreateScratchPool();
+    LookUpRendererFactory();
+}
+
+void DoneDIBmp() {
+    DestroyScratchPool();
+    FinalizeDIBStores();
+}
