@@ -119,6 +119,7 @@ struct TColorShades {
     // Negative factors darken, positive ones lighten.
     Cardinal Shade(Single Factor) const;
 };
+static_assert(sizeof(TColorShades) == 16);
 
 // ---------------------------------------------------------------------------
 // Numbers.
@@ -146,6 +147,11 @@ Single PowerF(Single Base, Single Exponent);
 Single PowerFI(Single Base, Int32 Exponent);
 void SinCosD(Double Angle, Double& Sin, Double& Cos);
 void SinCosF(Single Angle, Single& Sin, Single& Cos);
+
+// The process's pseudo-random generator: a uniform integer 0..N − 1 (0 when
+// N ≤ 0), or a uniform Double in [0, 1).
+Int32 Random(Int32 N);
+Double Random();
 
 extern const Double InvSqrt2;
 extern const Double InvSqrt3;
