@@ -1,6 +1,7 @@
 // portable: binding a sample buffer's frames as the resampler's source.
 #include "DSP_Resample.h"
 
+#include "SoundProcs.h"
 #include "WAV.h"
 
 void TResampler::SetSource(TWAVSample* Sample, bool Loop, Int32 First, Int32 Last, Int32 LoopStart, Int32 LoopEnd) {
@@ -17,5 +18,7 @@ void TResampler::SetSource(TWAVSample* Sample, bool Loop, Int32 First, Int32 Las
         info.DefaultLoopEnd = Sample->Loop.End;
         info.SampleRate = Sample->SampleRate;
     }
+    // The rate holder's rate is the output rate of an outside resample source.
+    if (FRenderer) FOutputRate = FRenderer->SampleRate;
     SetSourceFrames(info, Loop, First, Last, LoopStart, LoopEnd);
 }
