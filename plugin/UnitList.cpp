@@ -4,10 +4,14 @@
 #include "DIB.h"
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
+#include "DSP_Smoothing.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
+#include "SoundProcs.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
+#include "WAV.h"
+#include "WAVClipboard.h"
 #include "x32x64.h"
 
 namespace {
@@ -39,11 +43,12 @@ const TUnit Units[] = {
     {"AggRenderer", LookUpRendererFactory, nullptr},
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
-    // -- smoothers' constant and envelope followers
-    // -- audio clipboard format and default compressed-format record
+    {"DSP_Smoothing", InitDSPSmoothing, nullptr},
+    // Audio clipboard format and default compressed-format record.
+    {"WAVFile", WAVClipboardInit, WAVClipboardDone},
     // -- resampler's procedure variables
-    // -- allocation granularity for mapped samples
-    // -- audio kernels and their constants
+    {"WAV", InitWAVMapping, nullptr},
+    {"SoundProcs", InitSoundProcs, nullptr},
     // Fill routine chosen by processor feature.
     {"PixelRows", InitFillRoutines, nullptr},
     // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
