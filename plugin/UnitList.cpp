@@ -11,6 +11,7 @@
 #include "SysTools.h"
 #include "VistaUtil.h"
 #include "WAV.h"
+#include "WAVClipboard.h"
 #include "x32x64.h"
 
 namespace {
@@ -43,7 +44,8 @@ const TUnit Units[] = {
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
     {"DSP_Smoothing", InitDSPSmoothing, nullptr},
-    // -- audio clipboard format and default compressed-format record
+    // Audio clipboard format and default compressed-format record.
+    {"WAVFile", WAVClipboardInit, WAVClipboardDone},
     // -- resampler's procedure variables
     {"WAV", InitWAVMapping, nullptr},
     {"SoundProcs", InitSoundProcs, nullptr},

@@ -218,8 +218,10 @@ TEST(DIB, PenModes) {
         std::memcpy(d->Bits(), &c.dst, size_t(bpp));
         d->SetChannel(c.channel);
         d->SetPenMode(c.mode);
-        if (c.opacity < 0) d->PlotPixel(0, 0, c.color);
-        else d->BlendPixel(0, 0, c.color, c.opacity);
+        if (c.opacity < 0)
+            d->PlotPixel(0, 0, c.color);
+        else
+            d->BlendPixel(0, 0, c.color, c.opacity);
         EXPECT_EQ(d->ReadPixel(0, 0), c.expect) << c.bits << " mode " << c.mode << " op " << c.opacity;
         EXPECT_EQ(d->Bits()[bpp], 0x5A);
     }
@@ -269,7 +271,8 @@ TEST(DIB, SetBitCountConversions) {
 
 TEST(DIB, PaletteCacheSharesEqualTables) {
     Cardinal table[256] = {};
-    for (int i = 0; i < 16; ++i) table[i] = Cardinal(i * 0x111111);
+    for (int i = 0; i < 16; ++i)
+        table[i] = Cardinal(i * 0x111111);
     Own<TDIB> a(New<TDIB>(2, 2, 4, true));
     Own<TDIB> b(New<TDIB>(3, 3, 4, false));
     a->SetColorTable(table);
