@@ -113,8 +113,10 @@ TEST_F(SettingsKey, MissingMalformedAndForeignValuesGiveTheDefaults) {
     EXPECT_FALSE(MenuTransparency);
     EXPECT_EQ(InputDeviceType, 0);
     EXPECT_EQ(MainDispMetrics->PPI, 144);
-    EXPECT_EQ(PopupDispMetrics->PPI, 192); // huge: cut to the desktop, then quantised
-    EXPECT_GE(PopupDispMetrics->PPI, 96);
+    // Huge: cut to the desktop's limit, then quantised (at most a half step up).
+    const Int32 limit = GetSystemMetrics(SM_CYVIRTUALSCREEN) * 96 / 512;
+    EXPECT_GE(PopupDispMetrics->PPI, std::min(96, limit));
+    EXPECT_LE(PopupDispMetrics->PPI, std::max(96, limit + 24));
     EXPECT_EQ(CursorsPPI, 192);
     EXPECT_EQ(PPIFlags, 0);
     EXPECT_EQ(ReadGUISetting(L"Smoothing factor", -3), -3);
