@@ -2,6 +2,9 @@
 // and the block fast path around the interpolation kernels.
 #include "DSP_Resample.h"
 
+#include "IppEntries.h"
+#include "SoundProcs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +15,6 @@
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-// The tap count used until a quality is chosen.
-constexpr Int32 StartResampleTaps = 12;
 constexpr Int32 MaxTaps = 512;
 
 void DefaultSplitPositions(Double* Positions, const Byte** Pointers, Int32 Count, Int32 FrameShift,
@@ -45,14 +46,6 @@ void ProviderThunk(TElastiqueInputProviderIntf* Self, Int64 lReadPosition, Int32
 }
 
 const TElastiqueInputProviderVtbl ProviderVtbl = {ProviderThunk};
-
-void MonoToStereoInPlace(Single* Buf, Int32 Count) {
-    for (Int32 i = Count - 1; i >= 0; --i) {
-        const Single v = Buf[i];
-        Buf[2 * i] = v;
-        Buf[2 * i + 1] = v;
-    }
-}
 
 inline Single FrameValue(const Byte* Frames, Int32 Format, Int64 Index) {
     if (Format == 0) return reinterpret_cast<const Int16*>(Frames)[Index] * (1.0f / 32768.0f);
@@ -182,7 +175,7 @@ void TResampler::SetFormat(Byte Channels, Byte Format) {
     FFormat = Format;
     FFrameShift = (Format == 0 ? 1 : 2) + Channels - 1;
     // The chosen quality, not a tap count a high ratio raised it to.
-    SetQuality(FQuality != 0 ? FQuality : (FTaps != 0 ? FTaps : StartResampleTaps));
+    SetQuality(FQuality != 0 ? FQuality : (FTaps != 0 ? FTaps : DefaultResampleTaps));
     if (FElastiqueMode >= 1)
         CreateElastique();
     else
@@ -262,7 +255,7 @@ Int32 TResampler::Run(Single* Out, Int32 Count, bool AsStereo) {
                     for (Int64 k = 0; k < n; ++k) P[k] = s[k] * (1.0f / 32768.0f);
                 }
             } else {
-                for (Int32 i = 0; i < Remaining; ++i) FFrac[i] = FPos + i * FRatio;
+                ippsVectorSlope_64f(FFrac, Remaining, FPos, FRatio);
                 SplitPositions(FFrac, FSrcPtrs, Remaining, FFrameShift, FFrames);
                 FInterpolator(this, P, Remaining);
             }
@@ -311,7 +304,7 @@ Int32 TResampler::Run(Single* Out, Int32 Count, bool AsStereo) {
         }
         break;
     }
-    if (AsStereo && FChannels == 1 && Produced > 0) MonoToStereoInPlace(Out, Produced);
+    if (AsStereo && FChannels == 1 && Produced > 0) MonoToStereo(Out, Produced);
     return EndMark >= 0 ? EndMark : Produced;
 }
 
@@ -350,7 +343,7 @@ Int32 TResampler::ProduceFromElastique(Single* Out, Int32 Count, bool AsStereo) 
             Out[2 * i + 1] = right[i];
         }
     }
-    if (AsStereo && FChannels == 1) MonoToStereoInPlace(Out, Count);
+    if (AsStereo && FChannels == 1) MonoToStereo(Out, Count);
     return Count;
 }
 

@@ -3,6 +3,8 @@
 // neighbourhood of that frame; none of them tests a bound.
 #include "DSP_Resample.h"
 
+#include "IppEntries.h"
+
 #include <cmath>
 
 namespace {
@@ -66,8 +68,7 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
     Double* angles = R->FSinTab;
     Double* sines = R->FSinTab + static_cast<size_t>(Count) * 4;
 
-    for (Int32 i = 0; i < Count; ++i)
-        if (frac[i] < 1e-25) frac[i] = 1e-25;
+    ippsThreshold_LT_64f_I(frac, Count, 1e-25);
     for (Int32 i = 0; i < Count; ++i) {
         const double f = frac[i];
         angles[i * 4 + 0] = HalfPi - w * f;
@@ -75,7 +76,7 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
         angles[i * 4 + 2] = s * f;
         angles[i * 4 + 3] = s * (f - 1);
     }
-    for (Int32 i = 0; i < Count * 4; ++i) sines[i] = std::sin(angles[i]);
+    ippsSin_64f_A50(angles, sines, Count * 4);
 
     const float Ms = static_cast<float>(R->FSincMul), Mw = static_cast<float>(R->FWinMul);
     for (Int32 i = 0; i < Count; ++i) {

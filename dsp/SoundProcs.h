@@ -2,9 +2,12 @@
 // frequency axis and the sample-rate holder.
 #pragma once
 
+#include "AllTools.h"
 #include "BaseTypes.h"
+#include "Classes.h"
 
 #include <string>
+#include <vector>
 
 // ---- constants ----
 extern Double LnTwo;
@@ -92,5 +95,30 @@ struct TFreqScale {
 #pragma pack(pop)
 
 String FormatPercent(Double X);
+
+// ---- sample-rate holder ----
+class TAudioRenderer : public TObject {
+public:
+    Int32 SampleRate = 0;
+    std::vector<TGrowBuffer> Buffers; // scratch buffers owned by the renderer
+    Double InvRate = 0;
+    Double RateRatio = 0; // 44100 / rate
+    Double RadPerSample = 0;
+    Single NyquistLimit = 0;
+    Single MsToRefSamples = 0; // 44100 / rate * 0.001
+    Single MsToRefSamples10 = 0;
+    Single MsToRefSamples32768 = 0;
+    Single Smooth15ms = 0; // one-pole coefficient reaching 1 % in 15 ms
+
+    // The template's rate, or 44100 without one.
+    explicit TAudioRenderer(TAudioRenderer* Template = nullptr);
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    virtual void SetSampleRate(Int32 Rate);
+    Double MsToSamples(Double Ms) const { return Ms * 0.001 * SampleRate; }
+
+private:
+    Int32 FInitialRate;
+};
 
 void InitSoundProcs();

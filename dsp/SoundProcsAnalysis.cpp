@@ -1,4 +1,5 @@
 // portable: analysis windows, the frequency axis and the percent text.
+#include "DSP_Smoothing.h"
 #include "IppEntries.h"
 #include "SoundProcs.h"
 
@@ -181,3 +182,28 @@ void TFreqScale::MapRange(Single* Values, Single* Temp, Single* Mask, Int32 Coun
 }
 
 String FormatPercent(Double X) { return std::to_wstring(Round(X * 100)) + L"%"; }
+
+TAudioRenderer::TAudioRenderer(TAudioRenderer* Template) : FInitialRate(Template ? Template->SampleRate : 44100) {}
+
+// The rate is set once the object is complete, so that an override of
+// SetSampleRate sees it too.
+void TAudioRenderer::AfterConstruction() { SetSampleRate(FInitialRate); }
+
+void TAudioRenderer::BeforeDestruction() {
+    for (TGrowBuffer& b : Buffers) b.Free();
+    Buffers.clear();
+}
+
+void TAudioRenderer::SetSampleRate(Int32 Rate) {
+    SampleRate = Rate;
+    // A rate of 0 has no derived values; they are left at 0 rather than infinite.
+    const Double r = Rate > 0 ? Double(Rate) : 0.0;
+    InvRate = r > 0 ? 1 / r : 0;
+    RateRatio = r > 0 ? 44100 / r : 0;
+    RadPerSample = InvRate * TwoPi;
+    NyquistLimit = Single(r * 0.4999);
+    MsToRefSamples = Single(RateRatio * 0.001);
+    MsToRefSamples10 = MsToRefSamples * 10;
+    MsToRefSamples32768 = MsToRefSamples * 32768;
+    Smooth15ms = r > 0 ? Single(SmoothingCoef(15 * 0.001 * r)) : 0;
+}

@@ -1,6 +1,7 @@
 // portable: number, rectangle, memory, progress and text helpers.
 #include "AllTools.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -84,6 +85,25 @@ Single PowerF(Single Base, Single Exponent) {
     }
     return static_cast<Single>(std::exp(static_cast<Double>(Exponent) * std::log(static_cast<Double>(Base))));
 }
+
+namespace {
+// splitmix64 over one atomic state: callers on several threads each get a
+// distinct value without a lock.
+std::atomic<UInt64> RandomState{0x9E3779B97F4A7C15ull};
+UInt64 NextRandom() {
+    UInt64 z = RandomState.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+} // namespace
+
+Int32 Random(Int32 N) {
+    if (N <= 0) return 0;
+    return static_cast<Int32>((NextRandom() >> 32) * static_cast<UInt64>(N) >> 32);
+}
+
+Double Random() { return static_cast<Double>(NextRandom() >> 11) * 0x1.0p-53; }
 
 void SinCosD(Double Angle, Double& Sin, Double& Cos) {
     Sin = std::sin(Angle);

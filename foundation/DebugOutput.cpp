@@ -17,4 +17,6 @@ void DebugOutput(const String& Line) {
     OutputDebugStringW(Line.c_str());
 }
 
-TDebugOutputSink SetDebugOutputSink(TDebugOutputSink NewSink) { return Sink.exchange(NewSink); }
+TDebugOutputSink SetDebugOutputSink(TDebugOutputSink NewSink) {
+    return Sink.exchange(NewSink);
+}

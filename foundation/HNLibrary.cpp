@@ -166,7 +166,9 @@ HMODULE LoadSharedLibrary(const String& Name, bool X64Name) {
     return h;
 }
 
-void HNLibraryInit() { InitLibraryFolders(); }
+void HNLibraryInit() {
+    InitLibraryFolders();
+}
 
 void HNLibraryDone() {
     HostFolder.clear();

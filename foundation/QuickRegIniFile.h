@@ -7,7 +7,7 @@
 #include "Classes.h"
 
 class TQuickRegIniFile : public TObject {
-public:
+  public:
     // BaseKey such as "Software\Halvenor\Shared"; sections are its subkeys.
     explicit TQuickRegIniFile(const String& BaseKey, HKEY Root = HKEY_CURRENT_USER);
 
@@ -21,10 +21,10 @@ public:
 
     const String& BaseKey() const { return FBaseKey; }
 
-protected:
+  protected:
     ~TQuickRegIniFile() override = default;
 
-private:
+  private:
     bool Read(const String& Section, const String& Ident, String& value);
     String FBaseKey;
     HKEY FRoot;

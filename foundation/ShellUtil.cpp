@@ -25,12 +25,14 @@ void Release(IUnknown*& ref) {
 void BindShellUtil(HMODULE shell32) {
     using F = decltype(ShellUtil::SHGetKnownFolderPath);
     ShellUtil::SHGetKnownFolderPath =
-        shell32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(shell32, "SHGetKnownFolderPath")))
-                : nullptr;
+        shell32
+            ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(shell32, "SHGetKnownFolderPath")))
+            : nullptr;
 }
 
 void ShellUtilInit() {
-    for (IUnknown*& r : ShellRefs) Release(r);
+    for (IUnknown*& r : ShellRefs)
+        Release(r);
     // Only asked for, never loaded: a host without the shell keeps it nil.
     BindShellUtil(GetModuleHandleW(L"shell32"));
 }
@@ -46,7 +48,8 @@ bool ShellUtilDone() {
         uninitialised = true;
     }
     ShellFlags = 0;
-    for (IUnknown*& r : ShellRefs) Release(r);
+    for (IUnknown*& r : ShellRefs)
+        Release(r);
     ShellUtil::SHGetKnownFolderPath = nullptr;
     return uninitialised;
 }

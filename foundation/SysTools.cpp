@@ -31,7 +31,9 @@ void SetFPURoundDown() {
     asm volatile("fldcw %0" : : "m"(cw));
 }
 
-void LoadDefaultMXCSR() { _mm_setcsr(DefaultMXCSR); }
+void LoadDefaultMXCSR() {
+    _mm_setcsr(DefaultMXCSR);
+}
 
 void SysToolsInit() {
     unsigned a = 0, b = 0, c = 0, d = 0;

@@ -24,22 +24,23 @@ void FreeLib(HMODULE& m) {
 
 #define VISTAUTIL_BIND(name) Bind(module, #name, VistaUtil::name);
 
+// A group whose module is missing leaves its entries nil (Bind with 0).
 void VistaUtilInit() {
     HMODULE module;
     module = DwmLib = LoadLibraryW(L"dwmapi");
-    if (module) { VISTAUTIL_DWM(VISTAUTIL_BIND) }
+    VISTAUTIL_DWM(VISTAUTIL_BIND)
     module = GetModuleHandleW(L"user32");
-    if (module) { VISTAUTIL_USER(VISTAUTIL_BIND) }
+    VISTAUTIL_USER(VISTAUTIL_BIND)
     module = AvrtLib = LoadLibraryW(L"avrt");
-    if (module) { VISTAUTIL_AVRT(VISTAUTIL_BIND) }
+    VISTAUTIL_AVRT(VISTAUTIL_BIND)
     module = GetModuleHandleW(L"kernel32");
-    if (module) { VISTAUTIL_KERNEL(VISTAUTIL_BIND) }
+    VISTAUTIL_KERNEL(VISTAUTIL_BIND)
     module = AdvapiLib = LoadLibraryW(L"advapi32");
-    if (module) { VISTAUTIL_ADVAPI(VISTAUTIL_BIND) }
+    VISTAUTIL_ADVAPI(VISTAUTIL_BIND)
     module = PowrProfLib = LoadLibraryW(L"PowrProf.dll");
-    if (module) { VISTAUTIL_POWRPROF(VISTAUTIL_BIND) }
+    VISTAUTIL_POWRPROF(VISTAUTIL_BIND)
     module = SHCoreLib = LoadLibraryW(L"SHCore.dll");
-    if (module) { VISTAUTIL_SHCORE(VISTAUTIL_BIND) }
+    VISTAUTIL_SHCORE(VISTAUTIL_BIND)
 }
 
 void VistaUtilDone() {
@@ -58,7 +59,9 @@ bool IsCompositionEnabled() {
     return VistaUtil::DwmIsCompositionEnabled && SUCCEEDED(VistaUtil::DwmIsCompositionEnabled(&on)) && on;
 }
 
-bool IsDwmAvailable() { return VistaUtil::DwmIsCompositionEnabled != nullptr; }
+bool IsDwmAvailable() {
+    return VistaUtil::DwmIsCompositionEnabled != nullptr;
+}
 
 bool EnableBlurBehindEx(HWND Wnd, bool Enable, bool TransitionOnMaximized, HRGN Region) {
     if (!VistaUtil::DwmEnableBlurBehindWindow || !IsCompositionEnabled()) return false;

@@ -10,6 +10,7 @@
 #include "ColorVec.h"
 #include "DIBFormat.h"
 #include "PixelRows.h"
+#include "RasterSurface.h"
 
 struct IAggRenderer;
 struct TBtnShape;
@@ -255,10 +256,44 @@ public:
     // the blocks below by the units that implement them.
 
     // --- Copies, blends and resampling (DIB_Copy.cpp)
+    // Copies SrcRect to (X, Y) of Dest, clipped to Dest's clip, adapting the depth.
+    void CopyRectTo(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect);
+    void CopyRectBytes(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect);
+    void CopyRectToXYWH(TDIB* Dest, Int32 X, Int32 Y, Int32 Left, Int32 Top, Int32 Width, Int32 Height);
+    // Not clipped: Dest must hold the whole bordered rectangle, whose top-left
+    // corner is (X, Y). Border holds the left, top, right and bottom widths.
+    void CopyWithBorder(TDIB* Dest, Int32 X, Int32 Y, const TRect& SrcRect, const TRect& Border, bool Replicate);
+    // Margins hold left, top, right and bottom; negative values cut.
+    void Expand(const TRect& Margins, Int32 Mode, TPixel Color);
+    void FillBorder(const TRect& Margins, Int32 Mode, TPixel Color);
+    void CropEmptyBorders();
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    // SrcRect in pixel coordinates of the store.
+    void DrawToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect);
+    void AlphaBlendToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect, Int32 Opacity);
+    void DrawBlend(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, Int32 Opacity);
+    // The compositor's per-pixel alpha composite of premultiplied pixels.
+    void DrawAlpha(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, Int32 Opacity);
+    void AlphaCompositeTo(TDIB* Src2, Int32 X2, Int32 Y2, TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect,
+                          Int32 AlphaType, Int32 Alpha1, Int32 Alpha2);
+    // Dest's clip is not consulted: DstRect must lie inside Dest.
+    void StretchDraw(TDIB* Dest, TRect SrcRect, const TRect& DstRect, double ScaleX, double ScaleY, double ShiftX,
+                     double ShiftY, Int32 Mode);
+    void Rescale(double ScaleX, double ScaleY, Int32 Flags);
+    void RescaleUniform(double Scale, Int32 Flags) { Rescale(Scale, Scale, Flags); }
+    void SetDPI(Int32 NewDPI, Int32 Flags);
+    void DrawPerspective(TDIB* Dest, const TRect& SrcRect, const TRect& DstRect, const double SrcQuad[4][2],
+                         const double DstQuad[4][2], Int32 Interpolation);
 
     // --- Waveform columns and anti-aliased line (DIB_Wave.cpp)
+    void DrawWaveColumn(Int32 X, Single T1, Single T2, Single B1, Single B2, TPixel Color, Int32 Gamma,
+                        Int32 Opacity);
+    void LineAA(Single X1, Single Y1, Single X2, Single Y2, Single HalfWidth, TPixel Color, Cardinal Flags,
+                Single Sharpness);
 
     // --- Text and blur (DIB_Text.cpp)
+    void BlurRect(const TRect& Rect, TPoint MaskSize, TPoint Anchor);
+    void DrawBlurred(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, TPoint MaskSize, Int32 BorderType);
 
     // --- Files, streams and clipboard (DIB_Files.cpp)
 
@@ -283,8 +318,38 @@ public:
                         Byte Flags);
 
     // --- Fills, frames, gradients and alpha passes (DIB_Fill.cpp)
+    void FillRect(const TRect& Rect, TPixel Color, Int32 Opacity);
+    void PlotClipped(Int32 X, Int32 Y, TPixel Color);
+    void MakeOpaque(const TRect& Rect);
+    void FrameRect(const TRect& Rect, TPixel Color, Int32 Opacity, Int32 Thickness);
+    void FillOutside(const TRect& Rect, TPixel Color, Int32 Opacity);
+    void BevelRect(const TRect& Rect, TPixel LightColor, TPixel DarkColor, Int32 Opacity);
+    void FrameAndFill(const TRect& Rect, TPixel FrameColor, TPixel FillColor, Int32 Opacity, Int32 Thickness);
+    void GradientRect(const TRect& Rect, TPixel Color1, TPixel Color2, Int32 Opacity, Byte Flags);
+    void GradientRectEx(const TRect& Rect, TPixel ColorA, TPixel ColorB, TPixel ColorC, Int32 PatternType);
+    void FillRectF(Single Left, Single Top, Single Right, Single Bottom, TPixel Color, Int32 Opacity, Byte Curve);
+    void MultiplyRect(const TRect& Rect, Single Factor);
+    void PremultiplyRect(const TRect& Rect);
+    void UnpremultiplyRect(const TRect& Rect);
+    // The raw view that the pixel primitives draw on.
+    raster::TSurface Surface() const;
 
     // --- Discs, rings, glows and rounded rectangles (DIB_Disc.cpp)
+    void Disc(Single X, Single Y, Single Inner, Single Radius, TPixel Color, Single Opacity);
+    void DiscSpans(Single X, Single Y, Single Inner, Single Radius, TPixel Color, Single Opacity);
+    void DiscSubpixel(Single X, Single Y, Single Inner, Single Radius, TPixel Color, Single Opacity);
+    void FillRoundRect(const TRect& Rect, Int32 Radius, TPixel Color, Int32 Opacity, bool TopLeft, bool TopRight,
+                       bool BottomLeft, bool BottomRight);
+    void FrameRoundRect(const TRect& Rect, Int32 Radius, Int32 Thickness, TPixel Color, Int32 Opacity, bool TopLeft,
+                        bool TopRight, bool BottomLeft, bool BottomRight);
+    void GradientRoundRect(const TRect& Rect, Int32 Radius, TPixel Color1, TPixel Color2, Int32 Opacity,
+                           bool TopLeft, bool TopRight, bool BottomLeft, bool BottomRight);
+    void Glow(Single X, Single Y, Single InnerRadius, Single OuterRadius, TPixel Color, Single Opacity,
+              Single Falloff);
+    void GlowRing(Single X, Single Y, Single Radius, Single Aspect, TPixel Color, Single Opacity, Single Falloff);
+    void Ring(Single X, Single Y, Single Inner, Single Outer, TPixel Color, Single Opacity, bool Steep);
+    void Arc(Single X, Single Y, Single Inner, Single Radius, TPixel Color, Single Opacity, Int32 Lobes, Byte Flags,
+             Single Angle, Single RingFreq, Single RingDepth, Single Bias);
 
     // --- Scratch pool marks (DIB_Scratch.cpp)
     bool ScratchFree() const { return FClipRect.Left == 0x7FFFFFFF; }
@@ -344,8 +409,22 @@ public:
     using TDIB::TDIB;
 
     // --- Image strips (DIBmp_Strips.cpp)
+    // Frames in the strip; a negative value -w means frames of w pixels.
     Int32 ILCount = 1;
     TDIBmpDrawMode DrawMode = dmNormal;
+
+    void Assign(TPersistent* Source) override;
+    void SetILCount(Int32 Value);
+    Int32 FrameCount();
+    // Left, top, width and height of a frame, kept inside the bitmap.
+    void FrameBounds(Int32 Index, Int32& Left, Int32& Top, Int32& Width, Int32& Height);
+    TRect FrameRect(Int32 Index);
+    Int32 FrameWidth();
+    // Draws by DrawMode: per-pixel alpha for dmAlphaBlend at 32 bits, else a copy.
+    void DrawTo(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect);
+    using TDIB::DrawToDC;
+    // The rectangle as left, top, width and height.
+    void DrawToDC(HDC DC, Int32 X, Int32 Y, Int32 Left, Int32 Top, Int32 Width, Int32 Height);
 
 protected:
     ~TDIBmp() override = default;
@@ -359,3 +438,18 @@ void FreeScratchPool();
 TDIB* GetScratchDIB(Int32 Width, Int32 Height, bool MemoryOnly);
 void ReleaseScratchDIB(TDIB* DIB);
 Int32 ScratchPoolCount();
+// Frees the pool's bitmaps and the list itself (unit close).
+void DestroyScratchPool();
+
+// ---------------------------------------------------------------------------
+// Unit start-up and close.
+// The renderer factory, looked up in the loaded primitive library (nil when
+// the library or the entry is missing).
+void LookUpRendererFactory();
+bool RendererFactoryFound();
+// The fill routine chosen by processor feature.
+void InitFillRoutines();
+// The bitmap unit: scratch pool and the factory once more; its close frees
+// the pool, the shared empty store and the palette cache.
+void InitDIBmp();
+void DoneDIBmp();

@@ -22,7 +22,15 @@ void FreeScratchPool() {
     }
 }
 
-Int32 ScratchPoolCount() { return GScratchPool ? static_cast<Int32>(GScratchPool->size()) : 0; }
+void DestroyScratchPool() {
+    FreeScratchPool();
+    delete GScratchPool;
+    GScratchPool = nullptr;
+}
+
+Int32 ScratchPoolCount() {
+    return GScratchPool ? static_cast<Int32>(GScratchPool->size()) : 0;
+}
 
 TDIB* GetScratchDIB(Int32 Width, Int32 Height, bool MemoryOnly) {
     CreateScratchPool();

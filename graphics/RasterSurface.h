@@ -152,3 +152,8 @@ void Arc(const TSurface& s, Single x, Single y, Single inner, Single radius, TPi
          Int32 lobes, Byte flags, Single angle, Single ringFreq, Single ringDepth, Single bias);
 
 } // namespace raster
+
+// The library's names for the shared tables and the span state.
+using raster::GammaTables;
+using raster::TWaveSpan;
+using raster::WaveStyleWidths;

@@ -62,7 +62,8 @@ TComponent::~TComponent() {
         auto& v = FOwner->FComponents;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
-    for (TComponent* c : FComponents) c->FOwner = nullptr;
+    for (TComponent* c : FComponents)
+        c->FOwner = nullptr;
     for (TComponent* c : FFreeNotifies) {
         auto& v = c->FFreeNotifies;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -72,7 +73,8 @@ TComponent::~TComponent() {
 void TComponent::Destroying() {
     if (FState & csDestroying) return;
     FState |= csDestroying;
-    for (TComponent* c : FComponents) c->Destroying();
+    for (TComponent* c : FComponents)
+        c->Destroying();
 }
 
 void TComponent::BeforeDestruction() {
@@ -106,9 +108,9 @@ TComponent* TComponent::FindComponent(const String& name) const {
     if (name.empty()) return nullptr;
     for (TComponent* c : FComponents) {
         const String& n = c->FName;
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(),
-                       [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); }))
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](wchar_t a, wchar_t b) {
+                return std::towupper(a) == std::towupper(b);
+            }))
             return c;
     }
     return nullptr;
@@ -167,8 +169,10 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TComponent::SetComponentState(Cardinal flags, bool on) {
-    if (on) FState |= flags;
-    else FState &= ~flags;
+    if (on)
+        FState |= flags;
+    else
+        FState &= ~flags;
 }
 
 // ---------------------------------------------------------------------------
@@ -424,9 +428,12 @@ Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
     Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : Size();
     // A position before the start is not allowed; past the end is, and a
     // write there fills the gap with zeros.
-    if (offset < -base) FPosition = 0;
-    else if (offset > std::numeric_limits<Int64>::max() - base) FPosition = std::numeric_limits<Int64>::max();
-    else FPosition = base + offset;
+    if (offset < -base)
+        FPosition = 0;
+    else if (offset > std::numeric_limits<Int64>::max() - base)
+        FPosition = std::numeric_limits<Int64>::max();
+    else
+        FPosition = base + offset;
     return FPosition;
 }
 
@@ -479,7 +486,8 @@ void TMemoryStream::LoadFromFile(const String& FileName) {
     std::vector<Byte> data;
     Byte buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
     std::fclose(f);
     FData = std::move(data);
     FPosition = 0;

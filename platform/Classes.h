@@ -22,7 +22,7 @@
 // Objects are made with New and ended with Free (or FreeAndNil), never with
 // plain new/delete.
 class TObject {
-public:
+  public:
     virtual void AfterConstruction() {}
     virtual void BeforeDestruction() {}
 
@@ -34,7 +34,7 @@ public:
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
 
-protected:
+  protected:
     TObject() = default;
     virtual ~TObject() = default;
 
@@ -76,7 +76,7 @@ template <class T> using TOwned = std::unique_ptr<T, TObjectDeleter>;
 template <class Sig> class TMethod;
 
 template <class R, class... A> class TMethod<R(A...)> {
-public:
+  public:
     TMethod() = default;
     TMethod(std::nullptr_t) {}
     template <class C> TMethod(C* obj, R (C::*member)(A...)) {
@@ -101,11 +101,12 @@ public:
     }
 
     friend bool operator==(const TMethod& a, const TMethod& b) {
-        return a.FData == b.FData && a.FCall == b.FCall && std::memcmp(a.FCode, b.FCode, sizeof(a.FCode)) == 0;
+        return a.FData == b.FData && a.FCall == b.FCall &&
+               std::memcmp(a.FCode, b.FCode, sizeof(a.FCode)) == 0;
     }
     friend bool operator==(const TMethod& a, std::nullptr_t) { return !a.FCall; }
 
-private:
+  private:
     void* FData = nullptr;
     R (*FCall)(void*, const unsigned char*, A...) = nullptr;
     alignas(void*) unsigned char FCode[2 * sizeof(void*)] = {};
@@ -119,12 +120,12 @@ using TNotifyEvent = TMethod<void(TObject* Sender)>;
 
 // ---------------------------------------------------------------------------
 class TPersistent : public TObject {
-public:
+  public:
     // Copies Source's content into this object; raises EConvertError when
     // the two classes cannot be assigned.
     virtual void Assign(TPersistent* Source);
 
-protected:
+  protected:
     virtual void AssignTo(TPersistent* Dest);
 };
 
@@ -145,7 +146,7 @@ using TComponentState = Cardinal;
 // Notification(other, opRemove) before the other goes away, so that it can
 // clear what it stores of it.
 class TComponent : public TPersistent {
-public:
+  public:
     explicit TComponent(TComponent* AOwner);
 
     TComponent* Owner() const { return FOwner; }
@@ -170,7 +171,7 @@ public:
     void AfterConstruction() override;
     void BeforeDestruction() override;
 
-protected:
+  protected:
     ~TComponent() override;
     // opInsert when a component was added to this one or its owned ones,
     // opRemove when a component goes away. Overrides call the inherited one.
@@ -178,7 +179,7 @@ protected:
     void SetComponentState(Cardinal flags, bool on);
     void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
 
-private:
+  private:
     void Destroying();
     void Unlink(TComponent* AComponent);
 
@@ -192,7 +193,7 @@ private:
 // ---------------------------------------------------------------------------
 // A growable list of untyped pointers.
 class TList : public TObject {
-public:
+  public:
     Int32 Count() const { return static_cast<Int32>(FItems.size()); }
     void* Get(Int32 index) const;
     void Put(Int32 index, void* item);
@@ -214,10 +215,10 @@ public:
     void SetCapacity(Int32 n);
     void** List() { return FItems.data(); }
 
-protected:
+  protected:
     ~TList() override = default;
 
-private:
+  private:
     void Check(Int32 index, Int32 limit) const;
     std::vector<void*> FItems;
 };
@@ -227,7 +228,7 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 // A list of texts, each with an optional object pointer. Comparison ignores
 // case unless CaseSensitive is set; a sorted list keeps its order on Add.
 class TStringList : public TPersistent {
-public:
+  public:
     Int32 Count() const { return static_cast<Int32>(FItems.size()); }
     const String& Strings(Int32 index) const;
     const String& operator[](Int32 index) const { return Strings(index); }
@@ -255,10 +256,10 @@ public:
     String Text() const;
     void Assign(TPersistent* Source) override;
 
-protected:
+  protected:
     ~TStringList() override = default;
 
-private:
+  private:
     struct TItem {
         String S;
         TObject* Obj;
@@ -275,7 +276,7 @@ private:
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream : public TObject {
-public:
+  public:
     // Read and Write move up to count bytes and return how many moved.
     virtual Int64 Read(void* buffer, Int64 count) = 0;
     virtual Int64 Write(const void* buffer, Int64 count) = 0;
@@ -293,12 +294,12 @@ public:
     virtual Int64 Size();
     virtual void SetSize(Int64 size);
 
-protected:
+  protected:
     ~TStream() override = default;
 };
 
 class TMemoryStream : public TStream {
-public:
+  public:
     Int64 Read(void* buffer, Int64 count) override;
     Int64 Write(const void* buffer, Int64 count) override;
     Int64 Seek(Int64 offset, TSeekOrigin origin) override;
@@ -313,10 +314,10 @@ public:
     void LoadFromFile(const String& FileName);
     void SaveToFile(const String& FileName);
 
-protected:
+  protected:
     ~TMemoryStream() override = default;
 
-private:
+  private:
     std::vector<Byte> FData;
     Int64 FPosition = 0;
 };
@@ -337,7 +338,7 @@ enum : Word {
 // A stream on a file, opened by its wide path. Opening failures raise
 // EFOpenError / EFCreateError with the path in the message.
 class TFileStream : public TStream {
-public:
+  public:
     TFileStream(const String& FileName, Word Mode);
     Int64 Read(void* buffer, Int64 count) override;
     Int64 Write(const void* buffer, Int64 count) override;
@@ -345,10 +346,10 @@ public:
     void SetSize(Int64 size) override;
     const String& FileName() const { return FFileName; }
 
-protected:
+  protected:
     ~TFileStream() override;
 
-private:
+  private:
     String FFileName;
     void* FHandle;
 };

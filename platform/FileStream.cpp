@@ -9,26 +9,29 @@ namespace {
 String LastErrorText() {
     DWORD code = GetLastError();
     wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     String s = n && text ? String(text, n) : L"error " + IntToStr(code);
     if (text) LocalFree(text);
-    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r' || s.back() == L'.')) s.pop_back();
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r' || s.back() == L'.'))
+        s.pop_back();
     return s;
 }
 } // namespace
 
-TFileStream::TFileStream(const String& FileName, Word Mode) : FFileName(FileName), FHandle(INVALID_HANDLE_VALUE) {
+TFileStream::TFileStream(const String& FileName, Word Mode)
+    : FFileName(FileName), FHandle(INVALID_HANDLE_VALUE) {
     HANDLE h;
     if (Mode == fmCreate) {
-        h = CreateFileW(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileW(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             throw EFCreateError(L"Cannot create file \"" + FileName + L"\". " + LastErrorText());
     } else {
         static const DWORD access[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
-        static const DWORD share[] = {FILE_SHARE_READ | FILE_SHARE_WRITE, 0, FILE_SHARE_READ, FILE_SHARE_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE};
+        static const DWORD share[] = {FILE_SHARE_READ | FILE_SHARE_WRITE, 0, FILE_SHARE_READ,
+                                      FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
         unsigned a = Mode & 3u, s = (Mode >> 4) & 7u;
         if (a > 2 || s > 4) throw EFOpenError(L"Cannot open file \"" + FileName + L"\". Invalid mode");
         h = CreateFileW(FileName.c_str(), access[a], share[s], nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,

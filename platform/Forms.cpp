@@ -73,11 +73,26 @@ void TScreen::LoadStandardCursors() {
         TCursor Index;
         LPCWSTR Id;
     } standard[] = {
-        {crDefault, IDC_ARROW},    {crArrow, IDC_ARROW},      {crCross, IDC_CROSS},   {crIBeam, IDC_IBEAM},
-        {crSizeNESW, IDC_SIZENESW}, {crSizeNS, IDC_SIZENS},    {crSizeNWSE, IDC_SIZENWSE}, {crSizeWE, IDC_SIZEWE},
-        {crUpArrow, IDC_UPARROW},  {crHourGlass, IDC_WAIT},   {crDrag, IDC_ARROW},    {crNoDrop, IDC_NO},
-        {crHSplit, IDC_SIZEWE},    {crVSplit, IDC_SIZENS},    {crMultiDrag, IDC_ARROW}, {crSQLWait, IDC_WAIT},
-        {crNo, IDC_NO},            {crAppStart, IDC_APPSTARTING}, {crHelp, IDC_HELP}, {crHandPoint, IDC_HAND},
+        {crDefault, IDC_ARROW},
+        {crArrow, IDC_ARROW},
+        {crCross, IDC_CROSS},
+        {crIBeam, IDC_IBEAM},
+        {crSizeNESW, IDC_SIZENESW},
+        {crSizeNS, IDC_SIZENS},
+        {crSizeNWSE, IDC_SIZENWSE},
+        {crSizeWE, IDC_SIZEWE},
+        {crUpArrow, IDC_UPARROW},
+        {crHourGlass, IDC_WAIT},
+        {crDrag, IDC_ARROW},
+        {crNoDrop, IDC_NO},
+        {crHSplit, IDC_SIZEWE},
+        {crVSplit, IDC_SIZENS},
+        {crMultiDrag, IDC_ARROW},
+        {crSQLWait, IDC_WAIT},
+        {crNo, IDC_NO},
+        {crAppStart, IDC_APPSTARTING},
+        {crHelp, IDC_HELP},
+        {crHandPoint, IDC_HAND},
         {crSizeAll, IDC_SIZEALL},
     };
     for (const auto& s : standard)
@@ -134,7 +149,9 @@ TStringList* TScreen::Fonts() {
     return FFonts;
 }
 
-void TScreen::ResetFonts() { FreeAndNil(FFonts); }
+void TScreen::ResetFonts() {
+    FreeAndNil(FFonts);
+}
 
 Int32 TScreen::PixelsPerInch() {
     if (FPixelsPerInch) return FPixelsPerInch;
@@ -146,7 +163,8 @@ Int32 TScreen::PixelsPerInch() {
 }
 
 void TScreen::FreeMonitors() {
-    for (TMonitor* m : FMonitors) m->Free();
+    for (TMonitor* m : FMonitors)
+        m->Free();
     FMonitors.clear();
 }
 
@@ -161,7 +179,8 @@ Int32 TScreen::MonitorCount() {
     std::vector<HMONITOR> found;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));
     FreeMonitors();
-    for (size_t i = 0; i < found.size(); ++i) FMonitors.push_back(New<TMonitor>(found[i], static_cast<Int32>(i)));
+    for (size_t i = 0; i < found.size(); ++i)
+        FMonitors.push_back(New<TMonitor>(found[i], static_cast<Int32>(i)));
     return static_cast<Int32>(FMonitors.size());
 }
 

@@ -40,7 +40,7 @@ enum : TCursor {
 using TMessageBoxHandler = std::function<Int32(const String& Text, const String& Caption, Int32 Flags)>;
 
 class TApplication : public TComponent {
-public:
+  public:
     explicit TApplication(TComponent* AOwner);
 
     // Every message box of the library goes through here. The handler can
@@ -55,15 +55,15 @@ public:
     // settings change; the library switches this off to keep its own.
     bool UpdateFormatSettings = true;
 
-protected:
+  protected:
     ~TApplication() override = default;
 
-private:
+  private:
     TMessageBoxHandler FMessageBoxHandler;
 };
 
 class TMonitor : public TObject {
-public:
+  public:
     TMonitor(HMONITOR handle, Int32 num) : FHandle(handle), FNum(num) {}
     HMONITOR Handle() const { return FHandle; }
     Int32 MonitorNum() const { return FNum; }
@@ -71,16 +71,16 @@ public:
     TRect BoundsRect() const;
     TRect WorkareaRect() const;
 
-protected:
+  protected:
     ~TMonitor() override = default;
 
-private:
+  private:
     HMONITOR FHandle;
     Int32 FNum;
 };
 
 class TScreen : public TComponent {
-public:
+  public:
     explicit TScreen(TComponent* AOwner);
 
     // The cursor table. Reading a number that has no entry gives the
@@ -107,10 +107,10 @@ public:
 
     void BeforeDestruction() override;
 
-protected:
+  protected:
     ~TScreen() override = default;
 
-private:
+  private:
     struct TCursorEntry {
         HCURSOR Handle;
         bool Owned;

@@ -29,20 +29,36 @@ void TGraphic::Changed(TObject*) {
     OnChange(this);
 }
 void TGraphic::Draw(TCanvas*, const TRect&) {}
-void TGraphic::DrawTransparent(TCanvas* ACanvas, const TRect& Rect, Byte) { Draw(ACanvas, Rect); }
-bool TGraphic::Equals(TGraphic* Graphic) { return Graphic == this; }
-void TGraphic::ReadData(TStream* Stream) { LoadFromStream(Stream); }
+void TGraphic::DrawTransparent(TCanvas* ACanvas, const TRect& Rect, Byte) {
+    Draw(ACanvas, Rect);
+}
+bool TGraphic::Equals(TGraphic* Graphic) {
+    return Graphic == this;
+}
+void TGraphic::ReadData(TStream* Stream) {
+    LoadFromStream(Stream);
+}
 void TGraphic::SetTransparent(bool Value) {
     if (Value != FTransparent) {
         FTransparent = Value;
         Changed(this);
     }
 }
-void TGraphic::WriteData(TStream* Stream) { SaveToStream(Stream); }
-void TGraphic::SetHeight(Int32) { Unsupported(L"height"); }
-void TGraphic::SetWidth(Int32) { Unsupported(L"width"); }
-void TGraphic::LoadFromStream(TStream*) { Unsupported(L"load"); }
-void TGraphic::SaveToStream(TStream*) { Unsupported(L"save"); }
+void TGraphic::WriteData(TStream* Stream) {
+    SaveToStream(Stream);
+}
+void TGraphic::SetHeight(Int32) {
+    Unsupported(L"height");
+}
+void TGraphic::SetWidth(Int32) {
+    Unsupported(L"width");
+}
+void TGraphic::LoadFromStream(TStream*) {
+    Unsupported(L"load");
+}
+void TGraphic::SaveToStream(TStream*) {
+    Unsupported(L"save");
+}
 
 void TGraphic::LoadFromFile(const String& FileName) {
     TFileStream* s = New<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
@@ -66,8 +82,12 @@ void TGraphic::SaveToFile(const String& FileName) {
     s->Free();
 }
 
-void TGraphic::LoadFromClipboardFormat(Word, HANDLE, HPALETTE) { Unsupported(L"clipboard"); }
-void TGraphic::SaveToClipboardFormat(Word&, HANDLE&, HPALETTE&) { Unsupported(L"clipboard"); }
+void TGraphic::LoadFromClipboardFormat(Word, HANDLE, HPALETTE) {
+    Unsupported(L"clipboard");
+}
+void TGraphic::SaveToClipboardFormat(Word&, HANDLE&, HPALETTE&) {
+    Unsupported(L"clipboard");
+}
 void TGraphic::SetSize(Int32 AWidth, Int32 AHeight) {
     SetWidth(AWidth);
     SetHeight(AHeight);
@@ -102,8 +122,8 @@ void TCanvas::FillRect(const TRect& Rect) {
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect) {
     Changing();
     if (FHandle && Source && Source->FHandle)
-        StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Source->FHandle, SourceRect.Left,
-                   SourceRect.Top, SourceRect.Width(), SourceRect.Height(), CopyMode);
+        StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Source->FHandle,
+                   SourceRect.Left, SourceRect.Top, SourceRect.Width(), SourceRect.Height(), CopyMode);
     Changed();
 }
 
@@ -229,8 +249,8 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
         RealizePalette(ACanvas->Handle());
     }
     SetStretchBltMode(ACanvas->Handle(), COLORONCOLOR);
-    StretchBlt(ACanvas->Handle(), Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, GetWidth(), GetHeight(),
-               ACanvas->CopyMode);
+    StretchBlt(ACanvas->Handle(), Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, GetWidth(),
+               GetHeight(), ACanvas->CopyMode);
     if (oldPal) SelectPalette(ACanvas->Handle(), oldPal, TRUE);
     if (tmp) {
         SelectObject(tmp, old);
@@ -238,8 +258,12 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
     }
 }
 
-void TBitmap::LoadFromStream(TStream*) { throw EInvalidGraphic(L"Bitmap streams are read by the bitmap library"); }
-void TBitmap::SaveToStream(TStream*) { throw EInvalidGraphic(L"Bitmap streams are written by the bitmap library"); }
+void TBitmap::LoadFromStream(TStream*) {
+    throw EInvalidGraphic(L"Bitmap streams are read by the bitmap library");
+}
+void TBitmap::SaveToStream(TStream*) {
+    throw EInvalidGraphic(L"Bitmap streams are written by the bitmap library");
+}
 
 void TBitmap::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) {
     if (AFormat != CF_BITMAP || !AData) throw EInvalidGraphic(L"Unsupported clipboard format");

@@ -14,32 +14,32 @@ class TCanvas;
 class TFiler;
 
 class EInvalidGraphic : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EInvalidGraphicOperation : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EOutOfResources : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A reference-counted image that several graphics share. The count may be
 // touched from more than one thread (the shared empty image), so it is atomic.
 class TSharedImage : public TObject {
-public:
+  public:
     void Reference() { FRefCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; at zero runs FreeHandle and frees the image.
     void Release();
     Int32 RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
 
-protected:
+  protected:
     ~TSharedImage() override = default;
     virtual void FreeHandle() = 0;
 
-private:
+  private:
     std::atomic<Int32> FRefCount{0};
 };
 
@@ -47,7 +47,7 @@ private:
 // The virtual members keep the class library's order; what a kind of
 // graphic cannot do raises EInvalidGraphicOperation.
 class TGraphic : public TPersistent {
-public:
+  public:
     TNotifyEvent OnChange;
     TNotifyEvent OnProgress;
 
@@ -60,10 +60,10 @@ public:
     // The palette changed since the owner last realised it.
     bool PaletteModified = false;
 
-protected:
+  protected:
     ~TGraphic() override = default;
 
-public:
+  public:
     virtual void DefineProperties(TFiler* Filer);
     virtual void Changed(TObject* Sender);
     virtual void Draw(TCanvas* ACanvas, const TRect& Rect);
@@ -89,7 +89,7 @@ public:
     virtual void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette);
     virtual void SetSize(Int32 AWidth, Int32 AHeight);
 
-private:
+  private:
     bool FModified = false;
     bool FTransparent = false;
 };
@@ -97,7 +97,7 @@ private:
 // A drawing surface on a device context. Changing runs before and Changed
 // after every drawing call, so owners can unshare or repaint.
 class TCanvas : public TPersistent {
-public:
+  public:
     TCanvas() = default;
 
     HDC Handle() const { return FHandle; }
@@ -123,17 +123,17 @@ public:
     void FillRect(const TRect& Rect);
     void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
 
-protected:
+  protected:
     ~TCanvas() override = default;
 
-private:
+  private:
     HDC FHandle = nullptr;
     Int32 FLockCount = 0;
 };
 
 // The platform bitmap: a GDI bitmap handle with a memory DC for its canvas.
 class TBitmap : public TGraphic {
-public:
+  public:
     TBitmap() = default;
 
     HBITMAP Handle() const { return FHandle; }
@@ -160,10 +160,10 @@ public:
     void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) override;
     void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) override;
 
-protected:
+  protected:
     ~TBitmap() override;
 
-private:
+  private:
     void Deselect();
     void FreeImage();
     HBITMAP FHandle = nullptr;

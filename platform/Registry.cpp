@@ -11,14 +11,17 @@ String Stripped(const String& key) {
     // A leading backslash means "from the root", which is where every key
     // opens here anyway.
     size_t i = 0;
-    while (i < key.size() && key[i] == L'\\') ++i;
+    while (i < key.size() && key[i] == L'\\')
+        ++i;
     return key.substr(i);
 }
 } // namespace
 
 TRegistry::TRegistry(REGSAM access) : FAccess(access) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry() {
+    CloseKey();
+}
 
 void TRegistry::BeforeDestruction() {
     CloseKey();
@@ -73,8 +76,7 @@ bool TRegistry::Query(const String& Name, DWORD& type, std::vector<Byte>* data) 
         if (RegQueryValueExW(FCurrentKey, Name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             return false;
         if (!data) return true;
-        if (size > MaxValueSize)
-            throw ERegistryException(L"Registry value '" + Name + L"' is too large");
+        if (size > MaxValueSize) throw ERegistryException(L"Registry value '" + Name + L"' is too large");
         data->assign(size, 0);
         DWORD got = size;
         LONG rc = RegQueryValueExW(FCurrentKey, Name.c_str(), nullptr, &type, data->data(), &got);
@@ -95,18 +97,24 @@ TRegDataType TRegistry::GetDataType(const String& Name) {
     DWORD type;
     if (!Query(Name, type, nullptr)) return rdUnknown;
     switch (type) {
-    case REG_SZ: return rdString;
-    case REG_EXPAND_SZ: return rdExpandString;
-    case REG_DWORD: return rdInteger;
-    case REG_BINARY: return rdBinary;
-    default: return rdUnknown;
+    case REG_SZ:
+        return rdString;
+    case REG_EXPAND_SZ:
+        return rdExpandString;
+    case REG_DWORD:
+        return rdInteger;
+    case REG_BINARY:
+        return rdBinary;
+    default:
+        return rdUnknown;
     }
 }
 
 Int32 TRegistry::GetDataSize(const String& Name) {
     if (!FCurrentKey) return -1;
     DWORD type = 0, size = 0;
-    if (RegQueryValueExW(FCurrentKey, Name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return -1;
+    if (RegQueryValueExW(FCurrentKey, Name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return -1;
     return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<Int32>(size);
 }
 
@@ -129,7 +137,8 @@ Int32 TRegistry::ReadInteger(const String& Name) {
     DWORD type;
     std::vector<Byte> data;
     if (!Query(Name, type, &data)) throw ERegistryException(L"Failed to get data for '" + Name + L"'");
-    if (type != REG_DWORD || data.size() != 4) throw ERegistryException(L"Invalid data type for '" + Name + L"'");
+    if (type != REG_DWORD || data.size() != 4)
+        throw ERegistryException(L"Invalid data type for '" + Name + L"'");
     Int32 v;
     std::memcpy(&v, data.data(), 4);
     return v;

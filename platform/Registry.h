@@ -6,7 +6,7 @@
 #include "Classes.h"
 
 class ERegistryException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -18,7 +18,7 @@ enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 // value larger than MaxValueSize, which keeps a corrupt entry from causing
 // a huge allocation.
 class TRegistry : public TObject {
-public:
+  public:
     static constexpr DWORD MaxValueSize = 1u << 20;
 
     explicit TRegistry(REGSAM access = KEY_READ);
@@ -51,10 +51,10 @@ public:
 
     void BeforeDestruction() override;
 
-protected:
+  protected:
     ~TRegistry() override;
 
-private:
+  private:
     bool Query(const String& Name, DWORD& type, std::vector<Byte>* data);
 
     HKEY FRootKey = HKEY_CURRENT_USER;

@@ -67,8 +67,10 @@ String Utf8ToWide(const std::string& s) {
             c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
             for (int k = 1; ok && k <= extra; ++k) {
                 unsigned char t = static_cast<unsigned char>(s[i + k]);
-                if ((t >> 6) != 2) ok = false;
-                else c = (c << 6) | (t & 0x3F);
+                if ((t >> 6) != 2)
+                    ok = false;
+                else
+                    c = (c << 6) | (t & 0x3F);
             }
         }
         static const char32_t minFor[] = {0, 0x80, 0x800, 0x10000};
@@ -83,12 +85,16 @@ String Utf8ToWide(const std::string& s) {
     return out;
 }
 
-String IntToStr(Int64 value) { return std::to_wstring(value); }
+String IntToStr(Int64 value) {
+    return std::to_wstring(value);
+}
 
 bool TryStrToInt(const String& s, Int32& value) {
     size_t i = 0, n = s.size();
-    while (i < n && (s[i] == L' ' || s[i] == L'\t')) ++i;
-    while (n > i && (s[n - 1] == L' ' || s[n - 1] == L'\t')) --n;
+    while (i < n && (s[i] == L' ' || s[i] == L'\t'))
+        ++i;
+    while (n > i && (s[n - 1] == L' ' || s[n - 1] == L'\t'))
+        --n;
     bool negative = false;
     if (i < n && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
     if (i == n) return false;

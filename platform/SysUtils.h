@@ -10,57 +10,57 @@
 // readable message. what() gives the message as UTF-8 for code that only
 // knows std::exception.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(String msg);
     const String& Message() const { return FMessage; }
     const char* what() const noexcept override { return FNarrow.c_str(); }
 
-private:
+  private:
     String FMessage;
     std::string FNarrow;
 };
 
 // A silent abort: callers that catch it show nothing.
 class EAbort : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EListError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EStreamError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EReadError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 class EWriteError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 class EFOpenError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 class EFCreateError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 class EOutOfMemory : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 // Integer division by zero, raised by helpers that check before they divide
 // (a hardware division trap is not catchable here).
 class EDivByZero : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

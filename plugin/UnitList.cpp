@@ -1,12 +1,17 @@
 #include "UnitList.h"
 
 #include "AllTools.h"
+#include "DIB.h"
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
+#include "DSP_Smoothing.h"
 #include "HNLibrary.h"
 #include "ShellUtil.h"
+#include "SoundProcs.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
+#include "WAV.h"
+#include "WAVClipboard.h"
 #include "x32x64.h"
 
 namespace {
@@ -34,16 +39,20 @@ const TUnit Units[] = {
     {"VistaUtil", VistaUtilInit, VistaUtilDone},
     // Helpers' constants and clip table are static; unload clears the progress record.
     {"AllTools", nullptr, DoneAllTools},
-    // -- renderer factory look-up
+    // Renderer factory look-up.
+    {"AggRenderer", LookUpRendererFactory, nullptr},
     // -- installed-font table
     // -- font-cache library, font folders and presets (QuickFont)
-    // -- smoothers' constant and envelope followers
-    // -- audio clipboard format and default compressed-format record
+    {"DSP_Smoothing", InitDSPSmoothing, nullptr},
+    // Audio clipboard format and default compressed-format record.
+    {"WAVFile", WAVClipboardInit, WAVClipboardDone},
     // -- resampler's procedure variables
-    // -- allocation granularity for mapped samples
-    // -- audio kernels and their constants
-    // -- fill routine chosen by processor feature
-    // -- bitmap unit: scratch pool, factory look-up again, image-strip class, gamma tables
+    {"WAV", InitWAVMapping, nullptr},
+    {"SoundProcs", InitSoundProcs, nullptr},
+    // Fill routine chosen by processor feature.
+    {"PixelRows", InitFillRoutines, nullptr},
+    // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
+    {"DIBmp", InitDIBmp, DoneDIBmp},
     // -- registered host window messages (GenericTransport)
     // -- animation-timer client's frame interval
     // -- work-area union of the forms

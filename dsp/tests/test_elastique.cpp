@@ -6,6 +6,8 @@
 #include "Forms.h"
 #include "TestSupport.h"
 
+#include "IppForTests.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+[[maybe_unused]] const bool IppBound = BindIppForTests();
 
 HMODULE TestLoader() {
     static HMODULE h = LoadLibraryW((lctest::BuildDir() + L"\\bin\\ElastiqueTestLoader.dll").c_str());

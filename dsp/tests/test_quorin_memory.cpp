@@ -1,15 +1,17 @@
+// portable
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <numeric>
 #include <vector>
 
-#include "DSP_IPP.h"
+#include "IppEntries.h"
+#include "IppForTests.h"
 
 // The memory entries of the stand-in library, reached through the binding.
 class QuorinMemory : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LoadIPP()); }
+    static void SetUpTestSuite() { ASSERT_TRUE(BindIppForTests()); }
 };
 
 TEST_F(QuorinMemory, MoveHandlesOverlapBothWays) {

@@ -1,6 +1,8 @@
 // portable: the interpolation kernels against their formulas in double precision.
 #include "DSP_Resample.h"
 
+#include "IppForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+[[maybe_unused]] const bool IppBound = BindIppForTests();
 
 constexpr double Pi = 3.14159265358979323846;
 

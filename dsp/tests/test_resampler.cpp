@@ -2,6 +2,8 @@
 // and its output against a double-precision evaluation of the same kernel.
 #include "DSP_Resample.h"
 
+#include "IppForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+[[maybe_unused]] const bool IppBound = BindIppForTests();
 
 constexpr double Pi = 3.14159265358979323846;
 

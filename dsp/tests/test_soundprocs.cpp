@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -267,4 +268,21 @@ TEST_F(SoundProcsTest, FormatPercentRoundsHalfToEven) {
     EXPECT_EQ(FormatPercent(0.5), L"50%");
     EXPECT_EQ(FormatPercent(0.125), L"12%");
     EXPECT_EQ(FormatPercent(0.135), L"14%");
+}
+
+TEST_F(SoundProcsTest, SampleRateHolder) {
+    std::unique_ptr<TAudioRenderer, TObjectDeleter> r(New<TAudioRenderer>());
+    EXPECT_EQ(r->SampleRate, 44100);
+    EXPECT_DOUBLE_EQ(r->MsToSamples(15), 661.5);
+    EXPECT_FLOAT_EQ(r->NyquistLimit, 22045.59f);
+    EXPECT_FLOAT_EQ(r->Smooth15ms, Single(std::exp(std::log(0.01) / 661.5)));
+    r->SetSampleRate(88200);
+    EXPECT_DOUBLE_EQ(r->RateRatio, 0.5);
+    EXPECT_FLOAT_EQ(r->MsToRefSamples32768, Single(0.5 * 0.001) * 32768);
+    std::unique_ptr<TAudioRenderer, TObjectDeleter> copy(New<TAudioRenderer>(r.get()));
+    EXPECT_EQ(copy->SampleRate, 88200);
+    r->SetSampleRate(0); // no infinities
+    EXPECT_EQ(r->InvRate, 0);
+    copy->Buffers.resize(2);
+    copy->Buffers[1].Need(100);
 }

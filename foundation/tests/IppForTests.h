@@ -3,7 +3,7 @@
 #pragma once
 
 namespace lctest {
-// Under Windows the stand-in library from the shared folder; natively small
-// in-process versions of the memory entries.
+// The stand-in library from the shared folder (natively its sanitizer-built
+// module), every entry it exports.
 void BindPrimitives();
 } // namespace lctest

@@ -1,38 +1,16 @@
-// portable: in-process memory entries for the native test build.
+// portable: natively, the sanitizer-built module of the stand-in library.
 #include "IppForTests.h"
 
-#ifndef _WIN32
-#include <cstring>
+#ifdef LC_NATIVE
+#include <dlfcn.h>
 
 #include "IppEntries.h"
 
-namespace {
-IppStatus Move8u(const Ipp8u* src, Ipp8u* dst, int len) {
-    if (!src || !dst) return ippStsNullPtrErr;
-    if (len <= 0) return ippStsSizeErr;
-    std::memmove(dst, src, static_cast<std::size_t>(len));
-    return ippStsNoErr;
-}
-IppStatus Zero8u(Ipp8u* dst, int len) {
-    if (!dst) return ippStsNullPtrErr;
-    if (len <= 0) return ippStsSizeErr;
-    std::memset(dst, 0, static_cast<std::size_t>(len));
-    return ippStsNoErr;
-}
-IppStatus Set32s(Ipp32s val, Ipp32s* dst, int len) {
-    if (!dst) return ippStsNullPtrErr;
-    if (len <= 0) return ippStsSizeErr;
-    for (int i = 0; i < len; ++i) dst[i] = val;
-    return ippStsNoErr;
-}
-} // namespace
-
 namespace lctest {
 void BindPrimitives() {
-    ippsMove_8u = Move8u;
-    ippsCopy_8u = Move8u;
-    ippsZero_8u = Zero8u;
-    ippsSet_32s = Set32s;
+    static void* module = dlopen(LC_SHARED_DIR "/quorin_x64.so", RTLD_NOW | RTLD_LOCAL);
+    if (!module) return;
+    for (const TIppEntry& e : IppEntryTable) *e.Entry = dlsym(module, e.Name);
 }
 } // namespace lctest
 #endif

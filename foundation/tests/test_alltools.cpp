@@ -150,6 +150,17 @@ TEST(NumberHelpers, FloatTable) {
     EXPECT_FLOAT_EQ(s, 1);
     EXPECT_NEAR(c, 0, 1e-7f);
     EXPECT_DOUBLE_EQ(InvSqrt2 * InvSqrt2, 0.5);
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-3), 0);
+    int seen[6] = {};
+    for (int i = 0; i < 600; ++i) {
+        const Int32 r = Random(6);
+        ASSERT_TRUE(r >= 0 && r < 6);
+        ++seen[r];
+        const Double d = Random();
+        ASSERT_TRUE(d >= 0 && d < 1);
+    }
+    for (int n : seen) EXPECT_GT(n, 50);
     EXPECT_EQ(ClipTable[0], 0);
     EXPECT_EQ(ClipTable[256 + 100], 100);
     EXPECT_EQ(ClipTable[768], 255);

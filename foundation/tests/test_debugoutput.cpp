@@ -6,7 +6,9 @@
 
 namespace {
 std::vector<String> Lines;
-void Record(const String& line) { Lines.push_back(line); }
+void Record(const String& line) {
+    Lines.push_back(line);
+}
 } // namespace
 
 TEST(DebugOutput, SinkReceivesLinesUntilRemoved) {

@@ -11,7 +11,7 @@ namespace {
 // The folders are read from a key of this test's own, so that the values
 // the other tests rely on stay untouched.
 class LibraryFolders : public testing::Test {
-protected:
+  protected:
     String Key = L"Software\\LumacrestTest\\Paths" + std::to_wstring(GetCurrentProcessId());
     String SavedKey;
     void SetUp() override {
@@ -31,15 +31,17 @@ protected:
     }
     void Delete(HKEY root, REGSAM view) {
         HKEY parent = nullptr;
-        if (RegOpenKeyExW(root, L"Software\\LumacrestTest", 0, KEY_ALL_ACCESS | view, &parent) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(root, L"Software\\LumacrestTest", 0, KEY_ALL_ACCESS | view, &parent) ==
+            ERROR_SUCCESS) {
             RegDeleteTreeW(parent, Key.substr(Key.rfind(L'\\') + 1).c_str());
             RegCloseKey(parent);
         }
     }
     void Put(HKEY root, REGSAM view, const wchar_t* name, DWORD type, const void* data, size_t size) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root, Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &k, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(root, Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
         RegCloseKey(k);
     }
@@ -59,7 +61,7 @@ TEST_F(LibraryFolders, SharedDLLsComesFromTheUserThenTheMachinesThirtyTwoBitView
     } cases[] = {
         {L"C:\\Libs", L"D:\\M32", nullptr, L"C:\\Libs\\"},
         {L"", L"D:\\M32\\", nullptr, L"D:\\M32\\"}, // an empty user value falls through
-        {nullptr, nullptr, L"D:\\M64", L""},         // the 64-bit view is not read
+        {nullptr, nullptr, L"D:\\M64", L""},        // the 64-bit view is not read
         {nullptr, L"D:\\M32", L"D:\\M64", L"D:\\M32\\"},
         {nullptr, nullptr, nullptr, L""},
     };
@@ -138,13 +140,19 @@ TEST(LibraryNames, CompletedFileNames) {
         bool X64;
         const wchar_t* Expect;
     } cases[] = {
-        {L"quorin.dll", true, L"quorin_x64.dll"},  {L"quorin", true, L"quorin_x64.dll"},
-        {L"QUORIN_X64.DLL", true, L"QUORIN_X64.DLL"}, {L"quorin_x64", true, L"quorin_x64.dll"},
-        {L"sub\\lib", true, L"lib_x64.dll"},        {L"sub\\lib", false, L"sub\\lib.dll"},
-        {L"sub.d\\lib", false, L"sub.d\\lib.dll"},  {L"lib.txt", true, L"lib_x64.dll"},
-        {L"GlyphVault.dll", true, L"GlyphVault_x64.dll"}, {L"plain.dll", false, L"plain.dll"},
+        {L"quorin.dll", true, L"quorin_x64.dll"},
+        {L"quorin", true, L"quorin_x64.dll"},
+        {L"QUORIN_X64.DLL", true, L"QUORIN_X64.DLL"},
+        {L"quorin_x64", true, L"quorin_x64.dll"},
+        {L"sub\\lib", true, L"lib_x64.dll"},
+        {L"sub\\lib", false, L"sub\\lib.dll"},
+        {L"sub.d\\lib", false, L"sub.d\\lib.dll"},
+        {L"lib.txt", true, L"lib_x64.dll"},
+        {L"GlyphVault.dll", true, L"GlyphVault_x64.dll"},
+        {L"plain.dll", false, L"plain.dll"},
     };
-    for (auto& c : cases) EXPECT_EQ(SharedLibraryFileName(c.Name, c.X64), c.Expect) << c.Name;
+    for (auto& c : cases)
+        EXPECT_EQ(SharedLibraryFileName(c.Name, c.X64), c.Expect) << c.Name;
 
     String p = L"C:\\Libs";
     AddTrailingBackslash(p);
@@ -167,7 +175,8 @@ void Touch(const String& path) {
 TEST(LibrarySearch, SharedThenEngineThenHostFolder) {
     String root = lctest::TempDir(L"hnsearch");
     String shared = root + L"\\shared\\", engine = root + L"\\engine\\", host = root + L"\\host\\";
-    for (const String* d : {&shared, &engine, &host}) CreateDirectoryW(d->c_str(), nullptr);
+    for (const String* d : {&shared, &engine, &host})
+        CreateDirectoryW(d->c_str(), nullptr);
     CreateDirectoryW((shared + L"sub").c_str(), nullptr);
     Touch(shared + L"a_x64.dll");
     Touch(host + L"a_x64.dll");
@@ -193,7 +202,8 @@ TEST(LibraryLoad, LoadsBesideItsFolderAndLeavesTheProcessSettingsAlone) {
     String root = lctest::TempDir(L"hnload");
     wchar_t sys[MAX_PATH];
     GetSystemDirectoryW(sys, MAX_PATH);
-    ASSERT_TRUE(CopyFileW((String(sys) + L"\\msimg32.dll").c_str(), (root + L"\\probe_x64.dll").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW((String(sys) + L"\\msimg32.dll").c_str(), (root + L"\\probe_x64.dll").c_str(), FALSE));
 
     SetDllDirectoryW(nullptr);
     UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);

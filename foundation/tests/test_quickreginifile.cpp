@@ -5,12 +5,12 @@
 
 namespace {
 class RegIni : public testing::Test {
-protected:
+  protected:
     String Base = L"Software\\LumacrestTest\\Ini" + std::to_wstring(GetCurrentProcessId());
     HKEY K = nullptr;
     void SetUp() override {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (Base + L"\\General").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &K, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (Base + L"\\General").c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &K, nullptr),
                   ERROR_SUCCESS);
     }
     void TearDown() override {
@@ -29,9 +29,11 @@ TEST_F(RegIni, IntegersAreDecimalTextElseTheDefault) {
         const wchar_t* Text;
         Int32 Expect;
     } cases[] = {
-        {L"150", 150}, {L" -3 ", -3},        {L"+7", 7},  {L"2147483647", 2147483647},
+        {L"150", 150},       {L" -3 ", -3},
+        {L"+7", 7},          {L"2147483647", 2147483647},
         {L"2147483648", 99}, {L"-2147483648", -2147483647 - 1},
-        {L"", 99},     {L"12px", 99},        {L"$10", 99}, {L"-", 99},
+        {L"", 99},           {L"12px", 99},
+        {L"$10", 99},        {L"-", 99},
     };
     TOwned<TQuickRegIniFile> ini(New<TQuickRegIniFile>(Base));
     for (auto& c : cases) {

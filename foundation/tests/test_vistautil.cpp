@@ -28,7 +28,7 @@ BOOL WINAPI FakeLogicalToPhysical(HWND, LPPOINT p) {
 }
 
 class VistaUtilTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VistaUtilDone();
         BlurCalls = 0;

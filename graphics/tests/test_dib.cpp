@@ -218,8 +218,10 @@ TEST(DIB, PenModes) {
         std::memcpy(d->Bits(), &c.dst, size_t(bpp));
         d->SetChannel(c.channel);
         d->SetPenMode(c.mode);
-        if (c.opacity < 0) d->PlotPixel(0, 0, c.color);
-        else d->BlendPixel(0, 0, c.color, c.opacity);
+        if (c.opacity < 0)
+            d->PlotPixel(0, 0, c.color);
+        else
+            d->BlendPixel(0, 0, c.color, c.opacity);
         EXPECT_EQ(d->ReadPixel(0, 0), c.expect) << c.bits << " mode " << c.mode << " op " << c.opacity;
         EXPECT_EQ(d->Bits()[bpp], 0x5A);
     }
@@ -269,7 +271,8 @@ TEST(DIB, SetBitCountConversions) {
 
 TEST(DIB, PaletteCacheSharesEqualTables) {
     Cardinal table[256] = {};
-    for (int i = 0; i < 16; ++i) table[i] = Cardinal(i * 0x111111);
+    for (int i = 0; i < 16; ++i)
+        table[i] = Cardinal(i * 0x111111);
     Own<TDIB> a(New<TDIB>(2, 2, 4, true));
     Own<TDIB> b(New<TDIB>(3, 3, 4, false));
     a->SetColorTable(table);
@@ -333,4 +336,57 @@ TEST(ScratchPool, ReuseCleanOriginAndClip) {
     EXPECT_EQ(ScratchPoolCount(), 3);
     FreeScratchPool();
     EXPECT_EQ(ScratchPoolCount(), 0);
+}
+
+TEST(DIB, CopiesAndMemoryState) {
+    Own<TDIB> a(New<TDIB>(3, 2, 32, true));
+    std::memset(a->Bits(), 0, size_t(a->ImageSize()));
+    a->PlotPixel(2, 1, 0x80402010);
+    Own<TDIB> c(New<TDIB>(a.p, true));
+    EXPECT_NE(c->Image(), a->Image());
+    EXPECT_TRUE(c->MemoryOnly());
+    EXPECT_EQ(c->DPI(), 0);
+    EXPECT_EQ(Px(c, 2, 1), 0x80402010u);
+    Own<TDIB> e(New<TDIB>(a.p, false));
+    EXPECT_EQ(e->Width(), 3);
+
+    // To a section and back keeps the pixels; the canvas makes a section.
+    a->ToDIBSection();
+    EXPECT_FALSE(a->MemoryOnly());
+    EXPECT_NE(a->DC(), nullptr);
+    EXPECT_EQ(Px(a, 2, 1), 0x80402010u);
+    a->ToMemory();
+    EXPECT_TRUE(a->MemoryOnly());
+    EXPECT_EQ(a->DC(), nullptr);
+    EXPECT_EQ(Px(a, 2, 1), 0x80402010u);
+    EXPECT_NE(a->Canvas()->Handle(), nullptr);
+    EXPECT_FALSE(a->MemoryOnly());
+    EXPECT_EQ(Px(a, 2, 1), 0x80402010u);
+    // A new store moves the canvas to the new DC.
+    a->SetSize(4, 4, 32);
+    EXPECT_EQ(a->Canvas()->Handle(), a->DC());
+}
+
+TEST(DIB, FromPlatformBitmapAndPalette) {
+    Own<TBitmap> bmp(New<TBitmap>());
+    bmp->SetSize(4, 3);
+    bmp->Canvas()->BrushColor = 0x00FF00; // green
+    bmp->Canvas()->FillRect(TRect{0, 0, 4, 3});
+    Own<TDIB> d(New<TDIB>());
+    d->Assign(bmp);
+    EXPECT_EQ(d->Width(), 4);
+    EXPECT_EQ(d->Height(), 3);
+    EXPECT_EQ(d->BitCount(), 32);
+    EXPECT_EQ(Px(d, 3, 2) & 0xFFFFFF, 0x00FF00u);
+
+    // SetPalette takes a GDI palette over (red first) into the blue-first table.
+    Own<TDIB> p(New<TDIB>(2, 2, 8, true));
+    struct {
+        WORD version, count;
+        PALETTEENTRY e[2];
+    } lp{0x300, 2, {{0x11, 0x22, 0x33, 0}, {0xFF, 0, 0, 0}}};
+    p->SetPalette(CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp)));
+    EXPECT_EQ(p->ColorTable()[0], 0x00112233u);
+    EXPECT_EQ(p->ColorTable()[1], 0x00FF0000u);
+    EXPECT_EQ(p->Info()->bmiColors[1].rgbRed, 0xFF);
 }

@@ -10,7 +10,7 @@ std::wstring Log;
 
 // Records its life steps; the virtual steps must reach the derived class.
 class TProbe : public TComponent {
-public:
+  public:
     TProbe(TComponent* owner, const wchar_t* name) : TComponent(owner) { SetName(name); }
     void AfterConstruction() override {
         TComponent::AfterConstruction();
@@ -30,7 +30,7 @@ public:
         Watched = nullptr;
     }
 
-protected:
+  protected:
     void Notification(TComponent* c, TOperation op) override {
         TComponent::Notification(c, op);
         if (op == opRemove && c == Watched) {
@@ -157,7 +157,8 @@ TEST(Classes, ListsCheckTheirIndexes) {
 
     TOwned<TStringList> s(New<TStringList>());
     s->SetSorted(true);
-    for (const wchar_t* t : {L"beta", L"Alpha", L"gamma", L"ALPHA"}) s->Add(t);
+    for (const wchar_t* t : {L"beta", L"Alpha", L"gamma", L"ALPHA"})
+        s->Add(t);
     ASSERT_EQ(s->Count(), 3); // duplicates ignored, case-insensitively
     EXPECT_EQ(s->Strings(0), L"Alpha");
     EXPECT_EQ(s->IndexOf(L"GAMMA"), 2);

@@ -7,12 +7,13 @@ TEST(Forms, MessageBoxGoesThroughTheHandler) {
     ASSERT_NE(Application, nullptr);
     String text, caption;
     Int32 flags = 0;
-    TMessageBoxHandler old = Application->SetMessageBoxHandler([&](const String& t, const String& c, Int32 f) {
-        text = t;
-        caption = c;
-        flags = f;
-        return IDCANCEL;
-    });
+    TMessageBoxHandler old =
+        Application->SetMessageBoxHandler([&](const String& t, const String& c, Int32 f) {
+            text = t;
+            caption = c;
+            flags = f;
+            return IDCANCEL;
+        });
     EXPECT_EQ(Application->MessageBox(L"Disk full", L"Error", MB_ICONSTOP), IDCANCEL);
     EXPECT_EQ(text, L"Disk full");
     EXPECT_EQ(caption, L"Error");
@@ -51,5 +52,6 @@ TEST(Forms, ScreenMetrics) {
     TStringList* fonts = Screen->Fonts();
     ASSERT_NE(fonts, nullptr);
     EXPECT_TRUE(fonts->Sorted());
-    for (Int32 i = 1; i < fonts->Count(); ++i) EXPECT_LT(_wcsicmp(fonts->Strings(i - 1).c_str(), fonts->Strings(i).c_str()), 0);
+    for (Int32 i = 1; i < fonts->Count(); ++i)
+        EXPECT_LT(_wcsicmp(fonts->Strings(i - 1).c_str(), fonts->Strings(i).c_str()), 0);
 }

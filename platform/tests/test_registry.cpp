@@ -8,7 +8,7 @@
 namespace {
 // Each run writes below its own key and removes it afterwards.
 class RegistryTest : public testing::Test {
-protected:
+  protected:
     String Key = L"Software\\LumacrestTest\\Registry" + std::to_wstring(GetCurrentProcessId());
     HKEY K = nullptr;
     void SetUp() override {
@@ -36,8 +36,8 @@ protected:
 TEST_F(RegistryTest, ReadsStringsAndRejectsOtherTypes) {
     Put(L"sz", REG_SZ, L"C:\\Libs", 16);
     Put(L"expand", REG_EXPAND_SZ, L"%X%", 8);
-    Put(L"noterm", REG_SZ, L"abc", 6);     // no terminating null
-    Put(L"odd", REG_SZ, L"abc", 5);        // half a character at the end
+    Put(L"noterm", REG_SZ, L"abc", 6); // no terminating null
+    Put(L"odd", REG_SZ, L"abc", 5);    // half a character at the end
     Put(L"empty", REG_SZ, L"", 0);
     DWORD seven = 7;
     Put(L"dword", REG_DWORD, &seven, 4);
@@ -91,8 +91,8 @@ TEST_F(RegistryTest, MissingKeysAndClosedReader) {
 TEST(Registry, ViewFlagChoosesTheThirtyTwoBitView) {
     String key = L"Software\\LumacrestTest\\View" + std::to_wstring(GetCurrentProcessId());
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                              nullptr, &k, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &k, nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(k, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"32"), 6);
     RegCloseKey(k);
@@ -105,7 +105,8 @@ TEST(Registry, ViewFlagChoosesTheThirtyTwoBitView) {
     EXPECT_FALSE(r->OpenKeyReadOnly(key));
 
     HKEY parent = nullptr;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\LumacrestTest", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent);
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\LumacrestTest", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                  &parent);
     RegDeleteTreeW(parent, (L"View" + std::to_wstring(GetCurrentProcessId())).c_str());
     RegCloseKey(parent);
 }

@@ -21,7 +21,9 @@ Word ControlWord() {
     return cw & ~0x40; // bit 6 is reserved and reads as 1
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
 } // namespace
 
 TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
@@ -42,7 +44,8 @@ TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
         EXPECT_EQ(_mm_getcsr(), 0x9FC0u);
         EXPECT_EQ(ControlWord(), 0x033F);
 
-        auto q = reinterpret_cast<TDiagnostic>(reinterpret_cast<void*>(GetProcAddress(h, "LumacrestDiagnostic")));
+        auto q =
+            reinterpret_cast<TDiagnostic>(reinterpret_cast<void*>(GetProcAddress(h, "LumacrestDiagnostic")));
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(q(L"no such thing", nullptr, 0), -1);
         EXPECT_EQ(Query(q, L"DefaultMXCSR"), std::to_wstring(0x9FC0));
@@ -78,11 +81,10 @@ namespace {
 // back what was there before. Only values that the user's "Shared DLLs"
 // outranks are touched, so that parallel tests see the same folders.
 class TScopedPathValue {
-public:
-    TScopedPathValue(HKEY root, REGSAM view, const wchar_t* name, const std::wstring& value)
-        : Name(name) {
-        RegCreateKeyExW(root, L"Software\\Halvenor\\Shared\\Paths", 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
-                        &Key, nullptr);
+  public:
+    TScopedPathValue(HKEY root, REGSAM view, const wchar_t* name, const std::wstring& value) : Name(name) {
+        RegCreateKeyExW(root, L"Software\\Halvenor\\Shared\\Paths", 0, nullptr, 0, KEY_ALL_ACCESS | view,
+                        nullptr, &Key, nullptr);
         DWORD size = sizeof(Old);
         Had = RegQueryValueExW(Key, name, nullptr, &OldType, Old, &size) == ERROR_SUCCESS;
         OldSize = size;
@@ -90,12 +92,14 @@ public:
                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     }
     ~TScopedPathValue() {
-        if (Had) RegSetValueExW(Key, Name, 0, OldType, Old, OldSize);
-        else RegDeleteValueW(Key, Name);
+        if (Had)
+            RegSetValueExW(Key, Name, 0, OldType, Old, OldSize);
+        else
+            RegDeleteValueW(Key, Name);
         RegCloseKey(Key);
     }
 
-private:
+  private:
     HKEY Key = nullptr;
     const wchar_t* Name;
     bool Had = false;

@@ -1,0 +1,20 @@
+// Start-up and close of the bitmap units.
+#include "DIB.h"
+
+void InitFillRoutines() {
+    // AVX with the operating system saving its state; both routines store the same values.
+    InitPixelRows(__builtin_cpu_supports("avx"));
+}
+
+void InitDIBmp() {
+    // Made here, on the loading thread, so no two threads race to make them.
+    EmptyDIBStore();
+    PaletteManager();
+    CreateScratchPool();
+    LookUpRendererFactory();
+}
+
+void DoneDIBmp() {
+    DestroyScratchPool();
+    FinalizeDIBStores();
+}

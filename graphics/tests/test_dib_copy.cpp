@@ -1,0 +1,314 @@
+// Copies, blends, device drawing, resampling, the warp, blurs and image strips of
+// TDIB, through the primitive library and GDI under Wine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BmpLists.h"
+#include "DIB.h"
+#include "DSP_IPP.h"
+
+namespace {
+
+template <class T> using Own = TOwned<T>;
+
+TDIB* Make(Int32 w, Int32 h, Int32 bits = 32, bool memoryOnly = true, TPixel fill = 0) {
+    TDIB* d = New<TDIB>(w, h, bits, memoryOnly);
+    for (Int32 y = 0; y < h; ++y)
+        for (Int32 x = 0; x < w; ++x) {
+            Byte* p = d->PixelAddress(x, y);
+            for (Int32 i = 0; i < bits / 8; ++i) p[i] = Byte(fill >> (8 * i));
+        }
+    return d;
+}
+TPixel Px(TDIB* d, Int32 x, Int32 y) { return d->ReadPixel(x, y); }
+
+class DIBCopy : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LoadIPP()); }
+};
+
+} // namespace
+
+TEST_F(DIBCopy, CopyRectToByDepthAndClipping) {
+    Own<TDIB> s24(Make(4, 4, 24, true, 0x102030));
+    Own<TDIB> d32(Make(8, 8, 32, true, 0x01020304));
+    s24->CopyRectTo(d32.get(), 2, 2, TRect{0, 0, 4, 4});
+    EXPECT_EQ(Px(d32.get(), 2, 2), 0xFF102030u);
+    EXPECT_EQ(Px(d32.get(), 5, 5), 0xFF102030u);
+    EXPECT_EQ(Px(d32.get(), 6, 6), 0x01020304u);
+    EXPECT_EQ(Px(d32.get(), 1, 2), 0x01020304u);
+    Own<TDIB> d24(Make(4, 4, 24));
+    d32->CopyRectTo(d24.get(), 0, 0, TRect{2, 2, 6, 6});
+    EXPECT_EQ(Px(d24.get(), 3, 3), 0x102030u);
+    // X = -5: only the part right of the clip's left edge, the source cut by 5.
+    Own<TDIB> src(Make(10, 1, 32));
+    for (Int32 x = 0; x < 10; ++x) src->PlotPixel(x, 0, 0xFF000000u + x);
+    Own<TDIB> dst(Make(10, 1, 32));
+    src->CopyRectTo(dst.get(), -5, 0, TRect{0, 0, 10, 1});
+    EXPECT_EQ(Px(dst.get(), 0, 0), 0xFF000005u);
+    EXPECT_EQ(Px(dst.get(), 4, 0), 0xFF000009u);
+    EXPECT_EQ(Px(dst.get(), 5, 0), 0u);
+    // A source rectangle beyond the source is cut to it.
+    Own<TDIB> beyond(Make(10, 1, 32));
+    src->CopyRectTo(beyond.get(), 0, 0, TRect{8, 0, 40, 1});
+    EXPECT_EQ(Px(beyond.get(), 1, 0), 0xFF000009u);
+    EXPECT_EQ(Px(beyond.get(), 2, 0), 0u);
+}
+
+TEST_F(DIBCopy, DrawAlphaOpacities) {
+    struct Case {
+        Int32 opacity;
+        TPixel src, dst, want;
+    } cases[] = {
+        {256, 0x00000000, 0xFF406080, 0xFF406080}, // transparent source leaves the destination
+        {256, 0xFF112233, 0xFF406080, 0xFF112233}, // opaque replaces it
+        {300, 0xFF112233, 0xFF406080, 0xFF112233},
+        {0, 0xFF112233, 0xFF406080, 0xFF406080},
+        {-128, 0xFFFFFFFF, 0xFF000000, 0xFF7F7F7F},
+        {-128, 0xFFFFFFFF, 0x00000000, 0x7F7F7F7F},
+        {128, 0xFFFFFFFF, 0x00000000, 0x7F7F7F7F},
+    };
+    for (const Case& c : cases) {
+        Own<TDIB> s(Make(3, 3, 32, true, c.src)), d(Make(3, 3, 32, true, c.dst));
+        s->DrawAlpha(d.get(), 1, 1, TRect{0, 0, 3, 3}, c.opacity);
+        EXPECT_EQ(Px(d.get(), 1, 1), c.want) << c.opacity;
+        EXPECT_EQ(Px(d.get(), 0, 0), c.dst);
+    }
+}
+
+TEST_F(DIBCopy, DrawBlendAndAlphaComposite) {
+    Own<TDIB> s(Make(2, 2, 32, true, 0xFFFFFFFF)), d(Make(2, 2, 32, true, 0xFF000000));
+    s->DrawBlend(d.get(), 0, 0, TRect{0, 0, 2, 2}, 128);
+    EXPECT_EQ(Px(d.get(), 1, 1), 0xFF808080u);
+    s->DrawBlend(d.get(), 0, 0, TRect{0, 0, 2, 2}, 0);
+    EXPECT_EQ(Px(d.get(), 1, 1), 0xFF808080u);
+    // A cross-fade with weights 255 - A and 255, the second source moved with the clip.
+    Own<TDIB> a(Make(4, 4, 32, true, 0xFFFFFFFF)), b(Make(4, 4, 32, true, 0xFF000000)), o(Make(4, 4, 32));
+    o->SetClipRect(TRect{1, 0, 4, 4}, 0);
+    a->AlphaCompositeTo(b.get(), 0, 0, o.get(), 0, 0, TRect{0, 0, 4, 4}, 0, 255 - 64, 255);
+    EXPECT_EQ(Px(o.get(), 0, 0), 0u);
+    EXPECT_EQ(Px(o.get(), 1, 0), 0xFFBFBFBFu);
+    a->AlphaCompositeTo(b.get(), 3, 3, o.get(), 0, 0, TRect{0, 0, 4, 4}, 9, 1, 1); // bad type: nothing
+    EXPECT_EQ(Px(o.get(), 0, 0), 0u);
+}
+
+TEST_F(DIBCopy, AlphaBlendToAMemoryDC) {
+    Own<TDIB> s(Make(2, 2, 32, false, 0x80800000)); // half-transparent premultiplied red
+    Own<TDIB> d(Make(2, 2, 32, false, 0xFF0000FF));
+    HDC dc = d->Canvas()->Handle();
+    s->AlphaBlendToDC(dc, 0, 0, TRect{0, 0, 2, 2}, 300); // per-pixel alpha, constant 255
+    GdiFlush();
+    const TPixel perPixel = Px(d.get(), 0, 0);
+    EXPECT_NEAR(Int32((perPixel >> 16) & 255), 128, 1);
+    EXPECT_NEAR(Int32(perPixel & 255), 127, 1);
+    Own<TDIB> e(Make(2, 2, 32, false, 0xFF0000FF));
+    s->AlphaBlendToDC(e->Canvas()->Handle(), 0, 0, TRect{0, 0, 2, 2}, -200); // constant 200 only
+    GdiFlush();
+    const TPixel constant = Px(e.get(), 0, 0);
+    EXPECT_NEAR(Int32((constant >> 16) & 255), 128 * 200 / 255, 2);
+    EXPECT_NEAR(Int32(constant & 255), 255 * 55 / 255, 2);
+    Own<TDIB> f(Make(2, 2, 32, false, 0xFF0000FF));
+    s->AlphaBlendToDC(f->Canvas()->Handle(), 0, 0, TRect{0, 0, 2, 2}, 0);
+    GdiFlush();
+    EXPECT_EQ(Px(f.get(), 0, 0), 0xFF0000FFu);
+}
+
+TEST_F(DIBCopy, DrawToDCTopDownRowsAndAWindow) {
+    // A memory-only bitmap whose source rectangle does not start at row 0.
+    Own<TDIB> s(Make(4, 6, 32, true));
+    for (Int32 y = 0; y < 6; ++y)
+        for (Int32 x = 0; x < 4; ++x) s->PlotPixel(x, y, 0xFF000000u | (y << 16) | x);
+    Own<TDIB> d(Make(4, 6, 32, false));
+    s->DrawToDC(d->Canvas()->Handle(), 0, 0, TRect{1, 2, 3, 5});
+    GdiFlush();
+    EXPECT_EQ(Px(d.get(), 0, 0) & 0xFFFFFF, 0x020001u);
+    EXPECT_EQ(Px(d.get(), 1, 2) & 0xFFFFFF, 0x040002u);
+    EXPECT_EQ(Px(d.get(), 2, 0), 0u);
+    // Into a window: what reaches its DC reads back the same.
+    HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    HDC wdc = GetDC(wnd);
+    s->DrawToDC(wdc, 0, 0, TRect{0, 0, 4, 6});
+    GdiFlush();
+    Own<TDIB> back(Make(4, 6, 32, false));
+    BitBlt(back->Canvas()->Handle(), 0, 0, 4, 6, wdc, 0, 0, SRCCOPY);
+    GdiFlush();
+    EXPECT_EQ(Px(back.get(), 3, 5) & 0xFFFFFF, 0x050003u);
+    Own<TDIB> glow(Make(4, 6, 32, false, 0x80808080));
+    glow->AlphaBlendToDC(wdc, 0, 0, TRect{0, 0, 4, 6}, 255);
+    BitBlt(back->Canvas()->Handle(), 0, 0, 4, 6, wdc, 0, 0, SRCCOPY);
+    GdiFlush();
+    EXPECT_NEAR(Int32(Px(back.get(), 0, 0) & 255), 128, 1);
+    ReleaseDC(wnd, wdc);
+    DestroyWindow(wnd);
+}
+
+TEST_F(DIBCopy, CropEmptyBordersAndExpand) {
+    Own<TDIB> d(Make(10, 10, 32));
+    d->PlotPixel(3, 4, 0x80808080);
+    d->CropEmptyBorders();
+    EXPECT_EQ(d->GetWidth(), 1);
+    EXPECT_EQ(d->GetHeight(), 1);
+    EXPECT_EQ(d->CropLeft, 3);
+    EXPECT_EQ(d->CropTop, 4);
+    EXPECT_EQ(Px(d.get(), 0, 0), 0x80808080u);
+    Own<TDIB> z(Make(10, 10, 32));
+    z->CropEmptyBorders();
+    EXPECT_TRUE(z->GetEmpty());
+    Own<TDIB> e(Make(2, 2, 32, true, 0xFF112233));
+    e->PlotPixel(1, 1, 0xFF445566);
+    e->Expand(TRect{1, 2, 1, 0}, 0, 0xFFAAAAAA);
+    EXPECT_EQ(e->GetWidth(), 4);
+    EXPECT_EQ(e->GetHeight(), 4);
+    EXPECT_EQ(Px(e.get(), 0, 0), 0xFFAAAAAAu);
+    EXPECT_EQ(Px(e.get(), 1, 2), 0xFF112233u);
+    EXPECT_EQ(Px(e.get(), 2, 3), 0xFF445566u);
+    EXPECT_EQ(Px(e.get(), 3, 3), 0xFFAAAAAAu);
+    e->Expand(TRect{0, 0, 0, 0}, 1, 0);
+    e->FillBorder(TRect{1, 2, 1, 0}, 1, 0); // replicate the edges
+    EXPECT_EQ(Px(e.get(), 0, 0), 0xFF112233u);
+    EXPECT_EQ(Px(e.get(), 3, 3), 0xFF445566u);
+    e->FillBorder(TRect{2, 2, 2, 2}, 1, 0); // no inner column: nothing
+    EXPECT_EQ(Px(e.get(), 3, 3), 0xFF445566u);
+}
+
+TEST_F(DIBCopy, StretchDrawNearestAndPadding) {
+    Own<TDIB> s(Make(2, 2, 32));
+    s->PlotPixel(0, 0, 0xFF0000FF);
+    s->PlotPixel(1, 0, 0xFF00FF00);
+    s->PlotPixel(0, 1, 0xFFFF0000);
+    s->PlotPixel(1, 1, 0xFFFFFFFF);
+    Own<TDIB> d(Make(4, 4, 32));
+    s->StretchDraw(d.get(), TRect{0, 0, 2, 2}, TRect{0, 0, 4, 4}, 2, 2, 0, 0, 1);
+    EXPECT_EQ(Px(d.get(), 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(Px(d.get(), 2, 1), 0xFF00FF00u);
+    EXPECT_EQ(Px(d.get(), 3, 3), 0xFFFFFFFFu);
+    // Linear enlargement: repeating the edges keeps the edge pixels opaque,
+    // zero padding darkens them.
+    Own<TDIB> white(Make(4, 4, 32, true, 0xFFFFFFFF));
+    Own<TDIB> a(Make(8, 8, 32)), b(Make(8, 8, 32));
+    white->StretchDraw(a.get(), TRect{0, 0, 4, 4}, TRect{0, 0, 8, 8}, 2, 2, 0, 0, 2 | 0x20000);
+    white->StretchDraw(b.get(), TRect{0, 0, 4, 4}, TRect{0, 0, 8, 8}, 2, 2, 0, 0, 2 | 0x10000);
+    EXPECT_EQ(Px(a.get(), 0, 0), 0xFFFFFFFFu);
+    EXPECT_LT(Px(b.get(), 0, 0) >> 24, 255u);
+    EXPECT_EQ(Px(b.get(), 4, 4), 0xFFFFFFFFu);
+    // Lanczos keeps premultiplied pixels valid.
+    Own<TDIB> edge(Make(8, 1, 32));
+    for (Int32 x = 4; x < 8; ++x) edge->PlotPixel(x, 0, 0xFFFFFFFF);
+    Own<TDIB> big(Make(24, 3, 32));
+    edge->StretchDraw(big.get(), TRect{0, 0, 8, 1}, TRect{0, 0, 24, 3}, 3, 3, 0, 0, 16 | 0x20000);
+    for (Int32 x = 0; x < 24; ++x) {
+        const TPixel p = Px(big.get(), x, 1);
+        ASSERT_LE(p & 255, p >> 24) << x;
+    }
+}
+
+TEST_F(DIBCopy, StripsRescaleByDPI) {
+    Own<TDIBmp> s(New<TDIBmp>(64, 16, 32, true));
+    s->SetILCount(4);
+    for (Int32 f = 0; f < 4; ++f) s->FillRect(s->FrameRect(f), 0xFF000000u + f * 0x40, 256);
+    s->SetDPI(144, 0);
+    EXPECT_EQ(s->GetWidth(), 96);
+    EXPECT_EQ(s->GetHeight(), 24);
+    EXPECT_EQ(s->FrameWidth(), 24);
+    EXPECT_EQ(s->DPI(), 144);
+    // Frames stay apart: each keeps its own colour up to its edges.
+    EXPECT_EQ(Px(s.get(), 24, 12), 0xFF000040u);
+    EXPECT_EQ(Px(s.get(), 47, 0), 0xFF000040u);
+    s->SetDPI(96, 0);
+    EXPECT_EQ(s->GetWidth(), 64);
+    EXPECT_EQ(s->GetHeight(), 16);
+    EXPECT_EQ(Px(s.get(), 63, 15), 0xFF0000C0u);
+    Own<TDIBmp> w(New<TDIBmp>(64, 16, 32, true));
+    w->SetILCount(-16);
+    w->RescaleUniform(2, 0);
+    EXPECT_EQ(w->ILCount, -32);
+    EXPECT_EQ(w->FrameCount(), 4);
+    Own<TDIBmp> n(New<TDIBmp>(6, 6, 8, true));
+    n->RescaleUniform(2, 1); // nearest keeps 8 bits and does not overrun
+    EXPECT_EQ(n->GetWidth(), 12);
+}
+
+TEST_F(DIBCopy, FrameBoundsAndDrawModes) {
+    Own<TDIBmp> s(New<TDIBmp>(64, 16, 32, true));
+    s->SetILCount(4);
+    EXPECT_EQ(s->FrameRect(2), (TRect{32, 0, 48, 16}));
+    s->SetILCount(-16);
+    EXPECT_EQ(s->FrameCount(), 4);
+    EXPECT_EQ(s->FrameRect(3).Left, 48);
+    Int32 l, t, w, h;
+    s->FrameBounds(-5, l, t, w, h);
+    EXPECT_EQ(l, 5);
+    Own<TDIBmp> odd(New<TDIBmp>(10, 4, 32, true));
+    odd->SetILCount(3);
+    EXPECT_EQ(odd->FrameRect(2), (TRect{7, 0, 10, 4})); // kept inside the bitmap
+    EXPECT_EQ(odd->FrameRect(9), odd->FrameRect(2));     // never past the last frame
+    odd->SetILCount(0);
+    EXPECT_EQ(odd->FrameRect(0), (TRect{0, 0, 10, 4}));
+    Own<TDIBmp> a(New<TDIBmp>(2, 2, 32, true));
+    a->FillRect(TRect{0, 0, 2, 2}, 0x00000000, 256);
+    Own<TDIB> d(Make(2, 2, 32, true, 0xFF123456));
+    a->DrawMode = dmAlphaBlend;
+    a->DrawTo(d.get(), 0, 0, TRect{0, 0, 2, 2});
+    EXPECT_EQ(Px(d.get(), 0, 0), 0xFF123456u);
+    a->DrawMode = dmBlend;
+    a->DrawTo(d.get(), 0, 0, TRect{0, 0, 2, 2});
+    EXPECT_EQ(Px(d.get(), 0, 0), 0u);
+    Own<TDIBmpList> list(New<TDIBmpList>(nullptr));
+    Own<TDIBmp> g(New<TDIBmp>(48, 16, 32, true));
+    g->SetILCount(3);
+    list->SetGlyph(g.get());
+    EXPECT_EQ(list->DefaultWidth, 16);
+    EXPECT_EQ(list->DefaultHeight, 16);
+}
+
+TEST_F(DIBCopy, PerspectiveWarpAndBlurs) {
+    Own<TDIB> s(Make(8, 8, 32));
+    for (Int32 y = 0; y < 8; ++y)
+        for (Int32 x = 0; x < 8; ++x) s->PlotPixel(x, y, 0xFF000000u | (x * 30) << 8 | y * 30);
+    Own<TDIB> d(Make(8, 8, 32));
+    const double q[4][2] = {{0, 0}, {7, 0}, {7, 7}, {0, 7}};
+    s->DrawPerspective(d.get(), TRect{0, 0, 8, 8}, TRect{0, 0, 8, 8}, q, q, 2);
+    EXPECT_EQ(Px(d.get(), 5, 3), Px(s.get(), 5, 3));
+    const double half[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    Own<TDIB> e(Make(8, 8, 32));
+    s->DrawPerspective(e.get(), TRect{0, 0, 8, 8}, TRect{0, 0, 8, 8}, q, half, 1);
+    EXPECT_EQ(Px(e.get(), 5, 5), 0u);
+    EXPECT_EQ(Px(e.get(), 3, 3), Px(s.get(), 7, 7));
+    // BlurRect with a 3 x 3 mask and anchor (1, 1) changes the inner 8 x 8 only.
+    Own<TDIB> b(Make(10, 10, 32));
+    for (Int32 y = 0; y < 10; ++y)
+        for (Int32 x = 0; x < 10; ++x) b->PlotPixel(x, y, ((x + y) & 1) ? 0xFFFFFFFF : 0xFF000000);
+    Own<TDIB> ref(Make(10, 10, 32));
+    b->CopyRectTo(ref.get(), 0, 0, TRect{0, 0, 10, 10});
+    b->BlurRect(TRect{0, 0, 10, 10}, TPoint{3, 3}, TPoint{1, 1});
+    for (Int32 y = 0; y < 10; ++y)
+        for (Int32 x = 0; x < 10; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 9 || y == 9;
+            if (edge) ASSERT_EQ(Px(b.get(), x, y), Px(ref.get(), x, y));
+            else ASSERT_NE(Px(b.get(), x, y), Px(ref.get(), x, y));
+        }
+    b->BlurRect(TRect{5, 5, 12, 12}, TPoint{3, 3}, TPoint{1, 1}); // outside the bitmap: nothing
+    Own<TDIB> c(Make(6, 6, 32, true, 0xFFFFFFFF)), o(Make(6, 6, 32));
+    c->DrawBlurred(o.get(), 0, 0, TRect{0, 0, 6, 6}, TPoint{3, 3}, ippBorderConst);
+    EXPECT_EQ(Px(o.get(), 2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(o.get(), 0, 0) & 255, 113u); // four of nine inside: 255 * 4 / 9
+    c->DrawBlurred(o.get(), 2, 2, TRect{0, 0, 6, 6}, TPoint{3, 3}, ippBorderConst); // would not fit: nothing
+    EXPECT_EQ(Px(o.get(), 0, 0) & 255, 113u);
+}
+
+TEST_F(DIBCopy, PrimitivesFollowTheOriginAndSkipOtherDepths) {
+    Own<TDIB> d(Make(10, 10, 32));
+    d->MoveOrigin(5, 5, 0);
+    d->FillRect(TRect{0, 0, 1, 1}, 0xFFFFFFFF, 256);
+    d->MoveOrigin(-5, -5, 0);
+    EXPECT_EQ(Px(d.get(), 5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(d.get(), 4, 4), 0u);
+    Own<TDIB> p(New<TDIB>(8, 8, 8, true));
+    p->FillRect(TRect{0, 0, 8, 8}, 0xFFFFFFFF, 256);
+    p->Disc(4, 4, 0, 3, 0xFFFFFFFF, 1);
+    p->LineAA(0, 0, 8, 8, 1, 0xFFFFFFFF, 0, 1);
+    p->DrawWaveColumn(2, 0, 0, 8, 8, 0xFFFFFFFF, 0, 256);
+    EXPECT_EQ(p->PixelAddress(3, 3)[0], 0);
+}
