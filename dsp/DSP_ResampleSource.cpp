@@ -7,10 +7,10 @@
 void TResampler::SetSource(TWAVSample* Sample, bool Loop, Int32 First, Int32 Last, Int32 LoopStart, Int32 LoopEnd) {
     FSource = Sample;
     TResampleSourceInfo info;
-    // Frames are read from memory; a mapped sample is made resident by its
-    // editing operations before they resample it.
-    if (Sample && Sample->Mapping == 0) {
-        info.Frames = Sample->Data;
+    // Mapped frames are read through views by ProcessBlock.
+    if (Sample) {
+        info.Mapped = Sample->Mapping != 0;
+        info.Frames = info.Mapped ? nullptr : Sample->Data;
         info.Length = Sample->Length;
         info.Channels = Sample->Channels;
         info.Format = Sample->SampleFormat;
