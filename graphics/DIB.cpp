@@ -324,11 +324,35 @@ void TDIB::Assign(TPersistent* Source) {
     } else if (auto* bmp = dynamic_cast<TBitmap*>(Source)) {
         AssignFromBitmap(bmp);
     } else if (auto* g = dynamic_cast<TGraphic*>(Source)) {
-        SetSize(g->Width(), g->Height(), 24);
-        if (!GetEmpty()) {
-            std::memset(FImage->Bits(), 0, static_cast<size_t>(FImage->Size()));
-            Canvas()->Draw(0, 0, g);
+        AssignGraphic(g);
+    } else if (auto* clip = dynamic_cast<TClipboard*>(Source)) {
+        clip->Open();
+        try {
+            if (clip->HasFormat(CF_DIB)) {
+                LoadFromClipboardFormat(CF_DIB, clip->GetAsHandle(CF_DIB), nullptr);
+            } else {
+                TBitmap* b = New<TBitmap>();
+                try {
+                    b->Assign(clip);
+                    AssignFromBitmap(b);
+                } catch (...) {
+                    b->Free();
+                    throw;
+                }
+                b->Free();
+            }
+        } catch (...) {
+            clip->Close();
+            throw;
         }
+        clip->Close();
+    } else if (auto* pic = dynamic_cast<TPicture*>(Source)) {
+        if (!pic->Graphic()) {
+            Clear();
+            return;
+        }
+        Assign(pic->Graphic());
+        return;
     } else {
         TGraphic::Assign(Source);
         return;
@@ -371,7 +395,27 @@ void TDIB::AssignFromBitmap(TBitmap* Bitmap) {
     Canvas()->Draw(0, 0, Bitmap);
 }
 
+void TDIB::AssignGraphic(TGraphic* g) {
+    SetSize(g->Width(), g->Height(), 24);
+    if (!GetEmpty()) {
+        std::memset(FImage->Bits(), 0, static_cast<size_t>(FImage->Size()));
+        Canvas()->Draw(0, 0, g);
+    }
+}
+
 void TDIB::AssignTo(TPersistent* Dest) {
+    if (auto* clip = dynamic_cast<TClipboard*>(Dest)) {
+        TBitmap* b = New<TBitmap>();
+        try {
+            b->Assign(this);
+            clip->Assign(b);
+        } catch (...) {
+            b->Free();
+            throw;
+        }
+        b->Free();
+        return;
+    }
     TGraphic::AssignTo(Dest);
 }
 

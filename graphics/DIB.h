@@ -373,6 +373,7 @@ protected:
 
 private:
     void InitCreate();
+    void AssignGraphic(TGraphic* Graphic);
     void MakeSize(Int32 Width, Int32 Height, Int32 BitCount, bool MemoryOnly);
     void ComputePixels();
     void OnCanvasChanging(TObject* Sender);

@@ -145,6 +145,8 @@ class TBitmap : public TGraphic {
     void SetSize(Int32 AWidth, Int32 AHeight) override;
     TCanvas* Canvas();
 
+    // Another platform bitmap is copied; any other graphic is drawn onto a
+    // bitmap of its size.
     void Assign(TPersistent* Source) override;
 
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
@@ -172,3 +174,62 @@ class TBitmap : public TGraphic {
     HGDIOBJ FOldBitmap = nullptr;
     TCanvas* FCanvas = nullptr;
 };
+
+// ---------------------------------------------------------------------------
+// Makes a new, empty graphic of one kind.
+using TGraphicFactory = TGraphic* (*)();
+
+// A holder of one graphic of any registered kind.
+class TPicture : public TPersistent {
+  public:
+    TPicture() = default;
+
+    TGraphic* Graphic() const { return FGraphic; }
+    // Takes the graphic over (the previous one is freed); nil empties.
+    void SetGraphic(TGraphic* Value);
+    // Makes a graphic of the kind registered for the file's extension.
+    void LoadFromFile(const String& FileName);
+    void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette);
+    void Assign(TPersistent* Source) override;
+
+    static void RegisterFileFormat(const String& Extension, const String& Description,
+                                   TGraphicFactory Factory);
+    static void RegisterClipboardFormat(Word AFormat, TGraphicFactory Factory);
+    // Removes every registration of Factory.
+    static void UnregisterGraphicClass(TGraphicFactory Factory);
+    static bool SupportsClipboardFormat(Word AFormat);
+
+  protected:
+    ~TPicture() override;
+
+  private:
+    TGraphic* FGraphic = nullptr;
+};
+
+// The system clipboard. Open and Close nest; the handle calls open it for
+// their own duration when it is not open.
+class TClipboard : public TPersistent {
+  public:
+    void Open();
+    void Close();
+    bool HasFormat(Word AFormat);
+    // The clipboard's own handle (it stays the clipboard's).
+    HANDLE GetAsHandle(Word AFormat);
+    // Hands Value to the clipboard, which then owns it.
+    void SetAsHandle(Word AFormat, HANDLE Value);
+    void Clear();
+    // A graphic puts itself on the clipboard in its own format.
+    void Assign(TPersistent* Source) override;
+
+  protected:
+    ~TClipboard() override = default;
+    // A picture or a platform bitmap takes what the clipboard holds.
+    void AssignTo(TPersistent* Dest) override;
+
+  private:
+    Int32 FOpenRefCount = 0;
+    bool FEmptied = false;
+};
+
+// The one clipboard object of the process, made on first use.
+TClipboard* Clipboard();

@@ -390,3 +390,24 @@ TEST(DIB, FromPlatformBitmapAndPalette) {
     EXPECT_EQ(p->ColorTable()[1], 0x00FF0000u);
     EXPECT_EQ(p->Info()->bmiColors[1].rgbRed, 0xFF);
 }
+
+TEST(DIB, AssignFromPictureAndDPI) {
+    TPicture* pic = New<TPicture>();
+    Own<TDIB> d(New<TDIB>(2, 2, 32, true));
+    d->Assign(pic); // no graphic: cleared
+    EXPECT_TRUE(d->GetEmpty());
+    TBitmap* b = New<TBitmap>();
+    b->SetSize(6, 5);
+    pic->SetGraphic(b);
+    d->Assign(pic);
+    EXPECT_EQ(d->Width(), 6);
+    EXPECT_EQ(d->Height(), 5);
+    pic->Free();
+
+    // Assigning another bitmap takes its DPI along with the store.
+    Own<TDIB> src(New<TDIB>(1, 1, 32, true));
+    src->SetDPIField(144);
+    d->Assign(src.p);
+    EXPECT_EQ(d->DPI(), 144);
+    EXPECT_EQ(d->Image(), src->Image());
+}
