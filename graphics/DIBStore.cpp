@@ -209,6 +209,12 @@ void TDIBSharedImage::ReadDIB(TStream* Stream, bool MemoryOnly) {
             table[i] = Cardinal(rgb[3 * i]) | Cardinal(rgb[3 * i + 1]) << 8 | Cardinal(rgb[3 * i + 2]) << 16;
     } else {
         ReadExact(Stream, table, 4 * Int64(count));
+        // Entries beyond the 256 kept still stand between the table and the pixels.
+        if (h.ColorsUsed > count) {
+            const Int64 skip = 4 * Int64(h.ColorsUsed - count);
+            if (skip > Stream->Size() - Stream->Position()) throw EReadError(L"Stream read error");
+            Stream->Seek(skip, soCurrent);
+        }
     }
     const Int32 height = h.Height < 0 ? -h.Height : h.Height;
     const bool compressed = h.Compression == 1 || h.Compression == 2;

@@ -102,6 +102,17 @@ TEST(DIBReader, CoreAndInfoRowsLandTopDown) {
     });
 }
 
+TEST(DIBReader, ColourEntriesBeyond256AreSkipped) {
+    // A 24-bit image with an optimisation palette of 300 entries.
+    Bytes b = InfoHeader(1, 1, 24, 0, 0, 300);
+    b.v.resize(b.v.size() + 300 * 4, 0x55);
+    b.Raw({1, 2, 3, 0});
+    Read(b.v, [](TDIBSharedImage* img) {
+        EXPECT_EQ(img->Bits()[0], 1);
+        EXPECT_EQ(img->Bits()[2], 3);
+    });
+}
+
 TEST(DIBReader, RleIsKeptCompressedAndExpandsOnCopy) {
     const std::vector<Byte> rle{3, 5, 0, 0, 2, 7, 0, 1};
     Bytes b = InfoHeader(4, 2, 8, 1, Cardinal(rle.size()));
