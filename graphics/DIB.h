@@ -14,6 +14,7 @@
 
 struct IAggRenderer;
 class TDIB;
+class TQuickFont;
 
 // ---------------------------------------------------------------------------
 // The pixel store. Several bitmaps share one after an assignment; a writer
@@ -291,6 +292,10 @@ public:
                 Single Sharpness);
 
     // --- Text and blur (DIB_Text.cpp)
+    // Draws or measures text through the font cache; Box is left, top, right,
+    // bottom in logical coordinates and receives the extent when measuring.
+    void TextOutQF(TQuickFont* Font, const String& Text, Double (&Box)[4], Int32 Flags, TPixel Color, Int32 Opacity);
+    void TextRectQF(TQuickFont* Font, const String& Text, TRect& Rect, Int32 Flags, TPixel Color, Int32 Opacity);
     void BlurRect(const TRect& Rect, TPoint MaskSize, TPoint Anchor);
     void DrawBlurred(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, TPoint MaskSize, Int32 BorderType);
 
