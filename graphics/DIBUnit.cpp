@@ -1,5 +1,6 @@
 // Start-up and close of the bitmap units.
 #include "DIB.h"
+#include "DIB_Files.h"
 
 void InitFillRoutines() {
     // AVX with the operating system saving its state; both routines store the same values.
@@ -9,9 +10,11 @@ void InitFillRoutines() {
 void InitDIBmp() {
     CreateScratchPool();
     LookUpRendererFactory();
+    RegisterDIBPictureFormats();
 }
 
 void DoneDIBmp() {
+    UnregisterDIBPictureFormats();
     DestroyScratchPool();
     FinalizeDIBStores();
 }
