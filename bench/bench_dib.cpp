@@ -48,7 +48,8 @@ LC_BENCHMARK("dib composite opacity -128 (LerpRows) 1920x1080") {
 
 LC_BENCHMARK("dib plain row copy 1920x1080") {
     for (Int32 y = 0; y < H; ++y)
-        std::memcpy(Frames().Dst.data() + size_t(y) * Stride, Frames().Src.data() + size_t(y) * Stride, Stride);
+        std::memcpy(Frames().Dst.data() + size_t(y) * Stride, Frames().Src.data() + size_t(y) * Stride,
+                    Stride);
     Done(result);
 }
 

@@ -1,9 +1,11 @@
-// The resampler's throughput with the oscilloscope's 256-tap sinc, and the
-// pass-band ripple and stop-band rejection of a 2:1 rate reduction at the
-// rate-change qualities 4 (12 taps) and 9 (256 taps).
+// The resampler's throughput with the oscilloscope's 256-tap sinc, a 60 s
+// quality-10 rate change, and the pass-band ripple and stop-band rejection
+// of a 2:1 rate change at qualities 4 (12 taps), 9 (256 taps) and 10 (256
+// taps after the FFT anti-alias filter).
 #include "Bench.h"
 #include "DSP_IPP.h"
 #include "DSP_Resample.h"
+#include "WAV.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,19 +47,18 @@ void ProcessBench(lcbench::TBenchResult& result, Int32 channels, double ratio) {
     result.Unit = "frames";
 }
 
-// Gain (dB) of a 2:1 reduction for a sine at f (cycles per input frame): the
-// output fitted to a sine at the same frequency in the pass band, the whole
-// output level (aliases) in the stop band.
-double ReductionGainDb(Int32 taps, double f, bool passBand) {
+// Gain (dB) of a 2:1 rate change (ChangeRate 0.5) for a sine at f (cycles
+// per input frame): the output fitted to a sine at the same frequency in the
+// pass band, the whole output level (aliases) in the stop band.
+double ReductionGainDb(Byte quality, double f, bool passBand) {
     constexpr Int32 Len = 1 << 15;
-    TSine s(Len, 1, f);
-    TOwned<TResampler> r(New<TResampler>());
-    r->SetQuality(taps);
-    r->SetSourceFrames(s.Info, false, 0, -1, -1, -1);
-    r->SetRatio(2.0);
-    std::vector<Single> out(Len / 2);
-    const Int32 n = r->Process(out.data(), Len / 2, false);
-    const Int32 a = 1024, b = n - 1024; // away from the ends
+    TOwned<TWAVSample> s(New<TWAVSample>());
+    s->SetFormat(1, 1);
+    s->Allocate(Len, false);
+    for (Int32 i = 0; i < Len; ++i) static_cast<Single*>(s->Data)[i] = static_cast<Single>(0.5 * std::sin(2 * Pi * f * i));
+    s->ChangeRate(0.5, quality, nullptr);
+    const Single* out = static_cast<const Single*>(s->Data);
+    const Int32 a = 1024, b = s->Length - 1024; // away from the ends
     double level;
     if (passBand) {
         double sc = 0, ss = 0, cc = 0, sy = 0, cy = 0;
@@ -82,16 +83,16 @@ void ReportFilterFigures() {
     done = true;
     // Output Nyquist at 0.25 cycles per input frame: pass band up to 80 % of
     // it, stop band from 120 % of it up to the input Nyquist.
-    for (const auto& [quality, taps] : {std::pair{4, 12}, std::pair{9, 256}}) {
+    for (Byte quality : {4, 9, 10}) {
         double lo = 1e9, hi = -1e9, worstStop = -1e9;
-        for (double f = 0.002; f <= 0.2; f += 0.002) {
-            const double g = ReductionGainDb(taps, f, true);
+        for (double f = 0.004; f <= 0.2; f += 0.008) {
+            const double g = ReductionGainDb(quality, f, true);
             lo = std::min(lo, g), hi = std::max(hi, g);
         }
-        for (double f = 0.3; f < 0.5; f += 0.0037) worstStop = std::max(worstStop, ReductionGainDb(taps, f, false));
-        std::printf("  resampler 2:1, quality %d (%d taps): pass-band ripple %.4f dB (%.4f .. %.4f), "
+        for (double f = 0.3; f < 0.5; f += 0.0137) worstStop = std::max(worstStop, ReductionGainDb(quality, f, false));
+        std::printf("  rate change 2:1, quality %d: pass-band ripple %.4f dB (%.4f .. %.4f), "
                     "stop-band rejection %.1f dB\n",
-                    quality, taps, hi - lo, lo, hi, -worstStop);
+                    quality, hi - lo, lo, hi, -worstStop);
     }
 }
 
@@ -102,4 +103,16 @@ LC_BENCHMARK("TResampler.Process 256-tap sinc stereo, ratio 1.37") { ProcessBenc
 LC_BENCHMARK("resampler pass band and stop band (printed once)") {
     ReportFilterFigures();
     result.Items = 0;
+}
+
+LC_BENCHMARK("ChangeRate 60 s stereo 44.1 kHz to 22.05 kHz, quality 10") {
+    TOwned<TWAVSample> s(New<TWAVSample>());
+    s->SetFormat(2, 1);
+    s->Allocate(60 * 44100, false);
+    Single* d = static_cast<Single*>(s->Data);
+    for (Int32 i = 0; i < 2 * 60 * 44100; ++i) d[i] = static_cast<Single>(0.3 * std::sin(i * 0.01));
+    s->ChangeRate(0.5, 10, nullptr);
+    lcbench::Keep(s->Data);
+    result.Items = 60;
+    result.Unit = "s of audio";
 }

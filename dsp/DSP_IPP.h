@@ -18,6 +18,9 @@ bool LoadIPP();
 bool BindIPPFunction(void*& Entry, const String& Name, bool UnloadOnFailure);
 void UnloadIPP();
 HINSTANCE__* GetIPPLibraryHandle();
+// True when the library is loaded and every entry that the system calls is
+// bound. Those calls have no nil test: without this, nothing may run them.
+bool IPPReady();
 
 // Unit initialisation and finalisation, run when the plug-in loads and unloads.
 void InitDSP_IPP();

@@ -75,10 +75,12 @@ TElastiqueResampleSourceInputProvider::TElastiqueResampleSourceInputProvider() {
 TResampler::TResampler() {
     FAntiAlias = true;
     FTailFrames = 0;
+    FView.Init();
 }
 
 TResampler::~TResampler() {
     std::free(FEdgeBuf);
+    FView.Release();
     FreeElastique();
 }
 
@@ -139,7 +141,7 @@ void TResampler::SetSourceFrames(const TResampleSourceInfo& Info, bool Loop, Int
     // Only mono and stereo 16-bit or Single frames can be read; anything else
     // is an empty range.
     const bool readable =
-        (Info.Channels == 1 || Info.Channels == 2) && Info.Format <= 1 && FFrames != nullptr;
+        (Info.Channels == 1 || Info.Channels == 2) && Info.Format <= 1 && (FFrames != nullptr || Info.Mapped);
     const Int32 N = readable ? Info.Length - 1 : -1;
     if (N < 0) {
         FStart = FEnd = FLoopStart = FLoopEnd = 0;
@@ -310,7 +312,8 @@ Int32 TResampler::Run(Single* Out, Int32 Count, bool AsStereo) {
 
 Int32 TResampler::Process(Single* Out, Int32 Count, bool AsStereo) {
     if (Count <= 0) return 0;
-    if (FStart >= FEnd) {
+    // Mapped frames are only reachable through ProcessBlock's view.
+    if (FStart >= FEnd || !FFrames) {
         if (FPadEnd) {
             const size_t n = static_cast<size_t>(Count) * ((AsStereo || FChannels == 2) ? 2 : 1);
             std::memset(Out, 0, n * sizeof(Single));
@@ -347,12 +350,37 @@ Int32 TResampler::ProduceFromElastique(Single* Out, Int32 Count, bool AsStereo) 
     return Count;
 }
 
+Int32 TResampler::ProcessMapped(Single* Out, Int32 Count, bool AsStereo) {
+    // A window over every frame the block can touch: both ends of the block,
+    // and with a loop its start and end, each widened by the kernel's reach.
+    const bool looping = FLoop && FLoopEnd > FLoopStart;
+    const Int64 margin = FTaps + 4;
+    const Int64 a = Round64(FPos), b = Round64(FPos + FRatio * Count);
+    Int64 first = std::min(a, b), last = std::max(a, b);
+    if (looping) {
+        first = std::min<Int64>(first, FLoopStart);
+        last = std::max<Int64>(last, FLoopEnd - 1);
+    }
+    first = std::clamp<Int64>(first - margin, FStart, FEnd - 1);
+    last = std::clamp<Int64>(last + margin, FStart, FEnd - 1);
+    if (!FView.Map(FSource, static_cast<Int32>(first), static_cast<Int32>(last))) return 0;
+    struct TRestore {
+        const Byte*& Frames;
+        const Byte* Saved;
+        ~TRestore() { Frames = Saved; }
+    } restore{FFrames, FFrames};
+    FFrames = static_cast<const Byte*>(FView.Frames);
+    return Run(Out, Count, AsStereo);
+}
+
 Int32 TResampler::ProcessBlock(Single* Out, Int32 Count, bool AsStereo) {
     if (Count <= 0) return 0;
     try {
         if (FStart >= FEnd) return Process(Out, Count, AsStereo);
         NeedBlockArrays(Count);
         if (FElastique) return ProduceFromElastique(Out, Count, AsStereo);
+        if (SourceMapped()) return ProcessMapped(Out, Count, AsStereo);
+        if (!FFrames) return Process(Out, Count, AsStereo);
         return Run(Out, Count, AsStereo);
     } catch (...) {
         return 0;
@@ -415,7 +443,8 @@ void TResampler::fillNextInputBlock(Int64 lReadPosition, Int32 iNumFrames, Singl
     const bool looping = FLoop && FLoopEnd > FLoopStart;
     const Int64 len = static_cast<Int64>(FLoopEnd) - FLoopStart;
     if (looping && pos >= FLoopEnd) pos = FLoopStart + (pos - FLoopStart) % len;
-    if (!FFrames || FStart >= FEnd) {
+    const bool mapped = SourceMapped();
+    if ((!FFrames && !mapped) || FStart >= FEnd) {
         zero(filled, iNumFrames - filled);
         return;
     }
@@ -425,10 +454,19 @@ void TResampler::fillNextInputBlock(Int64 lReadPosition, Int32 iNumFrames, Singl
             zero(filled, iNumFrames - filled);
             return;
         }
-        const Int32 m = static_cast<Int32>(std::min<Int64>(iNumFrames - filled, limit - pos));
-        for (Int32 k = 0; k < m; ++k)
-            for (Int32 c = 0; c < nch; ++c)
-                arrayOfChannels[c][filled + k] = FrameValue(FFrames, FFormat, (pos + k) * nch + c);
+        Int32 m = static_cast<Int32>(std::min<Int64>(iNumFrames - filled, limit - pos));
+        const Byte* base;
+        if (mapped) {
+            m = std::min(m, 65536);
+            base = static_cast<const Byte*>(FView.Map(FSource, static_cast<Int32>(pos), static_cast<Int32>(pos + m - 1)));
+        } else {
+            base = FFrames + (pos << FFrameShift);
+        }
+        // A chunk that cannot be mapped is not written.
+        if (base)
+            for (Int32 k = 0; k < m; ++k)
+                for (Int32 c = 0; c < nch; ++c)
+                    arrayOfChannels[c][filled + k] = FrameValue(base, FFormat, Int64(k) * nch + c);
         filled += m;
         pos += m;
         if (looping && pos >= FLoopEnd) pos = FLoopStart;
@@ -437,7 +475,7 @@ void TResampler::fillNextInputBlock(Int64 lReadPosition, Int32 iNumFrames, Singl
 
 void TResampler::CreateElastique() {
     FreeElastique();
-    if (!FFrames) return;
+    if (!FFrames && !SourceMapped()) return;
     const Single target = static_cast<Single>(FOutputRate > 0 ? FOutputRate : FSourceRate);
     FElastique = NewElastiqueSource(this, FChannels, static_cast<Single>(FSourceRate), target);
 }

@@ -4,11 +4,11 @@
 
 #include "BaseTypes.h"
 #include "ElastiqueAPI.h"
+#include "WAV.h"
 
 #include <vector>
 
 class TResampler;
-class TWAVSample;
 class TAudioRenderer;
 
 // Computes Count output frames from the resampler's per-frame fractions and
@@ -34,6 +34,7 @@ struct TResampleSourceInfo {
     Int32 DefaultLoopStart = -1; // the sample's loop, used when the loop arguments are -1
     Int32 DefaultLoopEnd = -1;
     Double SampleRate = 44100;
+    bool Mapped = false; // the frames lie in a file mapping, read through views
 };
 
 // Made with New<TResampler>() and ended with Free().
@@ -75,6 +76,7 @@ public:
     bool FZeroEdges = false;
     bool FPadEnd = false;
     TWAVSample* FSource = nullptr;
+    TWAVView FView; // reads file-mapped data
     Byte FChannels = 0;
     Byte FFormat = 0;
     TAudioRenderer* FRenderer = nullptr;
@@ -107,6 +109,8 @@ private:
     Int32 Run(Single* Out, Int32 Count, bool AsStereo);
     Int32 ProduceFromElastique(Single* Out, Int32 Count, bool AsStereo);
     void WrapLoop(Int64& F);
+    bool SourceMapped() const { return FSource && FSource->Mapping != 0; }
+    Int32 ProcessMapped(Single* Out, Int32 Count, bool AsStereo);
 
     std::vector<Byte> FOwnScratch;
     Int32 FBlockCapacity = 0; // frames the per-block arrays hold

@@ -12,6 +12,9 @@ namespace {
 constexpr double Int16Scale = 1.0 / 32768.0;
 constexpr double HalfPi = 1.57079632679489661923;
 
+// Four Singles in one vector register.
+typedef float V4 __attribute__((vector_size(16)));
+
 template <int Format> inline double Val(const Byte* p, Int32 index) {
     if constexpr (Format == 0)
         return reinterpret_cast<const Int16*>(p)[index];
@@ -78,44 +81,43 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
     }
     ippsSin_64f_A50(angles, sines, Count * 4);
 
+    // Four taps per step in one vector, lanes y[2j+1], y[-2j], y[2j+2],
+    // y[-2j-1]: each lane moves two taps outward per step, so its sines and
+    // cosines follow the recurrence with twice the angle.
     const float Ms = static_cast<float>(R->FSincMul), Mw = static_cast<float>(R->FWinMul);
+    const float Ms2 = static_cast<float>(R->FSincMul * R->FSincMul - 2), Mw2 = static_cast<float>(R->FWinMul * R->FWinMul - 2);
+    const V4 ms2 = {Ms2, Ms2, Ms2, Ms2}, mw2 = {Mw2, Mw2, Mw2, Mw2};
+    const V4 pi = {PiF, PiF, PiF, PiF}, one = {1, 1, 1, 1}, k36 = {0.36f, 0.36f, 0.36f, 0.36f},
+             k64 = {0.64f, 0.64f, 0.64f, 0.64f};
     for (Int32 i = 0; i < Count; ++i) {
         const double f = frac[i];
         const Byte* p = R->FSrcPtrs[i];
         const double* sn = sines + i * 4;
-        // Left stream: distances f, f + 1, ...; right stream: f - 1, f - 2, ...
-        float lc0 = static_cast<float>(sn[0]), ls0 = static_cast<float>(sn[2]); // d = f
-        float rc0 = static_cast<float>(sn[1]), rs0 = static_cast<float>(sn[3]); // d = f - 1
-        float lc1 = Mw * lc0 - rc0, ls1 = Ms * ls0 - rs0;                       // d = f + 1
-        float rc1 = Mw * rc0 - lc0, rs1 = Ms * rs0 - ls0;                       // d = f - 2
-        float acc[4][Channels] = {};
-        auto weight = [&](float sv, float cv, double d) {
-            const float pd = PiF * static_cast<float>(d);
-            const float inv = 1.0f / pd;
-            return sv * inv * (0.36f + cv + 0.64f * cv * cv);
-        };
+        // Values at the distances f - 2, f - 1, f and f + 1.
+        const float c0 = static_cast<float>(sn[0]), s0 = static_cast<float>(sn[2]);   // d = f
+        const float cm = static_cast<float>(sn[1]), sm = static_cast<float>(sn[3]);   // d = f - 1
+        const float cp = Mw * c0 - cm, sp = Ms * s0 - sm;                               // d = f + 1
+        const float cm2 = Mw * cm - c0, sm2 = Ms * sm - s0;                             // d = f - 2
+        V4 sCur = {sm, s0, sm2, sp}, sPrev = {sp, sm2, s0, sm};
+        V4 cCur = {cm, c0, cm2, cp}, cPrev = {cp, cm2, c0, cm};
+        V4 acc[Channels] = {};
         for (Int32 j = 0; j < half; ++j) {
-            const double dl = f + 2 * j, dr = f - 2 * j - 1;
-            const float wR1 = weight(rs0, rc0, dr);      // y[2j+1]
-            const float wL0 = weight(ls0, lc0, dl);      // y[-2j]
-            const float wR2 = weight(rs1, rc1, dr - 1);  // y[2j+2]
-            const float wL1 = weight(ls1, lc1, dl + 1);  // y[-2j-1]
+            // Distances in double, then Single: with f near 1, f - 1 stays exact.
+            const V4 d = {static_cast<float>(f - 1 - 2 * j), static_cast<float>(f + 2 * j),
+                          static_cast<float>(f - 2 - 2 * j), static_cast<float>(f + 1 + 2 * j)};
+            const V4 w = sCur * (one / (pi * d)) * (k36 + cCur + k64 * cCur * cCur);
             for (int c = 0; c < Channels; ++c) {
-                acc[0][c] += wR1 * static_cast<float>(Val<Format>(p, (2 * j + 1) * Channels + c));
-                acc[1][c] += wL0 * static_cast<float>(Val<Format>(p, (-2 * j) * Channels + c));
-                acc[2][c] += wR2 * static_cast<float>(Val<Format>(p, (2 * j + 2) * Channels + c));
-                acc[3][c] += wL1 * static_cast<float>(Val<Format>(p, (-2 * j - 1) * Channels + c));
+                const V4 y = {static_cast<float>(Val<Format>(p, (2 * j + 1) * Channels + c)),
+                              static_cast<float>(Val<Format>(p, (-2 * j) * Channels + c)),
+                              static_cast<float>(Val<Format>(p, (2 * j + 2) * Channels + c)),
+                              static_cast<float>(Val<Format>(p, (-2 * j - 1) * Channels + c))};
+                acc[c] += w * y;
             }
-            // Two steps outward on each side.
-            const float ls2 = Ms * ls1 - ls0, lc2 = Mw * lc1 - lc0;
-            const float ls3 = Ms * ls2 - ls1, lc3 = Mw * lc2 - lc1;
-            ls0 = ls2, lc0 = lc2, ls1 = ls3, lc1 = lc3;
-            const float rs2 = Ms * rs1 - rs0, rc2 = Mw * rc1 - rc0;
-            const float rs3 = Ms * rs2 - rs1, rc3 = Mw * rc2 - rc1;
-            rs0 = rs2, rc0 = rc2, rs1 = rs3, rc1 = rc3;
+            const V4 sNext = ms2 * sCur - sPrev, cNext = mw2 * cCur - cPrev;
+            sPrev = sCur, sCur = sNext, cPrev = cCur, cCur = cNext;
         }
         for (int c = 0; c < Channels; ++c)
-            Out[i * Channels + c] = ((acc[0][c] + acc[1][c]) + (acc[2][c] + acc[3][c])) * sumScale;
+            Out[i * Channels + c] = ((acc[c][0] + acc[c][1]) + (acc[c][2] + acc[c][3])) * sumScale;
     }
 }
 

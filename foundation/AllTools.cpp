@@ -259,7 +259,15 @@ void DoneAllTools() {
 bool TryOpenTextFile(std::ifstream& F, const String& FileName) {
     if (F.is_open()) F.close();
     F.clear();
-    F.open(std::filesystem::path(FileName));
+    try {
+#ifdef _WIN32
+        F.open(std::filesystem::path(FileName));
+#else
+        F.open(std::filesystem::path(WideToUtf8(FileName)));
+#endif
+    } catch (const std::exception&) {
+        // A name the file system cannot take is one more file that cannot be opened.
+    }
     if (F.is_open()) return true;
     F.close();
     F.clear();

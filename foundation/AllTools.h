@@ -6,6 +6,8 @@
 #include <fstream>
 #include <span>
 
+#include <emmintrin.h>
+
 #include "BaseTypes.h"
 #include "Classes.h"
 
@@ -17,12 +19,15 @@
 
 namespace alltools_detail {
 inline Int32 ByteOf(Cardinal c, int i) { return static_cast<Int32>((c >> (8 * i)) & 0xFF); }
-inline Cardinal SatByte(Int32 v) { return static_cast<Cardinal>(v < 0 ? 0 : v > 255 ? 255 : v); }
-// One lane of the blend: B + floor((D × 16) × (w × 16) / 65536) on signed 16-bit lanes.
-inline Int32 BlendLane(Int32 a, Int32 b, Cardinal w) {
-    const Int32 d16 = (a - b) * 16;
-    const Int32 w16 = static_cast<Int16>(static_cast<Word>(w << 4));
-    return b + ((d16 * w16) >> 16);
+// The four bytes widened to 16-bit lanes, and back with unsigned saturation.
+inline __m128i Widen(Cardinal c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), _mm_setzero_si128()); }
+inline Cardinal Pack(__m128i lanes) { return static_cast<Cardinal>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes))); }
+inline Int16 Sat16(Int32 v) { return static_cast<Int16>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+// Factors of the packing scales stay below 32768, where the lanes cannot turn negative.
+inline Int16 ScaleFactor(Int32 f) { return static_cast<Int16>(f < 0 ? 0 : f > 32767 ? 32767 : f); }
+// byte × 256 per lane, times the factor lanes, high 16 bits: (byte × f) shr 8.
+inline __m128i ScaleLanes(Cardinal c, __m128i factors) {
+    return _mm_mulhi_epu16(_mm_unpacklo_epi8(_mm_setzero_si128(), _mm_cvtsi32_si128(static_cast<int>(c))), factors);
 }
 } // namespace alltools_detail
 
@@ -30,58 +35,46 @@ inline Int32 BlendLane(Int32 a, Int32 b, Cardinal w) {
 inline Cardinal ColorAdd(Cardinal C, Int32 Amount) {
     using namespace alltools_detail;
     // Amounts beyond the 16-bit lane saturate instead of wrapping.
-    const Int32 a = Amount < -32768 ? -32768 : Amount > 32767 ? 32767 : Amount;
-    return SatByte(ByteOf(C, 0) + a) | SatByte(ByteOf(C, 1) + a) << 8 | SatByte(ByteOf(C, 2) + a) << 16 |
-           (C & 0xFF000000u);
+    const Int16 a = Sat16(Amount);
+    return Pack(_mm_adds_epi16(Widen(C), _mm_set_epi16(0, 0, 0, 0, 0, a, a, a)));
 }
-
-namespace alltools_detail {
-// Factors of the packing scales stay below 32768, where the lanes cannot turn negative.
-inline Cardinal ScaleFactor(Int32 f) { return static_cast<Cardinal>(f < 0 ? 0 : f > 32767 ? 32767 : f); }
-inline Cardinal ScaleByte(Cardinal c, int i, Cardinal f) {
-    const Cardinal v = ((c >> (8 * i)) & 0xFF) * f >> 8;
-    return (v > 255 ? 255 : v) << (8 * i);
-}
-} // namespace alltools_detail
 
 // Bytes 0 to 2 times Factor/256, rounded down, saturated; byte 3 unchanged.
 inline Cardinal ColorScaleRGB(Cardinal C, Int32 Factor) {
     using namespace alltools_detail;
-    const Cardinal f = ScaleFactor(Factor);
-    return ScaleByte(C, 0, f) | ScaleByte(C, 1, f) | ScaleByte(C, 2, f) | (C & 0xFF000000u);
+    const Int16 f = ScaleFactor(Factor);
+    return Pack(ScaleLanes(C, _mm_set_epi16(0, 0, 0, 0, 256, f, f, f)));
 }
 
 // All four bytes times Factor/256, rounded down, saturated.
 inline Cardinal ColorScale(Cardinal C, Int32 Factor) {
     using namespace alltools_detail;
-    const Cardinal f = ScaleFactor(Factor);
-    return ScaleByte(C, 0, f) | ScaleByte(C, 1, f) | ScaleByte(C, 2, f) | ScaleByte(C, 3, f);
+    return Pack(ScaleLanes(C, _mm_set1_epi16(ScaleFactor(Factor))));
 }
 
 // Lane i = (byte i × Factor) shr 8, Factor 0..65535, not saturated.
 inline UInt64 ColorScaleWide(Cardinal C, Cardinal Factor) {
-    const UInt64 f = Factor & 0xFFFF;
-    UInt64 r = 0;
-    for (int i = 0; i < 4; ++i) r |= ((((C >> (8 * i)) & 0xFF) * f) >> 8) << (16 * i);
-    return r;
+    using namespace alltools_detail;
+    const __m128i r = ScaleLanes(C, _mm_set1_epi16(static_cast<Int16>(Factor & 0xFFFF)));
+    return static_cast<UInt64>(_mm_cvtsi128_si64(r));
 }
 
 // Lane i = the low 16 bits of byte i × Factor.
 inline UInt64 ColorMulWide(Cardinal C, Cardinal Factor) {
-    const UInt64 f = Factor & 0xFFFF;
-    UInt64 r = 0;
-    for (int i = 0; i < 4; ++i) r |= ((((C >> (8 * i)) & 0xFF) * f) & 0xFFFF) << (16 * i);
-    return r;
+    using namespace alltools_detail;
+    const __m128i r = _mm_mullo_epi16(Widen(C), _mm_set1_epi16(static_cast<Int16>(Factor & 0xFFFF)));
+    return static_cast<UInt64>(_mm_cvtsi128_si64(r));
 }
 
 // Per byte B + floor((A − B) × w / 256): bits 0-15 of W weigh bytes 0 to 2,
-// bits 48-63 byte 3; 256 gives A, 0 gives B.
+// bits 48-63 byte 3; 256 gives A, 0 gives B. The lanes compute
+// B + floor((D × 16) × (w × 16) / 65536).
 inline Cardinal ColorBlend(Cardinal A, Cardinal B, UInt64 W) {
     using namespace alltools_detail;
-    const Cardinal w = static_cast<Cardinal>(W & 0xFFFF), wa = static_cast<Cardinal>(W >> 48);
-    return SatByte(BlendLane(ByteOf(A, 0), ByteOf(B, 0), w)) | SatByte(BlendLane(ByteOf(A, 1), ByteOf(B, 1), w)) << 8 |
-           SatByte(BlendLane(ByteOf(A, 2), ByteOf(B, 2), w)) << 16 |
-           SatByte(BlendLane(ByteOf(A, 3), ByteOf(B, 3), wa)) << 24;
+    const __m128i b = Widen(B);
+    const __m128i d = _mm_slli_epi16(_mm_sub_epi16(Widen(A), b), 4);
+    const Int16 w = static_cast<Int16>(W << 4), wa = static_cast<Int16>((W >> 48) << 4);
+    return Pack(_mm_add_epi16(b, _mm_mulhi_epi16(d, _mm_set_epi16(0, 0, 0, 0, wa, w, w, w))));
 }
 
 inline Cardinal ColorBlendUniform(Cardinal A, Cardinal B, Int32 W) {

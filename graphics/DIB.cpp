@@ -8,12 +8,27 @@
 namespace {
 
 TRect Intersect(const TRect& a, const TRect& b) {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
     if (r.Left >= r.Right || r.Top >= r.Bottom) return TRect{};
     return r;
 }
 
-bool NonEmpty(const TRect& r) { return r.Left < r.Right && r.Top < r.Bottom; }
+bool NonEmpty(const TRect& r) {
+    return r.Left < r.Right && r.Top < r.Bottom;
+}
+
+// A new store filled by Fill; a half-built store is freed and the error propagates.
+template <class F> TDIBSharedImage* NewStore(F Fill) {
+    TDIBSharedImage* store = New<TDIBSharedImage>();
+    try {
+        Fill(store);
+    } catch (...) {
+        store->Free();
+        throw;
+    }
+    return store;
+}
 
 } // namespace
 
@@ -32,13 +47,10 @@ TDIB::TDIB() {
 }
 
 void TDIB::MakeSize(Int32 Width, Int32 Height, Int32 BitCount, bool MemoryOnly) {
-    TDIBSharedImage* store = New<TDIBSharedImage>();
-    try {
-        store->Setup(std::max(1, Width), std::max(1, Height), BitCount, DefaultBitFields(), nullptr, MemoryOnly, false);
-    } catch (...) {
-        store->Free();
-        throw;
-    }
+    TDIBSharedImage* store = NewStore([&](TDIBSharedImage* s) {
+        s->Setup(std::max(1, Width), std::max(1, Height), BitCount, DefaultBitFields(), nullptr, MemoryOnly,
+                 false);
+    });
     FImage = store;
     FImage->Reference();
     SyncFromImage();
@@ -58,8 +70,10 @@ TDIB::TDIB(TDIB* Source, bool CopyPixels) {
     if (CopyPixels && !Source->GetEmpty() && Source->FBitCount == FBitCount) {
         const Int64 rowBytes = DIBStride(FWidth, FBitCount);
         for (Int32 y = 0; y < FHeight; ++y)
-            std::memcpy(FImage->Bits() + y * FImage->Stride(), Source->ScanLine(y - Source->FOriginY) -
-                        Int64(Source->FOriginX) * Source->FBytesPerPixel, static_cast<size_t>(rowBytes));
+            std::memcpy(FImage->Bits() + y * FImage->Stride(),
+                        Source->ScanLine(y - Source->FOriginY) -
+                            Int64(Source->FOriginX) * Source->FBytesPerPixel,
+                        static_cast<size_t>(rowBytes));
     }
 }
 
@@ -149,44 +163,29 @@ void TDIB::Unique(bool MemoryOnly) {
     // A caller's buffer is private already and has no store to copy.
     if (FOnBuffer) return;
     if (FImage->MemoryOnly() == MemoryOnly && FImage->RefCount() <= 1 && !FImage->Compressed()) return;
-    TDIBSharedImage* store = New<TDIBSharedImage>();
-    try {
-        store->CopyDecompressed(FImage, FImage->MemoryOnly() && MemoryOnly);
-    } catch (...) {
-        store->Free();
-        throw;
-    }
+    TDIBSharedImage* store = NewStore(
+        [&](TDIBSharedImage* s) { s->CopyDecompressed(FImage, FImage->MemoryOnly() && MemoryOnly); });
     SetImage(store);
 }
 
 void TDIB::ToDIBSection() {
     if (FOnBuffer || !FImage->MemoryOnly()) return;
-    TDIBSharedImage* store = New<TDIBSharedImage>();
-    try {
-        store->CopyDecompressed(FImage, false);
-    } catch (...) {
-        store->Free();
-        throw;
-    }
+    TDIBSharedImage* store = NewStore([&](TDIBSharedImage* s) { s->CopyDecompressed(FImage, false); });
     SetImage(store);
 }
 
 void TDIB::ToMemory() {
     if (FOnBuffer || !FImage->Bitmap()) return;
-    TDIBSharedImage* store = New<TDIBSharedImage>();
-    try {
-        store->CopyFrom(FImage, true);
-    } catch (...) {
-        store->Free();
-        throw;
-    }
+    TDIBSharedImage* store = NewStore([&](TDIBSharedImage* s) { s->CopyFrom(FImage, true); });
     SetImage(store);
 }
 
 // ---------------------------------------------------------------------------
 // Canvas and device context
 
-void TDIB::OnCanvasChanging(TObject*) { Unique(false); }
+void TDIB::OnCanvasChanging(TObject*) {
+    Unique(false);
+}
 
 TCanvas* TDIB::Canvas() {
     if (!FCanvas) {
@@ -198,7 +197,9 @@ TCanvas* TDIB::Canvas() {
     return FCanvas;
 }
 
-HDC TDIB::DC() const { return FOnBuffer ? nullptr : FImage->DC(); }
+HDC TDIB::DC() const {
+    return FOnBuffer ? nullptr : FImage->DC();
+}
 
 // ---------------------------------------------------------------------------
 // Properties and addressing
@@ -208,9 +209,15 @@ bool TDIB::GetEmpty() {
     return FImage->Size() == 0;
 }
 
-Int32 TDIB::ImageSize() const { return FImage->Size(); }
-Int32 TDIB::ColorCount() const { return FImage->ColorCount(); }
-bool TDIB::MemoryOnly() const { return FOnBuffer || FImage->MemoryOnly(); }
+Int32 TDIB::ImageSize() const {
+    return FImage->Size();
+}
+Int32 TDIB::ColorCount() const {
+    return FImage->ColorCount();
+}
+bool TDIB::MemoryOnly() const {
+    return FOnBuffer || FImage->MemoryOnly();
+}
 
 Byte* TDIB::Bits() {
     if (!MemoryOnly()) GdiFlush();
@@ -234,39 +241,44 @@ void TDIB::SetSize(Int32 AWidth, Int32 AHeight, Int32 ABitCount) {
         FBitFields = DefaultBitFields();
     const TDIBBitFields& sf = FImage->BitFields();
     if (!FOnBuffer && AWidth == FWidth && AHeight == FHeight && ABitCount == FBitCount &&
-        FBitFields.RedMask == sf.RedMask && FBitFields.GreenMask == sf.GreenMask && FBitFields.BlueMask == sf.BlueMask)
+        FBitFields.RedMask == sf.RedMask && FBitFields.GreenMask == sf.GreenMask &&
+        FBitFields.BlueMask == sf.BlueMask)
         return;
     if (AWidth < 1 || AHeight < 1) {
         Clear();
         return;
     }
-    TDIBSharedImage* store = New<TDIBSharedImage>();
-    try {
-        store->Setup(AWidth, AHeight, ABitCount, FBitFields, FImage->ColorTable(), FImage->MemoryOnly(), false);
-    } catch (...) {
-        store->Free();
-        throw;
-    }
+    TDIBSharedImage* store = NewStore([&](TDIBSharedImage* s) {
+        s->Setup(AWidth, AHeight, ABitCount, FBitFields, FImage->ColorTable(), FImage->MemoryOnly(), false);
+    });
     SetImage(store);
     PaletteModified = true;
 }
 
 void TDIB::SetWidth(Int32 Value) {
-    if (Value <= 0) Clear();
-    else if (GetEmpty()) SetSize(Value, std::max(1, FHeight), 8);
-    else SetSize(Value, FHeight, FBitCount);
+    if (Value <= 0)
+        Clear();
+    else if (GetEmpty())
+        SetSize(Value, std::max(1, FHeight), 8);
+    else
+        SetSize(Value, FHeight, FBitCount);
 }
 
 void TDIB::SetHeight(Int32 Value) {
-    if (Value <= 0) Clear();
-    else if (GetEmpty()) SetSize(std::max(1, FWidth), Value, 8);
-    else SetSize(FWidth, Value, FBitCount);
+    if (Value <= 0)
+        Clear();
+    else if (GetEmpty())
+        SetSize(std::max(1, FWidth), Value, 8);
+    else
+        SetSize(FWidth, Value, FBitCount);
 }
 
 // ---------------------------------------------------------------------------
 // Palette
 
-HPALETTE TDIB::GetPalette() { return FImage->PaletteHandle(); }
+HPALETTE TDIB::GetPalette() {
+    return FImage->PaletteHandle();
+}
 
 void TDIB::SetColorTable(const Cardinal* Table) {
     Unique(true);
@@ -302,7 +314,8 @@ void TDIB::Assign(TPersistent* Source) {
                 const Int64 rowBytes = DIBStride(FWidth, bits);
                 for (Int32 y = 0; y < FHeight; ++y)
                     std::memcpy(FImage->Bits() + y * FImage->Stride(), src->FBuffer + y * src->FStride,
-                                static_cast<size_t>(std::min<Int64>(rowBytes, Int64(src->FWidth) * src->FBytesPerPixel)));
+                                static_cast<size_t>(
+                                    std::min<Int64>(rowBytes, Int64(src->FWidth) * src->FBytesPerPixel)));
             }
         } else {
             SetImage(src->FImage);
@@ -311,11 +324,35 @@ void TDIB::Assign(TPersistent* Source) {
     } else if (auto* bmp = dynamic_cast<TBitmap*>(Source)) {
         AssignFromBitmap(bmp);
     } else if (auto* g = dynamic_cast<TGraphic*>(Source)) {
-        SetSize(g->Width(), g->Height(), 24);
-        if (!GetEmpty()) {
-            std::memset(FImage->Bits(), 0, static_cast<size_t>(FImage->Size()));
-            Canvas()->Draw(0, 0, g);
+        AssignGraphic(g);
+    } else if (auto* clip = dynamic_cast<TClipboard*>(Source)) {
+        clip->Open();
+        try {
+            if (clip->HasFormat(CF_DIB)) {
+                LoadFromClipboardFormat(CF_DIB, clip->GetAsHandle(CF_DIB), nullptr);
+            } else {
+                TBitmap* b = New<TBitmap>();
+                try {
+                    b->Assign(clip);
+                    AssignFromBitmap(b);
+                } catch (...) {
+                    b->Free();
+                    throw;
+                }
+                b->Free();
+            }
+        } catch (...) {
+            clip->Close();
+            throw;
         }
+        clip->Close();
+    } else if (auto* pic = dynamic_cast<TPicture*>(Source)) {
+        if (!pic->Graphic()) {
+            Clear();
+            return;
+        }
+        Assign(pic->Graphic());
+        return;
     } else {
         TGraphic::Assign(Source);
         return;
@@ -358,7 +395,29 @@ void TDIB::AssignFromBitmap(TBitmap* Bitmap) {
     Canvas()->Draw(0, 0, Bitmap);
 }
 
-void TDIB::AssignTo(TPersistent* Dest) { TGraphic::AssignTo(Dest); }
+void TDIB::AssignGraphic(TGraphic* g) {
+    SetSize(g->Width(), g->Height(), 24);
+    if (!GetEmpty()) {
+        std::memset(FImage->Bits(), 0, static_cast<size_t>(FImage->Size()));
+        Canvas()->Draw(0, 0, g);
+    }
+}
+
+void TDIB::AssignTo(TPersistent* Dest) {
+    if (auto* clip = dynamic_cast<TClipboard*>(Dest)) {
+        TBitmap* b = New<TBitmap>();
+        try {
+            b->Assign(this);
+            clip->Assign(b);
+        } catch (...) {
+            b->Free();
+            throw;
+        }
+        b->Free();
+        return;
+    }
+    TGraphic::AssignTo(Dest);
+}
 
 // ---------------------------------------------------------------------------
 // Clip rectangle, origin and dither
@@ -375,7 +434,9 @@ bool TDIB::SetClipToIntersection(const TRect& A, const TRect& B, Int32 Flags) {
     return NonEmpty(FClipRect);
 }
 
-void TDIB::ResetClip() { SetClipRect(TRect{-FOriginX, -FOriginY, FWidth - FOriginX, FHeight - FOriginY}, 3); }
+void TDIB::ResetClip() {
+    SetClipRect(TRect{-FOriginX, -FOriginY, FWidth - FOriginX, FHeight - FOriginY}, 3);
+}
 
 bool TDIB::ClipToClip(TRect& Rect) const {
     Rect = Intersect(Rect, FClipRect);

@@ -13,7 +13,9 @@
 #include "RasterSurface.h"
 
 struct IAggRenderer;
+struct TBtnShape;
 class TDIB;
+class TQuickFont;
 
 // ---------------------------------------------------------------------------
 // The pixel store. Several bitmaps share one after an assignment; a writer
@@ -291,6 +293,10 @@ public:
                 Single Sharpness);
 
     // --- Text and blur (DIB_Text.cpp)
+    // Draws or measures text through the font cache; Box is left, top, right,
+    // bottom in logical coordinates and receives the extent when measuring.
+    void TextOutQF(TQuickFont* Font, const String& Text, Double (&Box)[4], Int32 Flags, TPixel Color, Int32 Opacity);
+    void TextRectQF(TQuickFont* Font, const String& Text, TRect& Rect, Int32 Flags, TPixel Color, Int32 Opacity);
     void BlurRect(const TRect& Rect, TPoint MaskSize, TPoint Anchor);
     void DrawBlurred(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, TPoint MaskSize, Int32 BorderType);
 
@@ -316,7 +322,25 @@ public:
     // Uncompressed true-colour TGA files of 16, 24 and 32 bits.
     void LoadTGA(const String& FileName);
 
-    // --- Vector drawing (DIB_Vector.cpp)
+    // --- Vector drawing (DIB_Vector.cpp). Coordinates are logical. The
+    // pivot transforms append to the renderer's present transform; the
+    // Stretch/Turn forms first reset it to the drawing origin (SyncRenderer).
+    void RendererScaleAt(Double X, Double Y, Double SX, Double SY, Double DX, Double DY);
+    void RendererRotateAt(Double X, Double Y, Double Angle, Double DX, Double DY);
+    void RendererStretchAt(Double X, Double Y, Double SX, Double SY, Double DX, Double DY);
+    void RendererTurnAt(Double X, Double Y, Double Angle, Double DX, Double DY);
+    // Gradient tables of renderer paint Target (0 line, 1 fill); colours with
+    // red in the low byte.
+    void RendererGradient(Cardinal Color1, Cardinal Color2, Single Curve, Byte Flags, Int32 Target);
+    void RendererGradient3(Cardinal Color1, Cardinal Color2, Cardinal Color3, Int32 Split, Single Curve1,
+                           Single Curve2, Byte Flags, Int32 Target);
+    void RendererGradientAlpha(Cardinal Color, Single From, Single To, Single Curve, Byte Flags, Int32 Target);
+    void RendererGradientBlend(Cardinal Color, Single From, Single To, Int32 Split, Single Curve, Int32 Target);
+    void RendererCircleAA(Double X, Double Y, Double R, Double W);
+    void AddShapePath(const TBtnShape& Shape);
+    // Arrow or chevron through the renderer (BtnFrames.cpp); Color red low.
+    void DrawArrowShape(Single X, Single Y, Single Size, Single Width, Single Notch, Single Angle, Cardinal Color,
+                        Byte Flags);
 
     // --- Fills, frames, gradients and alpha passes (DIB_Fill.cpp)
     void FillRect(const TRect& Rect, TPixel Color, Int32 Opacity);
@@ -393,6 +417,7 @@ protected:
 
 private:
     void InitCreate();
+    void AssignGraphic(TGraphic* Graphic);
     void MakeSize(Int32 Width, Int32 Height, Int32 BitCount, bool MemoryOnly);
     void ComputePixels();
     void OnCanvasChanging(TObject* Sender);

@@ -28,10 +28,12 @@ Int32 CountMaskBits(Cardinal Mask) {
     // The lowest set bit among bits 0..30, then the run of ones from there;
     // the run may continue into bit 31.
     Int32 i = 0;
-    while (i < 31 && !(Mask & (1u << i))) ++i;
+    while (i < 31 && !(Mask & (1u << i)))
+        ++i;
     if (i == 31) return 0;
     Int32 n = 0;
-    while (i + n < 32 && (Mask & (1u << (i + n)))) ++n;
+    while (i + n < 32 && (Mask & (1u << (i + n))))
+        ++n;
     return n;
 }
 
@@ -41,12 +43,17 @@ TDIBBitFields BitFieldsFromMasks(Cardinal R, Cardinal G, Cardinal B) {
 
 namespace {
 // Shifts that may be negative (a red field below bit 8) go the other way.
-inline Cardinal ShiftLeft(Cardinal v, Int32 s) { return s >= 0 ? v << s : v >> -s; }
-inline Cardinal ShiftRight(Cardinal v, Int32 s) { return s >= 0 ? v >> s : v << -s; }
+inline Cardinal ShiftLeft(Cardinal v, Int32 s) {
+    return s >= 0 ? v << s : v >> -s;
+}
+inline Cardinal ShiftRight(Cardinal v, Int32 s) {
+    return s >= 0 ? v >> s : v << -s;
+}
 } // namespace
 
 Cardinal PackRGB(const TDIBBitFields& F, Byte R, Byte G, Byte B) {
-    return (ShiftLeft(R, F.RedShift) & Cardinal(F.RedMask)) | (ShiftLeft(G, F.GreenShift) & Cardinal(F.GreenMask)) |
+    return (ShiftLeft(R, F.RedShift) & Cardinal(F.RedMask)) |
+           (ShiftLeft(G, F.GreenShift) & Cardinal(F.GreenMask)) |
            (ShiftRight(B, F.BlueShift) & Cardinal(F.BlueMask));
 }
 
@@ -63,13 +70,21 @@ void UnpackRGB(const TDIBBitFields& F, Cardinal Pixel, Byte& R, Byte& G, Byte& B
 }
 
 void SwapRedBlueTable(Cardinal* Table) {
-    for (int i = 0; i < 256; ++i) Table[i] = SwapRedBlue(Table[i]);
+    for (int i = 0; i < 256; ++i)
+        Table[i] = SwapRedBlue(Table[i]);
 }
 
 bool ValidDIBBitCount(Int32 BitCount) {
     switch (BitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: return true;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -88,7 +103,8 @@ const wchar_t* CheckDIBHeader(const TDIBHeader& H) {
     const Int32 h = H.Height < 0 ? -H.Height : H.Height;
     if (!DIBSizeFits(H.Width, h, H.BitCount)) return L"image size";
     switch (H.Compression) {
-    case 0: break;
+    case 0:
+        break;
     case 1:
         if (H.BitCount != 8 || H.Height < 0) return L"compression";
         break;
@@ -98,7 +114,8 @@ const wchar_t* CheckDIBHeader(const TDIBHeader& H) {
     case 3:
         if (H.BitCount != 16 && H.BitCount != 32) return L"compression";
         break;
-    default: return L"compression";
+    default:
+        return L"compression";
     }
     if ((H.Compression == 1 || H.Compression == 2) && H.SizeImage <= 0) return L"image size";
     if (H.ColorsUsed < 0) return L"colour count";
@@ -108,7 +125,8 @@ const wchar_t* CheckDIBHeader(const TDIBHeader& H) {
 namespace {
 
 // Reads byte pairs of an RLE stream; writes only inside the rows.
-template <int Bits> void DecodeRLE(const Byte* Src, Int64 SrcSize, Byte* Dst, Int32 Width, Int32 Height, Int64 Stride) {
+template <int Bits>
+void DecodeRLE(const Byte* Src, Int64 SrcSize, Byte* Dst, Int32 Width, Int32 Height, Int64 Stride) {
     Int64 pos = 0;
     Int64 x = 0, y = 0;
     auto put = [&](Int64 px, Byte v) {

@@ -20,17 +20,23 @@ TDIBBitFields BitFieldsFromCounts(Int32 R, Int32 G, Int32 B);
 // Length of the run of one bits starting at the lowest set bit (0 for 0).
 Int32 CountMaskBits(Cardinal Mask);
 TDIBBitFields BitFieldsFromMasks(Cardinal R, Cardinal G, Cardinal B);
-inline TDIBBitFields DefaultBitFields() { return BitFieldsFromCounts(8, 8, 8); }
+inline TDIBBitFields DefaultBitFields() {
+    return BitFieldsFromCounts(8, 8, 8);
+}
 
 Cardinal PackRGB(const TDIBBitFields& F, Byte R, Byte G, Byte B);
 void UnpackRGB(const TDIBBitFields& F, Cardinal Pixel, Byte& R, Byte& G, Byte& B);
 
 // Blue-first colour table entry <-> red-first palette entry; top byte 0.
-constexpr Cardinal SwapRedBlue(Cardinal C) { return (C & 0xFF00) | ((C >> 16) & 0xFF) | ((C & 0xFF) << 16); }
+constexpr Cardinal SwapRedBlue(Cardinal C) {
+    return (C & 0xFF00) | ((C >> 16) & 0xFF) | ((C & 0xFF) << 16);
+}
 void SwapRedBlueTable(Cardinal* Table); // 256 entries in place
 
 // Bytes per row of a device-independent bitmap: rows are padded to 32 bits.
-constexpr Int64 DIBStride(Int32 Width, Int32 BitCount) { return ((Int64(Width) * BitCount + 31) / 32) * 4; }
+constexpr Int64 DIBStride(Int32 Width, Int32 BitCount) {
+    return ((Int64(Width) * BitCount + 31) / 32) * 4;
+}
 
 // A pixel block must stay below 2^31 bytes.
 bool DIBSizeFits(Int32 Width, Int32 Height, Int32 BitCount);

@@ -10,10 +10,16 @@ namespace {
 
 const wchar_t* const SInvalidDIB = L"DIB is invalid";
 
-[[noreturn]] void RaiseCannotMake() { throw EOutOfResources(L"DIB cannot be made"); }
-[[noreturn]] void RaiseInvalid() { throw EInvalidGraphic(SInvalidDIB); }
+[[noreturn]] void RaiseCannotMake() {
+    throw EOutOfResources(L"DIB cannot be made");
+}
+[[noreturn]] void RaiseInvalid() {
+    throw EInvalidGraphic(SInvalidDIB);
+}
 
-void ReadExact(TStream* Stream, void* Buffer, Int64 Count) { Stream->ReadBuffer(Buffer, Count); }
+void ReadExact(TStream* Stream, void* Buffer, Int64 Count) {
+    Stream->ReadBuffer(Buffer, Count);
+}
 
 TDIBSharedImage* GEmptyStore = nullptr;
 TPaletteManager* GPaletteManager = nullptr;
@@ -52,10 +58,14 @@ void TDIBSharedImage::Setup(Int32 Width, Int32 Height, Int32 BitCount, const TDI
     h->biSize = 40;
     h->biPlanes = 1;
     h->biBitCount = static_cast<WORD>(BitCount);
-    if (BitCount == 16) h->biCompression = BI_BITFIELDS;
-    else if (Compressed && BitCount == 4) h->biCompression = BI_RLE4;
-    else if (Compressed && BitCount == 8) h->biCompression = BI_RLE8;
-    else h->biCompression = BI_RGB;
+    if (BitCount == 16)
+        h->biCompression = BI_BITFIELDS;
+    else if (Compressed && BitCount == 4)
+        h->biCompression = BI_RLE4;
+    else if (Compressed && BitCount == 8)
+        h->biCompression = BI_RLE8;
+    else
+        h->biCompression = BI_RGB;
     FColorTableOffset = 40;
     if (BitCount == 16) {
         Cardinal* masks = reinterpret_cast<Cardinal*>(static_cast<Byte*>(FInfo) + 40);
@@ -64,8 +74,10 @@ void TDIBSharedImage::Setup(Int32 Width, Int32 Height, Int32 BitCount, const TDI
         masks[2] = Cardinal(BitFields.BlueMask);
         FColorTableOffset += 12;
     }
-    if (ColorTable) std::memcpy(FColorTable, ColorTable, sizeof FColorTable);
-    else std::memset(FColorTable, 0, sizeof FColorTable);
+    if (ColorTable)
+        std::memcpy(FColorTable, ColorTable, sizeof FColorTable);
+    else
+        std::memset(FColorTable, 0, sizeof FColorTable);
     std::memcpy(static_cast<Byte*>(FInfo) + FColorTableOffset, FColorTable, 4 * size_t(FColorCount));
     FCompressed = h->biCompression == BI_RLE8 || h->biCompression == BI_RLE4;
     FMemoryOnly = MemoryOnly || FCompressed;
@@ -121,8 +133,8 @@ void TDIBSharedImage::CopyFrom(TDIBSharedImage* Source, bool MemoryOnly) {
         FMemoryOnly = MemoryOnly;
         return;
     }
-    Setup(Source->FWidth, Source->FHeight, Source->FBitCount, Source->FBitFields, Source->FColorTable, MemoryOnly,
-          Source->FCompressed);
+    Setup(Source->FWidth, Source->FHeight, Source->FBitCount, Source->FBitFields, Source->FColorTable,
+          MemoryOnly, Source->FCompressed);
     if (FCompressed) {
         const Int32 n = static_cast<Int32>(Source->Header()->biSizeImage);
         FSize = n;
@@ -138,8 +150,8 @@ void TDIBSharedImage::CopyDecompressed(TDIBSharedImage* Source, bool MemoryOnly)
         CopyFrom(Source, MemoryOnly);
         return;
     }
-    Setup(Source->FWidth, Source->FHeight, Source->FBitCount, Source->FBitFields, Source->FColorTable, MemoryOnly,
-          false);
+    Setup(Source->FWidth, Source->FHeight, Source->FBitCount, Source->FBitFields, Source->FColorTable,
+          MemoryOnly, false);
     // Pixels the stream never writes read as index 0.
     std::memset(FBits, 0, static_cast<size_t>(FSize));
     if (Source->Header()->biCompression == BI_RLE8)
@@ -197,6 +209,12 @@ void TDIBSharedImage::ReadDIB(TStream* Stream, bool MemoryOnly) {
             table[i] = Cardinal(rgb[3 * i]) | Cardinal(rgb[3 * i + 1]) << 8 | Cardinal(rgb[3 * i + 2]) << 16;
     } else {
         ReadExact(Stream, table, 4 * Int64(count));
+        // Entries beyond the 256 kept still stand between the table and the pixels.
+        if (h.ColorsUsed > count) {
+            const Int64 skip = 4 * Int64(h.ColorsUsed - count);
+            if (skip > Stream->Size() - Stream->Position()) throw EReadError(L"Stream read error");
+            Stream->Seek(skip, soCurrent);
+        }
     }
     const Int32 height = h.Height < 0 ? -h.Height : h.Height;
     const bool compressed = h.Compression == 1 || h.Compression == 2;
@@ -216,7 +234,8 @@ void TDIBSharedImage::ReadDIB(TStream* Stream, bool MemoryOnly) {
     if (h.Height < 0) {
         ReadExact(Stream, FBits, FSize);
     } else {
-        for (Int32 y = height - 1; y >= 0; --y) ReadExact(Stream, FBits + y * FStride, FStride);
+        for (Int32 y = height - 1; y >= 0; --y)
+            ReadExact(Stream, FBits + y * FStride, FStride);
     }
 }
 
@@ -225,7 +244,8 @@ void TDIBSharedImage::SetColorTable(const Cardinal* Table) {
     FPaletteChanged = true;
     if (FSize > 0 && FColorCount > 0) {
         if (FDC && FBitmap) SetDIBColorTable(FDC, 0, 256, reinterpret_cast<const RGBQUAD*>(FColorTable));
-        if (FInfo) std::memcpy(static_cast<Byte*>(FInfo) + FColorTableOffset, FColorTable, 4 * size_t(FColorCount));
+        if (FInfo)
+            std::memcpy(static_cast<Byte*>(FInfo) + FColorTableOffset, FColorTable, 4 * size_t(FColorCount));
     }
 }
 
@@ -258,7 +278,8 @@ TPaletteManager::~TPaletteManager() {
 HPALETTE TPaletteManager::GetPalette(const Cardinal* Colors, Int32 Count) {
     Count = std::clamp(Count, 0, 256);
     Int32 sum = Count;
-    for (Int32 i = 0; i < Count; ++i) sum += (Colors[i] & 0xFF) + ((Colors[i] >> 8) & 0xFF) + ((Colors[i] >> 16) & 0xFF);
+    for (Int32 i = 0; i < Count; ++i)
+        sum += (Colors[i] & 0xFF) + ((Colors[i] >> 8) & 0xFF) + ((Colors[i] >> 16) & 0xFF);
     for (TPaletteItem* item : FItems)
         if (item->FChecksum == sum && item->FCount == Count &&
             std::memcmp(item->FColors, Colors, 4 * size_t(Count)) == 0) {

@@ -8,6 +8,9 @@ void InitFillRoutines() {
 }
 
 void InitDIBmp() {
+    // Made here, on the loading thread, so no two threads race to make them.
+    EmptyDIBStore();
+    PaletteManager();
     CreateScratchPool();
     LookUpRendererFactory();
     RegisterDIBPictureFormats();

@@ -6,10 +6,16 @@
 
 namespace {
 
-inline Int32 ByteOf(TPixel c, Int32 i) { return static_cast<Int32>((c >> (8 * i)) & 0xFF); }
-inline Byte Clamp255(Int32 v) { return static_cast<Byte>(std::clamp(v, 0, 255)); }
+inline Int32 ByteOf(TPixel c, Int32 i) {
+    return static_cast<Int32>((c >> (8 * i)) & 0xFF);
+}
+inline Byte Clamp255(Int32 v) {
+    return static_cast<Byte>(std::clamp(v, 0, 255));
+}
 // d + floor((c - d) * a / 256), the arithmetic shift rounding towards minus infinity.
-inline Byte Lerp(Int32 d, Int32 c, Int32 a) { return Clamp255(d + (((c - d) * a) >> 8)); }
+inline Byte Lerp(Int32 d, Int32 c, Int32 a) {
+    return Clamp255(d + (((c - d) * a) >> 8));
+}
 
 template <int N> TPixel ReadN(TDIB* s, Int32 x, Int32 y) {
     const Byte* p = s->PixelAddress(x, y);
@@ -21,34 +27,44 @@ template <int N> TPixel ReadN(TDIB* s, Int32 x, Int32 y) {
 
 template <int N> void PlotNormal(TDIB* s, Int32 x, Int32 y, TPixel c) {
     Byte* p = s->PixelAddress(x, y);
-    if (N == 4) std::memcpy(p, &c, 4);
-    else for (int i = 0; i < 3; ++i) p[i] = static_cast<Byte>(ByteOf(c, i));
+    if (N == 4)
+        std::memcpy(p, &c, 4);
+    else
+        for (int i = 0; i < 3; ++i)
+            p[i] = static_cast<Byte>(ByteOf(c, i));
 }
 template <int N> void BlendNormal(TDIB* s, Int32 x, Int32 y, TPixel c, Int32 a) {
     Byte* p = s->PixelAddress(x, y);
-    for (int i = 0; i < N; ++i) p[i] = Lerp(p[i], ByteOf(c, i), a);
+    for (int i = 0; i < N; ++i)
+        p[i] = Lerp(p[i], ByteOf(c, i), a);
 }
 
 template <int N> void PlotAdd(TDIB* s, Int32 x, Int32 y, TPixel c) {
     Byte* p = s->PixelAddress(x, y);
-    for (int i = 0; i < N; ++i) p[i] = static_cast<Byte>(std::min(255, p[i] + ByteOf(c, i)));
+    for (int i = 0; i < N; ++i)
+        p[i] = static_cast<Byte>(std::min(255, p[i] + ByteOf(c, i)));
 }
 template <int N> void BlendAdd(TDIB* s, Int32 x, Int32 y, TPixel c, Int32 a) {
     Byte* p = s->PixelAddress(x, y);
-    for (int i = 0; i < N; ++i) p[i] = Clamp255(p[i] + ((ByteOf(c, i) * a) >> 8));
+    for (int i = 0; i < N; ++i)
+        p[i] = Clamp255(p[i] + ((ByteOf(c, i) * a) >> 8));
 }
 
 template <int N> void PlotSub(TDIB* s, Int32 x, Int32 y, TPixel c) {
     Byte* p = s->PixelAddress(x, y);
-    for (int i = 0; i < N; ++i) p[i] = static_cast<Byte>(std::max(0, p[i] - ByteOf(c, i)));
+    for (int i = 0; i < N; ++i)
+        p[i] = static_cast<Byte>(std::max(0, p[i] - ByteOf(c, i)));
 }
 template <int N> void BlendSub(TDIB* s, Int32 x, Int32 y, TPixel c, Int32 a) {
     Byte* p = s->PixelAddress(x, y);
-    for (int i = 0; i < N; ++i) p[i] = Clamp255(p[i] - ((ByteOf(c, i) * a) >> 8));
+    for (int i = 0; i < N; ++i)
+        p[i] = Clamp255(p[i] - ((ByteOf(c, i) * a) >> 8));
 }
 
 // A 24-bit pixel has no alpha byte: channel 3 would write into the next pixel.
-inline bool ChannelInPixel(const TDIB* s, Int32 ch) { return ch >= 0 && ch < s->BytesPerPixel(); }
+inline bool ChannelInPixel(const TDIB* s, Int32 ch) {
+    return ch >= 0 && ch < s->BytesPerPixel();
+}
 
 void PlotChannel(TDIB* s, Int32 x, Int32 y, TPixel c) {
     const Int32 ch = s->Channel();
@@ -63,7 +79,9 @@ void BlendChannel(TDIB* s, Int32 x, Int32 y, TPixel c, Int32 a) {
 }
 
 // Depths the per-pixel primitives cannot address draw nothing.
-TPixel ReadNone(TDIB*, Int32, Int32) { return 0; }
+TPixel ReadNone(TDIB*, Int32, Int32) {
+    return 0;
+}
 void PlotNone(TDIB*, Int32, Int32, TPixel) {}
 void BlendNone(TDIB*, Int32, Int32, TPixel, Int32) {}
 
@@ -100,9 +118,12 @@ void TDIB::SetPenMode(Int32 Mode) {
 }
 
 void TDIB::SetBitCount(Int32 ABitCount) {
-    if (ABitCount <= 0) Clear();
-    else if (GetEmpty()) SetSize(std::max(1, FWidth), std::max(1, FHeight), ABitCount);
-    else ConvertBitCount(ABitCount);
+    if (ABitCount <= 0)
+        Clear();
+    else if (GetEmpty())
+        SetSize(std::max(1, FWidth), std::max(1, FHeight), ABitCount);
+    else
+        ConvertBitCount(ABitCount);
 }
 
 namespace {
@@ -120,9 +141,12 @@ void CubeTable(Cardinal* t, Int32 r, Int32 g, Int32 b) {
 
 Int32 IndexAt(const Byte* row, Int32 x, Int32 bits) {
     switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    default: return row[x];
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default:
+        return row[x];
     }
 }
 
@@ -134,9 +158,11 @@ void SetIndexAt(Byte* row, Int32 x, Int32 bits, Int32 v) {
         break;
     }
     case 4:
-        row[x >> 1] = (x & 1) ? Byte((row[x >> 1] & 0xF0) | (v & 0x0F)) : Byte((row[x >> 1] & 0x0F) | (v << 4));
+        row[x >> 1] =
+            (x & 1) ? Byte((row[x >> 1] & 0xF0) | (v & 0x0F)) : Byte((row[x >> 1] & 0x0F) | (v << 4));
         break;
-    default: row[x] = static_cast<Byte>(v);
+    default:
+        row[x] = static_cast<Byte>(v);
     }
 }
 
@@ -162,13 +188,17 @@ void TDIB::ConvertBitCount(Int32 ABitCount) {
             for (Int32 y = 0; y < h; ++y) {
                 const Byte* s = src->Bits() + y * src->Stride();
                 Byte* d = FImage->Bits() + y * FImage->Stride();
-                for (Int32 x = 0; x < w; ++x) SetIndexAt(d, x, n, IndexAt(s, x, o));
+                for (Int32 x = 0; x < w; ++x)
+                    SetIndexAt(d, x, n, IndexAt(s, x, o));
             }
         } else if (n < o && n <= 8) {
             Cardinal table[256] = {};
-            if (n == 1) table[1] = 0x00FFFFFF;
-            else if (n == 4) CubeTable(table, 1, 2, 1);
-            else CubeTable(table, 3, 3, 2);
+            if (n == 1)
+                table[1] = 0x00FFFFFF;
+            else if (n == 4)
+                CubeTable(table, 1, 2, 1);
+            else
+                CubeTable(table, 3, 3, 2);
             SetColorTable(table);
             // GDI maps every colour to an entry of the new table.
             HDC dc = Canvas()->Handle();

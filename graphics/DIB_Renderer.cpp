@@ -17,7 +17,9 @@ void LookUpRendererFactory() {
                              : nullptr;
 }
 
-bool RendererFactoryFound() { return GAggCreateInstance != nullptr; }
+bool RendererFactoryFound() {
+    return GAggCreateInstance != nullptr;
+}
 
 IAggRenderer* TDIB::Renderer() {
     if (!FRenderer) CreateRenderer();

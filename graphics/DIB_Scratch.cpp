@@ -28,7 +28,9 @@ void DestroyScratchPool() {
     GScratchPool = nullptr;
 }
 
-Int32 ScratchPoolCount() { return GScratchPool ? static_cast<Int32>(GScratchPool->size()) : 0; }
+Int32 ScratchPoolCount() {
+    return GScratchPool ? static_cast<Int32>(GScratchPool->size()) : 0;
+}
 
 TDIB* GetScratchDIB(Int32 Width, Int32 Height, bool MemoryOnly) {
     CreateScratchPool();

@@ -1,15 +1,75 @@
-// Box blurs of TDIB (text drawing through the font cache lives beside them).
+// Text through the font cache, and the box blurs of TDIB.
 #include "DIB.h"
 
 #include <vector>
 
 #include "IppEntries.h"
+#include "QuickFont.h"
 
 namespace {
 bool Inside(const TRect& r, const TRect& b) {
     return r.Left >= b.Left && r.Top >= b.Top && r.Right <= b.Right && r.Bottom <= b.Bottom;
 }
 } // namespace
+
+void TDIB::TextOutQF(TQuickFont* Font, const String& Text, Double (&Box)[4], Int32 Flags, TPixel Color,
+                     Int32 Opacity) {
+    const Int32 measure = (Flags >> 20) & 3;
+    if (!Font || (Opacity <= 0 && !measure)) return;
+    auto clearBox = [&] {
+        if (measure) Box[0] = Box[1] = Box[2] = Box[3] = 0;
+    };
+    const TRect saved = FClipRect;
+    const bool clipToBox = (Flags & 0x40000) != 0;
+    auto restore = [&] {
+        // The renderer gets the restored clip too, so later vector drawing is not
+        // left clipped to the text box.
+        if (clipToBox) SetClipRect(saved, 1);
+    };
+    if (clipToBox &&
+        !IntersectClipRect(TRect{Round(Box[0]), Round(Box[1]), Round(Box[2]), Round(Box[3])}, 3)) {
+        restore();
+        clearBox();
+        return;
+    }
+    const TRect c = FClipRect;
+    IFontCacheFont* f = Font->Ready();
+    // Glyphs are written as 32-bit premultiplied pixels; other depths can only measure.
+    const bool canDraw = FBitCount == 32 && FPixels && c.Left < c.Right && c.Top < c.Bottom;
+    if (!f || (!measure && !canDraw)) {
+        restore();
+        clearBox();
+        return;
+    }
+    TQFTextRequest r;
+    Font->FillRequest(r, Text, Flags);
+    r.Target = canDraw ? PixelAddress(c.Left, c.Top) : nullptr;
+    r.Stride = static_cast<std::int32_t>(FStride);
+    r.ClipWidth = canDraw ? c.Width() : 0;
+    r.ClipHeight = canDraw ? c.Height() : 0;
+    const Double dy = c.Top - Font->YOffset;
+    r.Left = Box[0] - c.Left;
+    r.Top = Box[1] - dy;
+    r.Right = Box[2] - c.Left;
+    r.Bottom = Box[3] - dy;
+    r.Color = Color;
+    r.Opacity = Opacity;
+    f->RenderText(&r);
+    if (measure) {
+        const Double back = measure == 2 ? c.Top : dy;
+        Box[0] = r.Left + c.Left;
+        Box[1] = r.Top + back;
+        Box[2] = r.Right + c.Left;
+        Box[3] = r.Bottom + back;
+    }
+    restore();
+}
+
+void TDIB::TextRectQF(TQuickFont* Font, const String& Text, TRect& Rect, Int32 Flags, TPixel Color, Int32 Opacity) {
+    Double box[4] = {Double(Rect.Left), Double(Rect.Top), Double(Rect.Right), Double(Rect.Bottom)};
+    TextOutQF(Font, Text, box, Flags, Color, Opacity);
+    if ((Flags >> 20) & 3) Rect = TRect{Round(box[0]), Round(box[1]), Round(box[2]), Round(box[3])};
+}
 
 void TDIB::BlurRect(const TRect& Rect, TPoint MaskSize, TPoint Anchor) {
     if (FBitCount != 24 && FBitCount != 32) return;

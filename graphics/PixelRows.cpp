@@ -9,17 +9,29 @@
 
 namespace {
 
-inline Word Lane(UInt64 lanes, int i) { return static_cast<Word>(lanes >> (16 * i)); }
+inline Word Lane(UInt64 lanes, int i) {
+    return static_cast<Word>(lanes >> (16 * i));
+}
 
-inline const Byte* Advance(const void* p, Int64 by) { return static_cast<const Byte*>(p) + by; }
-inline Byte* Advance(void* p, Int64 by) { return static_cast<Byte*>(p) + by; }
+inline const Byte* Advance(const void* p, Int64 by) {
+    return static_cast<const Byte*>(p) + by;
+}
+inline Byte* Advance(void* p, Int64 by) {
+    return static_cast<Byte*>(p) + by;
+}
 
 inline __m128i Load64(const Byte* p) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
-inline void Store64(Byte* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i Load128(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store128(Byte* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void Store64(Byte* p, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i Load128(const Byte* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store128(Byte* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Broadcasts the alpha lane (3 of each pixel) across its pixel's four lanes.
 inline __m128i SpreadAlpha(__m128i px16) {
@@ -36,108 +48,65 @@ inline __m128i Over16(__m128i s, __m128i d) {
     return _mm_add_epi16(s, t);
 }
 
-inline Byte Over1(Int32 s, Int32 d, Int32 a) { return static_cast<Byte>(std::min(255, s + (((d + 1) * (255 - a)) >> 8))); }
-
-void BlendPixel1(const Byte* s, Byte* d) {
-    const Int32 a = s[3];
-    for (int c = 0; c < 4; ++c) d[c] = Over1(s[c], d[c], a);
+// Opacity arguments outside 0..256 would overflow the 16-bit lanes.
+inline Int32 ClampOpacity(Int32 op) {
+    return std::clamp(op, 0, 256);
 }
 
-void BlendPixelOpacity1(const Byte* s, Byte* d, Int32 op) {
-    Int32 sp[4];
-    for (int c = 0; c < 4; ++c) sp[c] = (s[c] * op) >> 8;
-    for (int c = 0; c < 4; ++c) d[c] = Over1(sp[c], d[c], sp[3]);
-}
-
-void LerpPixel1(const Byte* s, Byte* d, Int32 op) {
-    for (int c = 0; c < 4; ++c) {
-        const Int32 diff = s[c] - d[c];
-        // floor towards minus infinity, as an arithmetic shift gives
-        d[c] = static_cast<Byte>(std::clamp(d[c] + ((diff * op) >> 8), 0, 255));
+// Runs a kernel on two pixels widened to 16-bit lanes over every row, four
+// pixels a step, then two, then the odd last pixel through the same kernel.
+template <typename Kernel>
+void ForRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+             Kernel k) {
+    const __m128i zero = _mm_setzero_si128();
+    for (Int32 y = 0; y < Height; ++y) {
+        const Byte* s = Advance(Src, Int64(y) * SrcStride);
+        Byte* d = Advance(Dst, Int64(y) * DstStride);
+        Int32 x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
+            __m128i lo = k(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            __m128i hi = k(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
+        }
+        for (; x + 2 <= Width; x += 2) {
+            __m128i r =
+                k(_mm_unpacklo_epi8(Load64(s + 4 * x), zero), _mm_unpacklo_epi8(Load64(d + 4 * x), zero));
+            Store64(d + 4 * x, _mm_packus_epi16(r, zero));
+        }
+        if (x < Width) {
+            Cardinal sp, dp;
+            std::memcpy(&sp, s + 4 * x, 4);
+            std::memcpy(&dp, d + 4 * x, 4);
+            __m128i r = k(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(sp)), zero),
+                          _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dp)), zero));
+            dp = Cardinal(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
+            std::memcpy(d + 4 * x, &dp, 4);
+        }
     }
 }
-
-// Opacity arguments outside 0..256 would overflow the 16-bit lanes.
-inline Int32 ClampOpacity(Int32 op) { return std::clamp(op, 0, 256); }
 
 } // namespace
 
 void BlendRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
-    const __m128i zero = _mm_setzero_si128();
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
-        Int32 x = 0;
-        for (; x + 4 <= Width; x += 4) {
-            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
-            __m128i lo = Over16(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-            __m128i hi = Over16(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
-        }
-        for (; x + 2 <= Width; x += 2) {
-            __m128i s16 = _mm_unpacklo_epi8(Load64(s + 4 * x), zero);
-            __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
-            Store64(d + 4 * x, _mm_packus_epi16(Over16(s16, d16), zero));
-        }
-        if (x < Width) BlendPixel1(s + 4 * x, d + 4 * x);
-    }
+    ForRows(Src, Dst, Width, Height, SrcStride, DstStride, [](__m128i s, __m128i d) { return Over16(s, d); });
 }
 
 void BlendRowsOpacity(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
                       Int32 Opacity) {
-    Opacity = ClampOpacity(Opacity);
-    const __m128i zero = _mm_setzero_si128();
     // (s * 16) * (Opacity * 16), upper 16 bits = floor(s * Opacity / 256)
-    const __m128i op16 = _mm_set1_epi16(static_cast<Int16>(Opacity * 16));
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
-        Int32 x = 0;
-        for (; x + 4 <= Width; x += 4) {
-            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
-            __m128i slo = _mm_mulhi_epu16(_mm_slli_epi16(_mm_unpacklo_epi8(sv, zero), 4), op16);
-            __m128i shi = _mm_mulhi_epu16(_mm_slli_epi16(_mm_unpackhi_epi8(sv, zero), 4), op16);
-            __m128i lo = Over16(slo, _mm_unpacklo_epi8(dv, zero));
-            __m128i hi = Over16(shi, _mm_unpackhi_epi8(dv, zero));
-            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
-        }
-        for (; x + 2 <= Width; x += 2) {
-            __m128i s16 = _mm_slli_epi16(_mm_unpacklo_epi8(Load64(s + 4 * x), zero), 4);
-            s16 = _mm_mulhi_epu16(s16, op16);
-            __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
-            Store64(d + 4 * x, _mm_packus_epi16(Over16(s16, d16), zero));
-        }
-        if (x < Width) BlendPixelOpacity1(s + 4 * x, d + 4 * x, Opacity);
-    }
+    const __m128i op16 = _mm_set1_epi16(static_cast<Int16>(ClampOpacity(Opacity) * 16));
+    ForRows(Src, Dst, Width, Height, SrcStride, DstStride,
+            [op16](__m128i s, __m128i d) { return Over16(_mm_mulhi_epu16(_mm_slli_epi16(s, 4), op16), d); });
 }
 
 void LerpRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
               Int32 Opacity) {
-    Opacity = ClampOpacity(Opacity);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i op16 = _mm_set1_epi16(static_cast<Int16>(Opacity * 16));
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
-        Int32 x = 0;
-        for (; x + 4 <= Width; x += 4) {
-            __m128i sv = Load128(s + 4 * x), dv = Load128(d + 4 * x);
-            __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-            __m128i flo = _mm_slli_epi16(_mm_subs_epi16(_mm_unpacklo_epi8(sv, zero), dlo), 4);
-            __m128i fhi = _mm_slli_epi16(_mm_subs_epi16(_mm_unpackhi_epi8(sv, zero), dhi), 4);
-            __m128i lo = _mm_add_epi16(dlo, _mm_mulhi_epi16(flo, op16));
-            __m128i hi = _mm_add_epi16(dhi, _mm_mulhi_epi16(fhi, op16));
-            Store128(d + 4 * x, _mm_packus_epi16(lo, hi));
-        }
-        for (; x + 2 <= Width; x += 2) {
-            __m128i s16 = _mm_unpacklo_epi8(Load64(s + 4 * x), zero);
-            __m128i d16 = _mm_unpacklo_epi8(Load64(d + 4 * x), zero);
-            __m128i diff = _mm_slli_epi16(_mm_subs_epi16(s16, d16), 4);
-            __m128i r = _mm_add_epi16(d16, _mm_mulhi_epi16(diff, op16));
-            Store64(d + 4 * x, _mm_packus_epi16(r, zero));
-        }
-        if (x < Width) LerpPixel1(s + 4 * x, d + 4 * x, Opacity);
-    }
+    // (s - d) * 16 times Opacity * 16, signed upper 16 bits = floor((s - d) * Opacity / 256)
+    const __m128i op16 = _mm_set1_epi16(static_cast<Int16>(ClampOpacity(Opacity) * 16));
+    ForRows(Src, Dst, Width, Height, SrcStride, DstStride, [op16](__m128i s, __m128i d) {
+        return _mm_add_epi16(d, _mm_mulhi_epi16(_mm_slli_epi16(_mm_subs_epi16(s, d), 4), op16));
+    });
 }
 
 void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul) {
@@ -145,7 +114,8 @@ void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 
     Byte* d = static_cast<Byte*>(Dst);
     for (Int32 i = 0; i < 3 * Count; i += 3)
         for (int c = 0; c < 3; ++c)
-            d[i + c] = static_cast<Byte>(std::min<Int32>(255, ((s[i + c] * Lane(Mul, c)) >> 8) + Lane(Add, c)));
+            d[i + c] =
+                static_cast<Byte>(std::min<Int32>(255, ((s[i + c] * Lane(Mul, c)) >> 8) + Lane(Add, c)));
 }
 
 void FillBlendRow32(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul) {
@@ -191,7 +161,8 @@ void ScaleLanes(const void* Src, void* Dst, Int32 Count, UInt64 Factors) {
     }
     for (; i < Count; ++i)
         for (int c = 0; c < 4; ++c)
-            d[4 * i + c] = static_cast<Byte>(std::min<UInt64>(255, (UInt64(s[4 * i + c]) * Lane(Factors, c)) >> 8));
+            d[4 * i + c] =
+                static_cast<Byte>(std::min<UInt64>(255, (UInt64(s[4 * i + c]) * Lane(Factors, c)) >> 8));
 }
 
 } // namespace
@@ -215,18 +186,24 @@ void FillPixelsSSE(Cardinal* Dst, Cardinal Value, UInt64 Count) {
         _mm_storeu_si128(p + 2, v);
         _mm_storeu_si128(p + 3, v);
     }
-    for (; i < Count; ++i) Dst[i] = Value;
+    for (; i < Count; ++i)
+        Dst[i] = Value;
 }
 
-void FillPixelsLib(Cardinal* Dst, Cardinal Value, UInt64 Count) { std::fill_n(Dst, Count, Value); }
+void FillPixelsLib(Cardinal* Dst, Cardinal Value, UInt64 Count) {
+    std::fill_n(Dst, Count, Value);
+}
 
 TFillPixelsProc FillPixels = FillPixelsSSE;
 
-void InitPixelRows(bool HaveAvx) { FillPixels = HaveAvx ? FillPixelsLib : FillPixelsSSE; }
+void InitPixelRows(bool HaveAvx) {
+    FillPixels = HaveAvx ? FillPixelsLib : FillPixelsSSE;
+}
 
 void FillColumn(Cardinal* Dst, Cardinal Value, Int32 Count, Int32 Stride) {
     Byte* p = reinterpret_cast<Byte*>(Dst);
-    for (Int32 i = 0; i < Count; ++i, p += Stride) std::memcpy(p, &Value, 4);
+    for (Int32 i = 0; i < Count; ++i, p += Stride)
+        std::memcpy(p, &Value, 4);
 }
 
 namespace {
@@ -263,7 +240,8 @@ void SubPatternRow(const void* Src, void* Dst, Int32 Count, const void* Pattern)
 void PatternRow(const void* Pattern, void* Dst, Int32 Count) {
     const Byte* pat = static_cast<const Byte*>(Pattern);
     Byte* d = static_cast<Byte*>(Dst);
-    for (Int32 i = 0; i < Count; ++i) std::memcpy(d + 4 * i, pat + 4 * (i & 3), 4);
+    for (Int32 i = 0; i < Count; ++i)
+        std::memcpy(d + 4 * i, pat + 4 * (i & 3), 4);
 }
 
 void AddLevelRow(const void* Src, void* Dst, Int32 Count, const Int32* Levels) {
@@ -271,7 +249,8 @@ void AddLevelRow(const void* Src, void* Dst, Int32 Count, const Int32* Levels) {
     Byte* d = static_cast<Byte*>(Dst);
     for (Int32 i = 0; i < Count; ++i) {
         const Int32 L = std::clamp(Levels[i], 0, 255);
-        for (int c = 0; c < 4; ++c) d[4 * i + c] = static_cast<Byte>(std::min(255, s[4 * i + c] + L));
+        for (int c = 0; c < 4; ++c)
+            d[4 * i + c] = static_cast<Byte>(std::min(255, s[4 * i + c] + L));
     }
 }
 
@@ -294,7 +273,8 @@ void BendRamp(Single* Values, Int32 Count, Single C) {
     }
 }
 
-void GradientRampToTable(const Single* Ramp, Int16* Out, Int32 Count, const Single* Base, const Single* Delta) {
+void GradientRampToTable(const Single* Ramp, Int16* Out, Int32 Count, const Single* Base,
+                         const Single* Delta) {
     for (Int32 i = 0; i < Count; ++i)
         for (int c = 0; c < 4; ++c) {
             const Single v = Base[c] + Ramp[i] * Delta[c];
@@ -302,7 +282,8 @@ void GradientRampToTable(const Single* Ramp, Int16* Out, Int32 Count, const Sing
         }
 }
 
-void BuildGradientTable(Int16* Out, Int32 Count, const Single* Base, const Single* Delta, Single Curve, Byte Flags) {
+void BuildGradientTable(Int16* Out, Int32 Count, const Single* Base, const Single* Delta, Single Curve,
+                        Byte Flags) {
     // The ramp lives in a buffer of 256; fewer than two entries has no step.
     Count = std::clamp(Count, 2, 256);
     Single T[256];
@@ -317,18 +298,22 @@ void BuildGradientTable(Int16* Out, Int32 Count, const Single* Base, const Singl
         }
         const Single last = T[Count - 1];
         if (last != 0 && std::isfinite(last)) {
-            for (Int32 i = 0; i < Count; ++i) T[i] /= last;
+            for (Int32 i = 0; i < Count; ++i)
+                T[i] /= last;
             done = true;
         }
         // a bend too small to register falls back to the straight ramp
     }
     if (!done) {
         if (Curve < 0 && !(Flags & 2)) {
-            for (Int32 i = 0; i < Count; ++i) T[i] = 1 - Single(i) * step;
+            for (Int32 i = 0; i < Count; ++i)
+                T[i] = 1 - Single(i) * step;
             BendRamp(T, Count, -Curve);
-            for (Int32 i = 0; i < Count; ++i) T[i] = 1 - T[i];
+            for (Int32 i = 0; i < Count; ++i)
+                T[i] = 1 - T[i];
         } else {
-            for (Int32 i = 0; i < Count; ++i) T[i] = Single(i) * step;
+            for (Int32 i = 0; i < Count; ++i)
+                T[i] = Single(i) * step;
             if (Curve > 0 && !(Flags & 2)) BendRamp(T, Count, Curve);
         }
     }

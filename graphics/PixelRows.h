@@ -53,9 +53,11 @@ void ScaleAddDitherRow(const void* Src, void* Dst, Int32 Count, const Single* Fa
 
 // Gradient tables for the vector renderer.
 void BendRamp(Single* Values, Int32 Count, Single C);
-void GradientRampToTable(const Single* Ramp, Int16* Out, Int32 Count, const Single* Base, const Single* Delta);
+void GradientRampToTable(const Single* Ramp, Int16* Out, Int32 Count, const Single* Base,
+                         const Single* Delta);
 // Out receives Count entries of four Int16 (Count is held to 2..256).
-void BuildGradientTable(Int16* Out, Int32 Count, const Single* Base, const Single* Delta, Single Curve, Byte Flags);
+void BuildGradientTable(Int16* Out, Int32 Count, const Single* Base, const Single* Delta, Single Curve,
+                        Byte Flags);
 
 // Packs four 16-bit lanes (lane 0 lowest).
 constexpr UInt64 PackLanes(Word l0, Word l1, Word l2, Word l3) {

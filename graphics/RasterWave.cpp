@@ -13,7 +13,7 @@ struct TGammaInit {
     TGammaInit() {
         static const double e[4] = {1.0, 5.0 / 6.0, 2.0 / 3.0, 0.5};
         for (Int32 i = 0; i < 4; ++i) {
-            for (Int32 j = 0; j < 257; ++j) GammaTables[i][j] = Round(256.0 * std::pow(j / 256.0, e[i]));
+            for (Int32 j = 0; j < 257; ++j) GammaTables[i][j] = RoundI(256.0 * std::pow(j / 256.0, e[i]));
             GammaTables[i][256] = 256;
         }
     }
@@ -60,7 +60,7 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     if (t1 > t2) std::swap(t1, t2);
     if (b1 < b2) std::swap(b1, b2);
     Int32 y0 = FloorS(t1);
-    Int32 y1 = Round(double(b1) + 0.4999999701976776);
+    Int32 y1 = RoundI(double(b1) + 0.4999999701976776);
     if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return;
     y0 = std::max(y0, s.Clip.Top);
     y1 = std::min(y1, s.Clip.Bottom - 1);
@@ -75,9 +75,9 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
         const double top = std::clamp((y - double(t1) + 1.0) * tk, 0.0, 256.0);
         const double bot = std::clamp(1.0 - (y - double(b2)) * bk, 0.0, 1.0);
-        const Int32 cov = std::clamp(Round(top * bot), 0, 256);
+        const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
         if (direct) {
-            const Int32 m = plain ? Round(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
+            const Int32 m = plain ? RoundI(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
             if (m <= 0) continue;
             for (Int32 i = 0; i < 4; ++i) p[i] = Byte(std::clamp(p[i] + (((c[i] - p[i]) * m) >> 12), 0, 255));
         } else {
@@ -109,8 +109,8 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         }
     }
     const double r = HW + 0.5;
-    TRect box{Round(std::min(X1, X2) - r) + 1, Round(std::min(Y1, Y2) - r) + 1, Round(std::max(X1, X2) + r),
-              Round(std::max(Y1, Y2) + r)};
+    TRect box{RoundI(std::min(X1, X2) - r) + 1, RoundI(std::min(Y1, Y2) - r) + 1, RoundI(std::max(X1, X2) + r),
+              RoundI(std::max(Y1, Y2) + r)};
     if (!Intersect(box, s.Clip)) return;
     const double dx = X2 - X1, dy = Y2 - Y1, len2 = dx * dx + dy * dy;
     const bool flat = std::fabs(dy) <= 1.0 / 65536.0;
@@ -122,7 +122,7 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         x0 = X1 - sw - Y1 * k + 0.5;
         span = 2 * sw - 1;
     }
-    const Int32 flatL = Round(std::min(X1, X2) - HW), flatR = Round(std::max(X1, X2) + HW);
+    const Int32 flatL = RoundI(std::min(X1, X2) - HW), flatR = RoundI(std::max(X1, X2) + HW);
     const float full = float(256.0 * sharpness);
     thread_local std::vector<float> dist; // grows once, reused by every call on this thread
     if (dist.size() < size_t(box.Width())) dist.resize(size_t(box.Width()) + 16);
@@ -133,8 +133,8 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
             b = flatR;
         } else {
             const double xs = x0 + y * k;
-            a = Round(xs);
-            b = Round(xs + span);
+            a = RoundI(xs);
+            b = RoundI(xs + span);
         }
         a = std::max(a, box.Left);
         b = std::min(b, box.Right - 1);
@@ -157,7 +157,7 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
         for (Int32 i = 0; i < n; ++i) {
             const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
-            const Int32 v = Round(v0);
+            const Int32 v = RoundI(v0);
             if (v >= 256) PlotPixel(s, a + i, y, color);
             else if (v > 0) BlendPixel(s, a + i, y, color, v);
         }

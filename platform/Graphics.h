@@ -14,32 +14,32 @@ class TCanvas;
 class TFiler;
 
 class EInvalidGraphic : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EInvalidGraphicOperation : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EOutOfResources : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A reference-counted image that several graphics share. The count may be
 // touched from more than one thread (the shared empty image), so it is atomic.
 class TSharedImage : public TObject {
-public:
+  public:
     void Reference() { FRefCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; at zero runs FreeHandle and frees the image.
     void Release();
     Int32 RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
 
-protected:
+  protected:
     ~TSharedImage() override = default;
     virtual void FreeHandle() = 0;
 
-private:
+  private:
     std::atomic<Int32> FRefCount{0};
 };
 
@@ -47,7 +47,7 @@ private:
 // The virtual members keep the class library's order; what a kind of
 // graphic cannot do raises EInvalidGraphicOperation.
 class TGraphic : public TPersistent {
-public:
+  public:
     TNotifyEvent OnChange;
     TNotifyEvent OnProgress;
 
@@ -60,10 +60,10 @@ public:
     // The palette changed since the owner last realised it.
     bool PaletteModified = false;
 
-protected:
+  protected:
     ~TGraphic() override = default;
 
-public:
+  public:
     virtual void DefineProperties(TFiler* Filer);
     virtual void Changed(TObject* Sender);
     virtual void Draw(TCanvas* ACanvas, const TRect& Rect);
@@ -89,7 +89,7 @@ public:
     virtual void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette);
     virtual void SetSize(Int32 AWidth, Int32 AHeight);
 
-private:
+  private:
     bool FModified = false;
     bool FTransparent = false;
 };
@@ -97,7 +97,7 @@ private:
 // A drawing surface on a device context. Changing runs before and Changed
 // after every drawing call, so owners can unshare or repaint.
 class TCanvas : public TPersistent {
-public:
+  public:
     TCanvas() = default;
 
     HDC Handle() const { return FHandle; }
@@ -123,17 +123,17 @@ public:
     void FillRect(const TRect& Rect);
     void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
 
-protected:
+  protected:
     ~TCanvas() override = default;
 
-private:
+  private:
     HDC FHandle = nullptr;
     Int32 FLockCount = 0;
 };
 
 // The platform bitmap: a GDI bitmap handle with a memory DC for its canvas.
 class TBitmap : public TGraphic {
-public:
+  public:
     TBitmap() = default;
 
     HBITMAP Handle() const { return FHandle; }
@@ -145,6 +145,8 @@ public:
     void SetSize(Int32 AWidth, Int32 AHeight) override;
     TCanvas* Canvas();
 
+    // Another platform bitmap is copied; any other graphic is drawn onto a
+    // bitmap of its size.
     void Assign(TPersistent* Source) override;
 
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
@@ -160,10 +162,10 @@ public:
     void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) override;
     void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) override;
 
-protected:
+  protected:
     ~TBitmap() override;
 
-private:
+  private:
     void Deselect();
     void FreeImage();
     HBITMAP FHandle = nullptr;
@@ -172,3 +174,62 @@ private:
     HGDIOBJ FOldBitmap = nullptr;
     TCanvas* FCanvas = nullptr;
 };
+
+// ---------------------------------------------------------------------------
+// Makes a new, empty graphic of one kind.
+using TGraphicFactory = TGraphic* (*)();
+
+// A holder of one graphic of any registered kind.
+class TPicture : public TPersistent {
+  public:
+    TPicture() = default;
+
+    TGraphic* Graphic() const { return FGraphic; }
+    // Takes the graphic over (the previous one is freed); nil empties.
+    void SetGraphic(TGraphic* Value);
+    // Makes a graphic of the kind registered for the file's extension.
+    void LoadFromFile(const String& FileName);
+    void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette);
+    void Assign(TPersistent* Source) override;
+
+    static void RegisterFileFormat(const String& Extension, const String& Description,
+                                   TGraphicFactory Factory);
+    static void RegisterClipboardFormat(Word AFormat, TGraphicFactory Factory);
+    // Removes every registration of Factory.
+    static void UnregisterGraphicClass(TGraphicFactory Factory);
+    static bool SupportsClipboardFormat(Word AFormat);
+
+  protected:
+    ~TPicture() override;
+
+  private:
+    TGraphic* FGraphic = nullptr;
+};
+
+// The system clipboard. Open and Close nest; the handle calls open it for
+// their own duration when it is not open.
+class TClipboard : public TPersistent {
+  public:
+    void Open();
+    void Close();
+    bool HasFormat(Word AFormat);
+    // The clipboard's own handle (it stays the clipboard's).
+    HANDLE GetAsHandle(Word AFormat);
+    // Hands Value to the clipboard, which then owns it.
+    void SetAsHandle(Word AFormat, HANDLE Value);
+    void Clear();
+    // A graphic puts itself on the clipboard in its own format.
+    void Assign(TPersistent* Source) override;
+
+  protected:
+    ~TClipboard() override = default;
+    // A picture or a platform bitmap takes what the clipboard holds.
+    void AssignTo(TPersistent* Dest) override;
+
+  private:
+    Int32 FOpenRefCount = 0;
+    bool FEmptied = false;
+};
+
+// The one clipboard object of the process, made on first use.
+TClipboard* Clipboard();

@@ -6,11 +6,17 @@
 #include "DSP_IPP.h"
 #include "DSP_Smoothing.h"
 #include "HNLibrary.h"
+#include "QuickAnimTimer.h"
+#include "QuickFont.h"
+#include "QuickFont_Util.h"
+#include "QuickSysUtils.h"
+#include "QuickTimers.h"
 #include "ShellUtil.h"
 #include "SoundProcs.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
 #include "WAV.h"
+#include "WAVClipboard.h"
 #include "x32x64.h"
 
 namespace {
@@ -40,10 +46,13 @@ const TUnit Units[] = {
     {"AllTools", nullptr, DoneAllTools},
     // Renderer factory look-up.
     {"AggRenderer", LookUpRendererFactory, nullptr},
-    // -- installed-font table
-    // -- font-cache library, font folders and presets (QuickFont)
+    // Installed-font table.
+    {"QuickFont_Util", QuickFontUtilInit, QuickFontUtilDone},
+    // Font-cache library, font folders and presets.
+    {"QuickFont", InitQuickFont, DoneQuickFont},
     {"DSP_Smoothing", InitDSPSmoothing, nullptr},
-    // -- audio clipboard format and default compressed-format record
+    // Audio clipboard format and default compressed-format record.
+    {"WAVFile", WAVClipboardInit, WAVClipboardDone},
     // -- resampler's procedure variables
     {"WAV", InitWAVMapping, nullptr},
     {"SoundProcs", InitSoundProcs, nullptr},
@@ -51,14 +60,18 @@ const TUnit Units[] = {
     {"PixelRows", InitFillRoutines, nullptr},
     // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
     {"DIBmp", InitDIBmp, DoneDIBmp},
-    // -- registered host window messages (GenericTransport)
-    // -- animation-timer client's frame interval
+    // Registered host window messages; the timers' window goes at unload.
+    {"GenericTransport", GenericTransportInit, nullptr},
+    {"QuickTimers", QuickTimersInit, QuickTimersDone},
+    // Animation-timer client's frame interval.
+    {"QuickAnimTimer", QuickAnimTimerInit, QuickAnimTimerDone},
     // -- work-area union of the forms
     // -- touch input
     {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
     // -- GUI settings and cursor set
     // -- cursor set once more (QuickCursors)
-    // -- system helpers with the number format
+    // System helpers with the number format.
+    {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // -- plug-in helper and idle handler
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);

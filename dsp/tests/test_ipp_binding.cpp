@@ -45,6 +45,7 @@ TEST_F(IppBinding, StandInBindsEveryEntryWithoutDebugLines) {
     EXPECT_NE(GetIPPLibraryHandle(), nullptr);
     EXPECT_EQ(BoundCount(), IppEntryCount);
     EXPECT_TRUE(Lines.empty());
+    EXPECT_TRUE(IPPReady());
     // The loading thread ends with exactly the preset state.
     LoadDefaultMXCSR();
     EXPECT_EQ(csrAfterLoad, _mm_getcsr());
@@ -79,6 +80,8 @@ TEST_F(IppBinding, LibraryLackingNamesWritesOneLinePerNameInListOrder) {
     Ipp8u src[4] = {1, 2, 3, 4}, dst[4] = {};
     EXPECT_EQ(ippsCopy_8u(src, dst, 4), ippStsNotSupportedModeErr);
     EXPECT_EQ(ippMalloc(16), nullptr);
+    // ippsFFTInit_R_64f is called by the system: not ready.
+    EXPECT_FALSE(IPPReady());
 
     // The library stays loaded: a second load succeeds without new lines.
     EXPECT_TRUE(LoadIPP());
@@ -92,6 +95,7 @@ TEST_F(IppBinding, LibraryLackingNamesWritesOneLinePerNameInListOrder) {
     EXPECT_TRUE(LoadIPP());
     EXPECT_EQ(BoundCount(), IppEntryCount);
     EXPECT_EQ(Lines.size(), 3u);
+    EXPECT_TRUE(IPPReady());
 }
 
 TEST_F(IppBinding, AbsentLibraryFailsWithoutLines) {
@@ -99,6 +103,7 @@ TEST_F(IppBinding, AbsentLibraryFailsWithoutLines) {
     EXPECT_FALSE(LoadIPP());
     EXPECT_EQ(GetIPPLibraryHandle(), nullptr);
     EXPECT_TRUE(Lines.empty());
+    EXPECT_FALSE(IPPReady());
 }
 
 TEST_F(IppBinding, BindingAMissingNameCanUnloadTheLibrary) {

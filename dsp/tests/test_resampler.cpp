@@ -1,12 +1,15 @@
 // portable: the resampler's positions, range ends, loops and edge handling,
 // and its output against a double-precision evaluation of the same kernel.
 #include "DSP_Resample.h"
+#include "WAV.h"
 
 #include "IppForTests.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -229,3 +232,70 @@ TEST(Resampler, SineMatchesDoubleReference) {
 }
 
 } // namespace
+
+// File-mapped frames through ProcessBlock's view match the same frames in
+// memory; every view is a block of exactly its size, so that the sanitizer
+// build catches a read outside the window.
+namespace mapped {
+std::vector<Byte> File;
+void* MapView(NativeUInt, Int64 Offset, Int32 Size) {
+    if (Offset < 0 || Offset + Size > Int64(File.size())) return nullptr;
+    Byte* p = static_cast<Byte*>(std::malloc(Size));
+    std::memcpy(p, File.data() + Offset, Size);
+    return p;
+}
+void UnmapView(void* Base) { std::free(Base); }
+void CloseMapping(NativeUInt) {}
+} // namespace mapped
+
+TEST(Resampler, MappedFramesThroughTheBlockView) {
+    const TWAVMapApi saved = WAVMapApi;
+    WAVMapApi.MapView = mapped::MapView;
+    WAVMapApi.UnmapView = mapped::UnmapView;
+    WAVMapApi.CloseHandle = mapped::CloseMapping;
+    WAVMapApi.Granularity = 4096;
+    constexpr Int32 Len = 50000, Offset = 44;
+    TOwned<TWAVSample> mem(New<TWAVSample>());
+    mem->SetFormat(2, 0);
+    ASSERT_TRUE(mem->Allocate(Len, false));
+    for (Int32 i = 0; i < 2 * Len; ++i) static_cast<Int16*>(mem->Data)[i] = Int16((i * 7919) % 60000 - 30000);
+    mapped::File.assign(Offset, 0);
+    const Byte* d = static_cast<const Byte*>(mem->Data);
+    mapped::File.insert(mapped::File.end(), d, d + Len * 4);
+    TOwned<TWAVSample> map(New<TWAVSample>());
+    map->SetFormat(2, 0);
+    map->Length = Len;
+    map->Mapping = 1;
+    map->DataOffset = Offset;
+
+    struct Case {
+        bool Loop;
+        Int32 LoopStart, LoopEnd;
+        double Ratio;
+    };
+    for (const Case& c : {Case{false, -1, -1, 1.37}, Case{true, 20000, 29999, 0.77}, Case{false, -1, -1, 3.0}}) {
+        std::vector<Single> a(2 * 1024), b(2 * 1024);
+        TOwned<TResampler> ra(New<TResampler>()), rb(New<TResampler>());
+        for (TResampler* r : {ra.get(), rb.get()}) {
+            r->SetQuality(64);
+            r->SetSource(r == ra.get() ? mem.get() : map.get(), c.Loop, 0, -1, c.LoopStart, c.LoopEnd);
+            r->SetRatio(c.Ratio);
+        }
+        for (int block = 0; block < 60; ++block) {
+            const Int32 na = ra->ProcessBlock(a.data(), 1024, false), nb = rb->ProcessBlock(b.data(), 1024, false);
+            ASSERT_EQ(na, nb) << block;
+            for (Int32 i = 0; i < 2 * na; ++i) ASSERT_EQ(a[i], b[i]) << block << " " << i;
+            if (na < 1024) break;
+        }
+        // The outside source's input, pulled through the view as well.
+        std::vector<Single> la(3000), lb(3000), qa(3000), qb(3000);
+        Single* pa[2] = {la.data(), qa.data()};
+        Single* pb[2] = {lb.data(), qb.data()};
+        ra->fillNextInputBlock(c.Loop ? 28000 : 48000, 3000, pa);
+        rb->fillNextInputBlock(c.Loop ? 28000 : 48000, 3000, pb);
+        EXPECT_EQ(la, lb);
+        EXPECT_EQ(qa, qb);
+    }
+    map.reset();
+    WAVMapApi = saved;
+}

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "AllTools.h"
 #include "IppForTests.h"
+#include "TestSupport.h"
 
 namespace {
 constexpr Single Pi = 3.14159265358979f;
@@ -298,4 +300,18 @@ TEST(TextHelpers, Table) {
     std::ifstream f;
     EXPECT_FALSE(TryOpenTextFile(f, L"no such file.txt"));
     EXPECT_FALSE(f.is_open());
+    const String dir = lctest::TempDir(L"alltools");
+    const String name = dir + L"/list.txt";
+    std::ofstream(std::filesystem::path(name)) << "first line\n";
+    ASSERT_TRUE(TryOpenTextFile(f, name));
+    std::string line;
+    std::getline(f, line);
+    EXPECT_EQ(line, "first line");
+    EXPECT_FALSE(TryOpenTextFile(f, dir + L"/missing.txt")); // a failed reopen leaves it closed
+    EXPECT_FALSE(f.is_open());
+#ifdef _WIN32
+    const String wide = dir + L"/\u00e9t\u00e9 \u266a.txt";
+    std::ofstream(std::filesystem::path(wide)) << "x\n";
+    EXPECT_TRUE(TryOpenTextFile(f, wide));
+#endif
 }

@@ -218,8 +218,10 @@ TEST(DIB, PenModes) {
         std::memcpy(d->Bits(), &c.dst, size_t(bpp));
         d->SetChannel(c.channel);
         d->SetPenMode(c.mode);
-        if (c.opacity < 0) d->PlotPixel(0, 0, c.color);
-        else d->BlendPixel(0, 0, c.color, c.opacity);
+        if (c.opacity < 0)
+            d->PlotPixel(0, 0, c.color);
+        else
+            d->BlendPixel(0, 0, c.color, c.opacity);
         EXPECT_EQ(d->ReadPixel(0, 0), c.expect) << c.bits << " mode " << c.mode << " op " << c.opacity;
         EXPECT_EQ(d->Bits()[bpp], 0x5A);
     }
@@ -269,7 +271,8 @@ TEST(DIB, SetBitCountConversions) {
 
 TEST(DIB, PaletteCacheSharesEqualTables) {
     Cardinal table[256] = {};
-    for (int i = 0; i < 16; ++i) table[i] = Cardinal(i * 0x111111);
+    for (int i = 0; i < 16; ++i)
+        table[i] = Cardinal(i * 0x111111);
     Own<TDIB> a(New<TDIB>(2, 2, 4, true));
     Own<TDIB> b(New<TDIB>(3, 3, 4, false));
     a->SetColorTable(table);
@@ -386,4 +389,25 @@ TEST(DIB, FromPlatformBitmapAndPalette) {
     EXPECT_EQ(p->ColorTable()[0], 0x00112233u);
     EXPECT_EQ(p->ColorTable()[1], 0x00FF0000u);
     EXPECT_EQ(p->Info()->bmiColors[1].rgbRed, 0xFF);
+}
+
+TEST(DIB, AssignFromPictureAndDPI) {
+    TPicture* pic = New<TPicture>();
+    Own<TDIB> d(New<TDIB>(2, 2, 32, true));
+    d->Assign(pic); // no graphic: cleared
+    EXPECT_TRUE(d->GetEmpty());
+    TBitmap* b = New<TBitmap>();
+    b->SetSize(6, 5);
+    pic->SetGraphic(b);
+    d->Assign(pic);
+    EXPECT_EQ(d->Width(), 6);
+    EXPECT_EQ(d->Height(), 5);
+    pic->Free();
+
+    // Assigning another bitmap takes its DPI along with the store.
+    Own<TDIB> src(New<TDIB>(1, 1, 32, true));
+    src->SetDPIField(144);
+    d->Assign(src.p);
+    EXPECT_EQ(d->DPI(), 144);
+    EXPECT_EQ(d->Image(), src->Image());
 }

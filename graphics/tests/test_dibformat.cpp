@@ -1,6 +1,7 @@
 // portable
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "ColorVec.h"
@@ -31,7 +32,9 @@ TEST(DIBFormat, BitFieldsFromMasksAndPacking) {
 
 TEST(DIBFormat, HostileMasksGiveDefinedShifts) {
     // Counts outside 1..8 would give shifts beyond the pixel word.
-    for (auto m : {std::vector<Cardinal>{0, 0, 0}, {0x3FF00000, 0x000FFC00, 0x3FF}, {0x80000000u, 1, 2},
+    for (auto m : {std::vector<Cardinal>{0, 0, 0},
+                   {0x3FF00000, 0x000FFC00, 0x3FF},
+                   {0x80000000u, 1, 2},
                    {0xFF000000u, 0xFF0000, 0xFF00}}) {
         TDIBBitFields f = BitFieldsFromMasks(m[0], m[1], m[2]);
         for (Int32 c : {f.RedBits, f.GreenBits, f.BlueBits}) {
@@ -91,7 +94,8 @@ TEST(DIBFormat, RleDecoders) {
     EXPECT_EQ(a, (std::vector<Byte>{7, 7, 0xEE, 0xEE, 5, 5, 5, 0xEE}));
     auto b = Rle8({3, 5, 0, 2, 1, 1, 2, 7, 0, 1}, 6, 2);
     EXPECT_EQ(std::vector<Byte>(b.begin(), b.begin() + 6), (std::vector<Byte>{0xEE, 0xEE, 0xEE, 0xEE, 7, 7}));
-    EXPECT_EQ(std::vector<Byte>(b.begin() + 8, b.begin() + 14), (std::vector<Byte>{5, 5, 5, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(std::vector<Byte>(b.begin() + 8, b.begin() + 14),
+              (std::vector<Byte>{5, 5, 5, 0xEE, 0xEE, 0xEE}));
     // Absolute run of three with its padding byte, then an encoded run.
     auto c = Rle8({0, 3, 1, 2, 3, 0, 1, 9, 0, 1}, 4, 1);
     EXPECT_EQ(c, (std::vector<Byte>{1, 2, 3, 9}));
@@ -124,4 +128,24 @@ TEST(ColorVec, RoundsHalvesToEvenAndClamps) {
     VecScale(v, 2);
     VecSub(v, w);
     EXPECT_EQ(VecToColor(v), 0x01070707u);
+}
+
+TEST(DIBFormat, RandomRleStreamsStayInsideTheirBlocks) {
+    // Exact-size blocks, so that the sanitizers catch any stray read or write.
+    std::mt19937 rng(6);
+    for (int iter = 0; iter < 3000; ++iter) {
+        const Int32 w = 1 + Int32(rng() % 19), h = 1 + Int32(rng() % 7);
+        const bool four = rng() % 2;
+        std::vector<Byte> src(rng() % 64);
+        for (auto& b : src) {
+            const unsigned k = rng() % 8;
+            b = k < 3 ? Byte(k) : Byte(rng()); // plenty of escapes
+        }
+        const Int64 stride = DIBStride(w, four ? 4 : 8);
+        std::vector<Byte> dst(size_t(stride * h));
+        if (four)
+            DecodeRLE4(src.data(), Int64(src.size()), dst.data(), w, h, stride);
+        else
+            DecodeRLE8(src.data(), Int64(src.size()), dst.data(), w, h, stride);
+    }
 }

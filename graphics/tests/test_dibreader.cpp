@@ -21,7 +21,8 @@ struct Bytes {
     }
 };
 
-Bytes InfoHeader(Int32 w, Int32 h, Word bits, Cardinal compression = 0, Cardinal sizeImage = 0, Cardinal used = 0) {
+Bytes InfoHeader(Int32 w, Int32 h, Word bits, Cardinal compression = 0, Cardinal sizeImage = 0,
+                 Cardinal used = 0) {
     Bytes b;
     b.Put(Cardinal(40)).Put(w).Put(h).Put(Word(1)).Put(bits).Put(compression).Put(sizeImage);
     b.Put(Int32(0)).Put(Int32(0)).Put(used).Put(Cardinal(0));
@@ -101,6 +102,17 @@ TEST(DIBReader, CoreAndInfoRowsLandTopDown) {
     });
 }
 
+TEST(DIBReader, ColourEntriesBeyond256AreSkipped) {
+    // A 24-bit image with an optimisation palette of 300 entries.
+    Bytes b = InfoHeader(1, 1, 24, 0, 0, 300);
+    b.v.resize(b.v.size() + 300 * 4, 0x55);
+    b.Raw({1, 2, 3, 0});
+    Read(b.v, [](TDIBSharedImage* img) {
+        EXPECT_EQ(img->Bits()[0], 1);
+        EXPECT_EQ(img->Bits()[2], 3);
+    });
+}
+
 TEST(DIBReader, RleIsKeptCompressedAndExpandsOnCopy) {
     const std::vector<Byte> rle{3, 5, 0, 0, 2, 7, 0, 1};
     Bytes b = InfoHeader(4, 2, 8, 1, Cardinal(rle.size()));
@@ -125,12 +137,18 @@ TEST(DIBReader, RleIsKeptCompressedAndExpandsOnCopy) {
 
 TEST(DIBReader, HostileHeadersAreRefused) {
     std::vector<std::vector<Byte>> bad = {
-        InfoHeader(-4, 4, 24).v,           InfoHeader(0, 4, 24).v,
-        InfoHeader(4, 0, 24).v,            InfoHeader(4, INT32_MIN, 24).v,
-        InfoHeader(4, 4, 0).v,             InfoHeader(4, 4, 3).v,
-        InfoHeader(4, 4, 48).v,            InfoHeader(65536, 65536, 32).v,
-        InfoHeader(4, 4, 24, 9).v,         InfoHeader(4, 4, 24, 1, 10).v,
-        InfoHeader(4, -4, 8, 1, 10).v,     InfoHeader(4, 4, 8, 0, 0, 0x80000000u).v,
+        InfoHeader(-4, 4, 24).v,
+        InfoHeader(0, 4, 24).v,
+        InfoHeader(4, 0, 24).v,
+        InfoHeader(4, INT32_MIN, 24).v,
+        InfoHeader(4, 4, 0).v,
+        InfoHeader(4, 4, 3).v,
+        InfoHeader(4, 4, 48).v,
+        InfoHeader(65536, 65536, 32).v,
+        InfoHeader(4, 4, 24, 9).v,
+        InfoHeader(4, 4, 24, 1, 10).v,
+        InfoHeader(4, -4, 8, 1, 10).v,
+        InfoHeader(4, 4, 8, 0, 0, 0x80000000u).v,
         InfoHeader(4, 4, 8, 0, 0x90000000u).v,
     };
     for (auto& v : bad) {
@@ -174,10 +192,18 @@ TEST(DIBReader, RandomlyDamagedDataNeverCrashes) {
         for (int e = 0; e < edits; ++e) {
             const size_t at = rng() % 48 < 40 ? rng() % std::min<size_t>(v.size(), 56) : rng() % v.size();
             switch (rng() % 4) {
-            case 0: v[at] = Byte(rng()); break;
-            case 1: v[at] ^= Byte(1u << (rng() % 8)); break;
-            case 2: v[at] = rng() % 2 ? 0xFF : 0; break;
-            default: v.resize(rng() % (v.size() + 1)); break;
+            case 0:
+                v[at] = Byte(rng());
+                break;
+            case 1:
+                v[at] ^= Byte(1u << (rng() % 8));
+                break;
+            case 2:
+                v[at] = rng() % 2 ? 0xFF : 0;
+                break;
+            default:
+                v.resize(rng() % (v.size() + 1));
+                break;
             }
             if (v.empty()) break;
         }

@@ -7,7 +7,7 @@
 #include "quorin/IAggRenderer.h"
 
 class DIBRenderer : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(LoadIPP());
         LookUpRendererFactory();
@@ -58,6 +58,7 @@ TEST_F(DIBRenderer, OtherDepthsGetNoBuffer) {
     ASSERT_NE(r, nullptr);
     r->SetFillColor(0xFFFFFFFF);
     r->FillRect(0, 0, 4, 4);
-    for (Int32 i = 0; i < d->ImageSize(); ++i) ASSERT_EQ(d->Bits()[i], 0);
+    for (Int32 i = 0; i < d->ImageSize(); ++i)
+        ASSERT_EQ(d->Bits()[i], 0);
     d->Free(); // frees the renderer too
 }

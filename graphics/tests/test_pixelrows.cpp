@@ -14,7 +14,8 @@ namespace {
 std::vector<Byte> RandomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<Byte> v(n);
-    for (auto& b : v) b = static_cast<Byte>(rng());
+    for (auto& b : v)
+        b = static_cast<Byte>(rng());
     // Include the extremes that decide saturation.
     if (n >= 8) {
         v[0] = 0, v[1] = 255, v[2] = 0, v[3] = 255;
@@ -27,11 +28,14 @@ std::vector<Byte> RandomBytes(size_t n, unsigned seed) {
 std::vector<Byte> RandomPremul(size_t pixels, unsigned seed) {
     std::vector<Byte> v = RandomBytes(pixels * 4, seed);
     for (size_t i = 0; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c) v[4 * i + c] = std::min(v[4 * i + c], v[4 * i + 3]);
+        for (int c = 0; c < 3; ++c)
+            v[4 * i + c] = std::min(v[4 * i + c], v[4 * i + 3]);
     return v;
 }
 
-int RefOver(int s, int d, int a) { return std::min(255, s + (((d + 1) * (255 - a)) >> 8)); }
+int RefOver(int s, int d, int a) {
+    return std::min(255, s + (((d + 1) * (255 - a)) >> 8));
+}
 
 const Int32 kWidths[] = {0, 1, 2, 3, 7, 8, 9, 17};
 const Int32 kOpacities[] = {0, 1, 128, 255, 256};
@@ -50,12 +54,14 @@ TEST(PixelRows, BlendRowsMatchTheirFormulas) {
                     const Byte* s = &src[y * stride + 4 * x];
                     const size_t at = size_t(y) * stride + 4 * x;
                     int sp[4];
-                    for (int c = 0; c < 4; ++c) sp[c] = (s[c] * op) >> 8;
+                    for (int c = 0; c < 4; ++c)
+                        sp[c] = (s[c] * op) >> 8;
                     for (int c = 0; c < 4; ++c) {
                         expBlend[at + c] = Byte(RefOver(s[c], dst[at + c], s[3]));
                         expOp[at + c] = Byte(RefOver(sp[c], dst[at + c], sp[3]));
                         const int d = dst[at + c];
-                        expLerp[at + c] = Byte(std::clamp(d + int(std::floor((s[c] - d) * op / 256.0)), 0, 255));
+                        expLerp[at + c] =
+                            Byte(std::clamp(d + int(std::floor((s[c] - d) * op / 256.0)), 0, 255));
                     }
                 }
             auto a = dst, b = dst, c = dst;
@@ -78,7 +84,8 @@ TEST(PixelRows, BlendRowsMatchTheirFormulas) {
 TEST(PixelRows, BlendEdgeCasesAndNegativeStride) {
     // Transparent source leaves every destination value; opaque source replaces it.
     std::vector<Byte> d(256 * 4), zero(256 * 4, 0), opaque(256 * 4);
-    for (int i = 0; i < 256 * 4; ++i) d[i] = Byte(i / 4), opaque[i] = Byte(i % 4 == 3 ? 255 : 77);
+    for (int i = 0; i < 256 * 4; ++i)
+        d[i] = Byte(i / 4), opaque[i] = Byte(i % 4 == 3 ? 255 : 77);
     auto t = d;
     BlendRows(zero.data(), t.data(), 256, 1, 0, 0);
     EXPECT_EQ(t, d);
@@ -120,7 +127,8 @@ TEST(PixelRows, ScaleBytesAndChannels) {
         for (Cardinal f : {0u, 1u, 128u, 255u, 256u, 512u, 65535u}) {
             auto s = RandomBytes(size_t(n) * 4 + 4, 7 + n), d = s;
             ScaleBytes(s.data(), d.data(), n, f);
-            for (Int32 i = 0; i < 4 * n; ++i) ASSERT_EQ(d[i], std::min<UInt64>(255, (UInt64(s[i]) * f) >> 8)) << f;
+            for (Int32 i = 0; i < 4 * n; ++i)
+                ASSERT_EQ(d[i], std::min<UInt64>(255, (UInt64(s[i]) * f) >> 8)) << f;
             if (f == 256) {
                 EXPECT_EQ(d, s);
             }
@@ -129,7 +137,8 @@ TEST(PixelRows, ScaleBytesAndChannels) {
     auto s = RandomBytes(9 * 4, 1), d = s;
     ScalePixelChannels(s.data(), d.data(), 9, PackLanes(256, 512, 0, 300));
     const int f[4] = {256, 512, 0, 300};
-    for (int i = 0; i < 36; ++i) EXPECT_EQ(d[i], std::min(255, (s[i] * f[i % 4]) >> 8));
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(d[i], std::min(255, (s[i] * f[i % 4]) >> 8));
     // In place
     ScaleBytes(d.data(), d.data(), 9, 0);
     EXPECT_EQ(d, std::vector<Byte>(36, 0));
@@ -151,7 +160,8 @@ TEST(PixelRows, FillsAndColumns) {
 
 TEST(PixelRows, PatternAndLevelRows) {
     Byte pattern[16];
-    for (int i = 0; i < 16; ++i) pattern[i] = Byte(i * 16 + 15);
+    for (int i = 0; i < 16; ++i)
+        pattern[i] = Byte(i * 16 + 15);
     for (Int32 n : kWidths) {
         auto s = RandomBytes(size_t(n) * 4 + 4, 17 + n), add = s, sub = s, pat = s;
         AddPatternRow(s.data(), add.data(), n, pattern);
@@ -169,7 +179,8 @@ TEST(PixelRows, PatternAndLevelRows) {
     auto s = RandomBytes(5 * 4, 2), d = s;
     const Int32 levels[5] = {-5, 0, 100, 255, 1000};
     AddLevelRow(s.data(), d.data(), 5, levels);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(d[i], std::min(255, s[i] + std::clamp(levels[i / 4], 0, 255)));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(d[i], std::min(255, s[i] + std::clamp(levels[i / 4], 0, 255)));
 }
 
 TEST(PixelRows, ScaleAddDitherRow) {
@@ -177,15 +188,18 @@ TEST(PixelRows, ScaleAddDitherRow) {
     const Single factors[9] = {16384, 16384.5f, 16385.5f, 0, 40000, 100, 8192, 16384, 1e30f};
     const Word zero[16] = {};
     ScaleAddDitherRow(s.data(), d.data(), 9, factors, zero);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(d[c], s[c]); // 16384 is the identity
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(d[c], s[c]); // 16384 is the identity
     Word dither[16];
-    for (int i = 0; i < 16; ++i) dither[i] = Word(i * 4);
+    for (int i = 0; i < 16; ++i)
+        dither[i] = Word(i * 4);
     d = s;
     ScaleAddDitherRow(s.data(), d.data(), 9, factors, dither);
     for (int i = 0; i < 9; ++i) {
         const int F = int(std::clamp<double>(std::nearbyint(double(factors[i])), 0, 32767));
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(d[4 * i + c], std::min(255, (((s[4 * i + c] * F) >> 8) + dither[(i % 4) * 4 + c]) >> 6)) << i;
+            EXPECT_EQ(d[4 * i + c], std::min(255, (((s[4 * i + c] * F) >> 8) + dither[(i % 4) * 4 + c]) >> 6))
+                << i;
     }
     EXPECT_EQ(int(std::nearbyint(16384.5f)), 16384); // halves to even
 }

@@ -6,14 +6,15 @@
 
 // The 8-bit image entries of the stand-in library, reached through the binding.
 class QuorinImage : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LoadIPP()); }
 };
 
 namespace {
 std::vector<Ipp8u> Seq(int n, int start = 1) {
     std::vector<Ipp8u> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[size_t(i)] = Ipp8u(start + i);
+    for (int i = 0; i < n; ++i)
+        v[size_t(i)] = Ipp8u(start + i);
     return v;
 }
 } // namespace
@@ -51,14 +52,17 @@ TEST_F(QuorinImage, BorderCopies) {
     const Ipp8u src[6] = {1, 2, 3, 4, 5, 6}; // 1 x 2 pixels of 3 bytes, step 3
     std::vector<Ipp8u> d(3 * 3 * 3, 0);
     const Ipp8u z[3] = {0, 0, 0};
-    EXPECT_EQ(ippiCopyConstBorder_8u_C3R(src, 3, IppiSize{1, 2}, d.data(), 9, IppiSize{3, 3}, 1, 1, z), ippStsNoErr);
+    EXPECT_EQ(ippiCopyConstBorder_8u_C3R(src, 3, IppiSize{1, 2}, d.data(), 9, IppiSize{3, 3}, 1, 1, z),
+              ippStsNoErr);
     EXPECT_EQ(d[9 + 3], 1);
     EXPECT_EQ(d[18 + 3 + 2], 6);
     EXPECT_EQ(d[0], 0);
-    EXPECT_EQ(ippiCopyReplicateBorder_8u_C3R(src, 3, IppiSize{1, 2}, d.data(), 9, IppiSize{3, 3}, 1, 1), ippStsNoErr);
+    EXPECT_EQ(ippiCopyReplicateBorder_8u_C3R(src, 3, IppiSize{1, 2}, d.data(), 9, IppiSize{3, 3}, 1, 1),
+              ippStsNoErr);
     EXPECT_EQ(d[0], 1);      // corner takes the nearest source pixel
     EXPECT_EQ(d[18 + 8], 6); // bottom right
-    EXPECT_EQ(ippiCopyReplicateBorder_8u_C3R(src, 3, IppiSize{1, 2}, d.data(), 9, IppiSize{1, 1}, 0, 0), ippStsSizeErr);
+    EXPECT_EQ(ippiCopyReplicateBorder_8u_C3R(src, 3, IppiSize{1, 2}, d.data(), 9, IppiSize{1, 1}, 0, 0),
+              ippStsSizeErr);
 }
 
 TEST_F(QuorinImage, ConstantArithmeticScalesAndSaturates) {
@@ -94,7 +98,8 @@ TEST_F(QuorinImage, PremulMirrorAndGrey) {
     EXPECT_EQ(ippiMirror_8u_C4IR(m.data(), 12, IppiSize{3, 2}, ippAxsBoth), ippStsNoErr);
     EXPECT_EQ(m[0], orig[12 + 8]);
     std::vector<Ipp8u> out(24);
-    EXPECT_EQ(ippiMirror_8u_C4R(orig.data(), 12, out.data(), 12, IppiSize{3, 2}, ippAxsHorizontal), ippStsNoErr);
+    EXPECT_EQ(ippiMirror_8u_C4R(orig.data(), 12, out.data(), 12, IppiSize{3, 2}, ippAxsHorizontal),
+              ippStsNoErr);
     EXPECT_EQ(out[0], orig[12]);
 
     const Ipp8u rgba[8] = {255, 255, 255, 0, 255, 0, 0, 9};

@@ -13,9 +13,15 @@
 #define QUORIN_API extern "C" __attribute__((visibility("default")))
 #endif
 
-#define QUORIN_DECLARE_(n) QUORIN_API LC_IPP_RET(n) n LC_IPP_PARAMS(n);
+// The signature is looked up by the name as written, the declared name is
+// the name after macro expansion (a test library renames a few).
+#define QUORIN_DECLARE_(n) QUORIN_DECLARE2_(n, LC_IPP_SIG_##n)
+#define QUORIN_DECLARE2_(n, sig) QUORIN_DECLARE3_(n, sig)
+#define QUORIN_DECLARE3_(n, r, p) QUORIN_API r n p;
 LC_IPP_ENTRIES(QUORIN_DECLARE_)
 #undef QUORIN_DECLARE_
+#undef QUORIN_DECLARE2_
+#undef QUORIN_DECLARE3_
 
 // What an entry that is not implemented yet returns: an error status, or nil
 // for the entries that return a pointer; never a plausible result.

@@ -16,7 +16,16 @@ constexpr int kSubpixelEdge = 0x40000000;
 inline Ipp8u Sat8(double v) {
     if (!(v > 0)) return 0; // NaN too
     if (v >= 255) return 255;
-    return static_cast<Ipp8u>(std::nearbyint(v));
+    // Nearest, halves to even, without a library call per pixel.
+    int i = static_cast<int>(v + 0.5);
+    if (i - v == 0.5 && (i & 1)) --i;
+    return static_cast<Ipp8u>(i);
+}
+
+// Floor of a value well inside the int range.
+inline int FloorI(double v) {
+    const int i = static_cast<int>(v);
+    return v < i ? i - 1 : i;
 }
 
 inline const Ipp8u* Row(const Ipp8u* p, int step, int y) { return p + static_cast<std::ptrdiff_t>(step) * y; }
@@ -244,18 +253,6 @@ void Mul(const double a[3][3], const double b[3][3], double r[3][3]) {
         for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
-// Whether (x, y) lies inside the convex quadrangle (either orientation), edges included.
-bool InQuad(const double q[4][2], double x, double y) {
-    int pos = 0, neg = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) & 3;
-        const double c = (q[j][0] - q[i][0]) * (y - q[i][1]) - (q[j][1] - q[i][1]) * (x - q[i][0]);
-        if (c > 1e-9) ++pos;
-        else if (c < -1e-9) ++neg;
-    }
-    return pos == 0 || neg == 0;
-}
-
 template <int N>
 IppStatus WarpPerspectiveQuad(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRect srcRoi, const double sq[4][2],
                               Ipp8u* dst, int dstStep, IppiRect dstRoi, const double dq[4][2], int interpolation) {
@@ -270,22 +267,42 @@ IppStatus WarpPerspectiveQuad(const Ipp8u* src, IppiSize srcSize, int srcStep, I
     const int sx0 = std::max(0, srcRoi.x), sy0 = std::max(0, srcRoi.y);
     const int sx1 = std::min(srcSize.width, srcRoi.x + srcRoi.width), sy1 = std::min(srcSize.height, srcRoi.y + srcRoi.height);
     if (sx0 >= sx1 || sy0 >= sy1) return ippStsNoOperation;
+    // Orientation of the destination quadrangle, for its edges' half-planes.
+    double area2 = 0;
+    for (int i = 0; i < 4; ++i) area2 += dq[i][0] * dq[(i + 1) & 3][1] - dq[(i + 1) & 3][0] * dq[i][1];
+    const double sign = area2 < 0 ? -1 : 1;
     for (int y = dstRoi.y; y < dstRoi.y + dstRoi.height; ++y) {
         Ipp8u* o = Row(dst, dstStep, y);
-        for (int x = dstRoi.x; x < dstRoi.x + dstRoi.width; ++x) {
-            if (!InQuad(dq, x, y)) continue;
+        // The columns of this row inside the quadrangle: each edge bounds x on one side.
+        double lo = dstRoi.x, hi = dstRoi.x + dstRoi.width - 1;
+        for (int i = 0; i < 4 && lo <= hi; ++i) {
+            const int j = (i + 1) & 3;
+            const double ex = dq[j][0] - dq[i][0], ey = dq[j][1] - dq[i][1];
+            // sign * (ex * (y - yi) - ey * (x - xi)) >= 0
+            const double a = -ey * sign, b = sign * ex * (y - dq[i][1]) + sign * ey * dq[i][0];
+            if (std::fabs(a) < 1e-12) {
+                if (b < -1e-9) hi = lo - 1;
+            } else if (a > 0) {
+                lo = std::max(lo, (-b - 1e-9) / a);
+            } else {
+                hi = std::min(hi, (-b - 1e-9) / a);
+            }
+        }
+        if (lo > hi) continue;
+        const int xa = static_cast<int>(std::ceil(lo)), xb = static_cast<int>(std::floor(hi));
+        for (int x = xa; x <= xb; ++x) {
             const double w = m[2][0] * x + m[2][1] * y + m[2][2];
             if (std::fabs(w) < 1e-12) continue;
             const double u = (m[0][0] * x + m[0][1] * y + m[0][2]) / w, v = (m[1][0] * x + m[1][1] * y + m[1][2]) / w;
             if (!(u > sx0 - 0.5 && u < sx1 - 0.5 && v > sy0 - 0.5 && v < sy1 - 0.5)) continue;
             Ipp8u* out = o + static_cast<std::ptrdiff_t>(x) * N;
             if (mode == IPPI_INTER_NN) {
-                const int iu = std::clamp(static_cast<int>(std::floor(u + 0.5)), sx0, sx1 - 1);
-                const int iv = std::clamp(static_cast<int>(std::floor(v + 0.5)), sy0, sy1 - 1);
+                const int iu = std::clamp(FloorI(u + 0.5), sx0, sx1 - 1);
+                const int iv = std::clamp(FloorI(v + 0.5), sy0, sy1 - 1);
                 std::memcpy(out, Row(src, srcStep, iv) + static_cast<std::ptrdiff_t>(iu) * N, N);
                 continue;
             }
-            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const int u0 = FloorI(u), v0 = FloorI(v);
             const double fu = u - u0, fv = v - v0;
             const int ua = std::clamp(u0, sx0, sx1 - 1), ub = std::clamp(u0 + 1, sx0, sx1 - 1);
             const int va = std::clamp(v0, sy0, sy1 - 1), vb = std::clamp(v0 + 1, sy0, sy1 - 1);
@@ -311,30 +328,53 @@ IppStatus FilterBox(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
     if (!src || !dst) return ippStsNullPtrErr;
     if (roi.width <= 0 || roi.height <= 0 || mask.width <= 0 || mask.height <= 0) return ippStsSizeErr;
     if (anchor.x < 0 || anchor.x >= mask.width || anchor.y < 0 || anchor.y >= mask.height) return ippStsBadArgErr;
-    const int cw = roi.width + mask.width - 1, ch = roi.height + mask.height - 1;
+    const int cw = roi.width + mask.width - 1, ch = roi.height + mask.height - 1, rowLen = cw * N;
     try {
-        std::vector<Ipp8u> copy(static_cast<size_t>(cw) * ch * N);
+        std::vector<Ipp8u> copyBuf(static_cast<size_t>(rowLen) * ch);
+        std::vector<int> colBuf(static_cast<size_t>(rowLen), 0);
+        Ipp8u* copy = copyBuf.data();
+        int* col = colBuf.data();
         for (int y = 0; y < ch; ++y)
-            std::memcpy(&copy[static_cast<size_t>(y) * cw * N],
-                        Row(src, srcStep, y - anchor.y) - static_cast<std::ptrdiff_t>(anchor.x) * N,
-                        static_cast<size_t>(cw) * N);
+            std::memcpy(copy + static_cast<size_t>(y) * rowLen,
+                        Row(src, srcStep, y - anchor.y) - static_cast<std::ptrdiff_t>(anchor.x) * N, rowLen);
         // Column sums of the window's rows, slid down the image.
-        std::vector<int> col(static_cast<size_t>(cw) * N, 0);
-        for (int y = 0; y < mask.height; ++y)
-            for (int i = 0; i < cw * N; ++i) col[i] += copy[static_cast<size_t>(y) * cw * N + i];
-        const double inv = 1.0 / (static_cast<double>(mask.width) * mask.height);
+        for (int y = 0; y < mask.height; ++y) {
+            const Ipp8u* r = copy + static_cast<size_t>(y) * rowLen;
+            for (int i = 0; i < rowLen; ++i) col[i] += r[i];
+        }
+        const int area = mask.width * mask.height;
+        const int mw = mask.width;
+        // Sums to averages (nearest, halves to even) by table for the usual masks.
+        std::vector<Ipp8u> lut;
+        if (area <= 4096) {
+            lut.resize(static_cast<size_t>(255) * area + 1);
+            for (int v = 0; v <= 255 * area; ++v) {
+                const int q = v / area, r2 = 2 * (v - q * area);
+                lut[v] = static_cast<Ipp8u>(q + (r2 > area || (r2 == area && (q & 1))));
+            }
+        }
+        const Ipp8u* avg = lut.empty() ? nullptr : lut.data();
         for (int y = 0; y < roi.height; ++y) {
-            if (y > 0)
-                for (int i = 0; i < cw * N; ++i)
-                    col[i] += copy[static_cast<size_t>(y + mask.height - 1) * cw * N + i] -
-                              copy[static_cast<size_t>(y - 1) * cw * N + i];
+            if (y > 0) {
+                const Ipp8u* in = copy + static_cast<size_t>(y + mask.height - 1) * rowLen;
+                const Ipp8u* out = copy + static_cast<size_t>(y - 1) * rowLen;
+                for (int i = 0; i < rowLen; ++i) col[i] += in[i] - out[i];
+            }
             Ipp8u* o = Row(dst, dstStep, y);
-            for (int c = 0; c < N; ++c) {
-                int sum = 0;
-                for (int k = 0; k < mask.width; ++k) sum += col[k * N + c];
-                for (int x = 0; x < roi.width; ++x) {
-                    if (x > 0) sum += col[(x + mask.width - 1) * N + c] - col[(x - 1) * N + c];
-                    o[x * N + c] = Sat8(sum * inv);
+            int sum[N] = {};
+            for (int k = 0; k < mw; ++k)
+                for (int c = 0; c < N; ++c) sum[c] += col[k * N + c];
+            for (int x = 0; x < roi.width; ++x) {
+                if (x > 0)
+                    for (int c = 0; c < N; ++c) sum[c] += col[(x + mw - 1) * N + c] - col[(x - 1) * N + c];
+                // Rounded to nearest, halves to even.
+                for (int c = 0; c < N; ++c) {
+                    if (avg) {
+                        o[x * N + c] = avg[sum[c]];
+                        continue;
+                    }
+                    const int q = sum[c] / area, r2 = 2 * (sum[c] - q * area);
+                    o[x * N + c] = static_cast<Ipp8u>(q + (r2 > area || (r2 == area && (q & 1))));
                 }
             }
         }

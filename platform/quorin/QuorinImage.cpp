@@ -10,10 +10,16 @@
 
 namespace {
 
-inline const Ipp8u* Row(const Ipp8u* p, int step, int y) { return p + static_cast<std::ptrdiff_t>(step) * y; }
-inline Ipp8u* Row(Ipp8u* p, int step, int y) { return p + static_cast<std::ptrdiff_t>(step) * y; }
+inline const Ipp8u* Row(const Ipp8u* p, int step, int y) {
+    return p + static_cast<std::ptrdiff_t>(step) * y;
+}
+inline Ipp8u* Row(Ipp8u* p, int step, int y) {
+    return p + static_cast<std::ptrdiff_t>(step) * y;
+}
 
-inline IppStatus CheckRoi(IppiSize roi) { return roi.width <= 0 || roi.height <= 0 ? ippStsSizeErr : ippStsNoErr; }
+inline IppStatus CheckRoi(IppiSize roi) {
+    return roi.width <= 0 || roi.height <= 0 ? ippStsSizeErr : ippStsNoErr;
+}
 
 // Integer result scaled by 2^-sf, rounded to nearest with ties to even, saturated.
 inline Ipp8u Scale(int v, int sf) {
@@ -37,7 +43,8 @@ IppStatus PerChannel(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ipp
         const Ipp8u* s = Row(src, srcStep, y);
         Ipp8u* d = Row(dst, dstStep, y);
         for (int x = 0; x < roi.width; ++x)
-            for (int c = 0; c < N; ++c) d[C * x + c] = op(s[C * x + c], c);
+            for (int c = 0; c < N; ++c)
+                d[C * x + c] = op(s[C * x + c], c);
     }
     return ippStsNoErr;
 }
@@ -47,7 +54,8 @@ template <int C> IppStatus SetC(const Ipp8u* value, Ipp8u* dst, int dstStep, Ipp
     if (IppStatus s = CheckRoi(roi)) return s;
     for (int y = 0; y < roi.height; ++y) {
         Ipp8u* d = Row(dst, dstStep, y);
-        for (int x = 0; x < roi.width; ++x) std::memcpy(d + C * x, value, C);
+        for (int x = 0; x < roi.width; ++x)
+            std::memcpy(d + C * x, value, C);
     }
     return ippStsNoErr;
 }
@@ -56,7 +64,8 @@ IppStatus CopyBytes(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
     if (!src || !dst) return ippStsNullPtrErr;
     if (IppStatus s = CheckRoi(roi)) return s;
     const size_t n = static_cast<size_t>(roi.width) * bytesPerPixel;
-    for (int y = 0; y < roi.height; ++y) std::memmove(Row(dst, dstStep, y), Row(src, srcStep, y), n);
+    for (int y = 0; y < roi.height; ++y)
+        std::memmove(Row(dst, dstStep, y), Row(src, srcStep, y), n);
     return ippStsNoErr;
 }
 
@@ -74,15 +83,19 @@ IppStatus CopyBorder(const Ipp8u* src, int srcStep, IppiSize srcRoi, Ipp8u* dst,
         Ipp8u* d = Row(dst, dstStep, y);
         for (int x = 0; x < dstRoi.width; ++x) {
             const int sx = x - left;
-            if (inside && sx >= 0 && sx < srcRoi.width) std::memcpy(d + C * x, s + C * sx, C);
-            else if (value) std::memcpy(d + C * x, value, C);
-            else std::memcpy(d + C * x, s + C * std::clamp(sx, 0, srcRoi.width - 1), C);
+            if (inside && sx >= 0 && sx < srcRoi.width)
+                std::memcpy(d + C * x, s + C * sx, C);
+            else if (value)
+                std::memcpy(d + C * x, value, C);
+            else
+                std::memcpy(d + C * x, s + C * std::clamp(sx, 0, srcRoi.width - 1), C);
         }
     }
     return ippStsNoErr;
 }
 
-template <int C> IppStatus MirrorC(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize roi, IppiAxis flip) {
+template <int C>
+IppStatus MirrorC(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize roi, IppiAxis flip) {
     if (!src || !dst) return ippStsNullPtrErr;
     if (IppStatus s = CheckRoi(roi)) return s;
     if (flip != ippAxsHorizontal && flip != ippAxsVertical && flip != ippAxsBoth) return ippStsBadArgErr;
@@ -92,14 +105,16 @@ template <int C> IppStatus MirrorC(const Ipp8u* src, int srcStep, Ipp8u* dst, in
         // In place: mirror from a copy of the image.
         const size_t rowBytes = static_cast<size_t>(roi.width) * C;
         copy.resize(rowBytes * roi.height);
-        for (int y = 0; y < roi.height; ++y) std::memcpy(&copy[rowBytes * y], Row(src, srcStep, y), rowBytes);
+        for (int y = 0; y < roi.height; ++y)
+            std::memcpy(&copy[rowBytes * y], Row(src, srcStep, y), rowBytes);
         src = copy.data();
         srcStep = static_cast<int>(rowBytes);
     }
     for (int y = 0; y < roi.height; ++y) {
         const Ipp8u* s = Row(src, srcStep, flipRows ? roi.height - 1 - y : y);
         Ipp8u* d = Row(dst, dstStep, y);
-        for (int x = 0; x < roi.width; ++x) std::memcpy(d + C * x, s + C * (flipCols ? roi.width - 1 - x : x), C);
+        for (int x = 0; x < roi.width; ++x)
+            std::memcpy(d + C * x, s + C * (flipCols ? roi.width - 1 - x : x), C);
     }
     return ippStsNoErr;
 }
@@ -130,10 +145,12 @@ QUORIN_API IppStatus ippiSet_8u_C4R(const Ipp8u value[4], Ipp8u* pDst, int dstSt
     return SetC<4>(value, pDst, dstStep, roiSize);
 }
 
-QUORIN_API IppStatus ippiCopy_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+QUORIN_API IppStatus ippiCopy_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                     IppiSize roiSize) {
     return CopyBytes(pSrc, srcStep, pDst, dstStep, roiSize, 3);
 }
-QUORIN_API IppStatus ippiCopy_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+QUORIN_API IppStatus ippiCopy_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                     IppiSize roiSize) {
     return CopyBytes(pSrc, srcStep, pDst, dstStep, roiSize, 4);
 }
 QUORIN_API IppStatus ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
@@ -142,13 +159,15 @@ QUORIN_API IppStatus ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8
 }
 
 // One channel into the channel of a four-channel image that pDst points at.
-QUORIN_API IppStatus ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+QUORIN_API IppStatus ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                       IppiSize roiSize) {
     if (!pSrc || !pDst) return ippStsNullPtrErr;
     if (IppStatus s = CheckRoi(roiSize)) return s;
     for (int y = 0; y < roiSize.height; ++y) {
         const Ipp8u* s = Row(pSrc, srcStep, y);
         Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x) d[4 * x] = s[x];
+        for (int x = 0; x < roiSize.width; ++x)
+            d[4 * x] = s[x];
     }
     return ippStsNoErr;
 }
@@ -161,70 +180,79 @@ QUORIN_API IppStatus ippiCopy_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, 
         Ipp8u* d = Row(pDst, dstStep, y);
         for (int c = 0; c < 3; ++c) {
             const Ipp8u* s = Row(pSrc[c], srcStep, y);
-            for (int x = 0; x < roiSize.width; ++x) d[3 * x + c] = s[x];
+            for (int x = 0; x < roiSize.width; ++x)
+                d[3 * x + c] = s[x];
         }
     }
     return ippStsNoErr;
 }
 
 // Three channels into the colour channels of four; the destination alpha stays.
-QUORIN_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+QUORIN_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                        IppiSize roiSize) {
     if (!pSrc || !pDst) return ippStsNullPtrErr;
     if (IppStatus s = CheckRoi(roiSize)) return s;
     for (int y = 0; y < roiSize.height; ++y) {
         const Ipp8u* s = Row(pSrc, srcStep, y);
         Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x) std::memcpy(d + 4 * x, s + 3 * x, 3);
+        for (int x = 0; x < roiSize.width; ++x)
+            std::memcpy(d + 4 * x, s + 3 * x, 3);
     }
     return ippStsNoErr;
 }
 
-QUORIN_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+QUORIN_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                        IppiSize roiSize) {
     if (!pSrc || !pDst) return ippStsNullPtrErr;
     if (IppStatus s = CheckRoi(roiSize)) return s;
     for (int y = 0; y < roiSize.height; ++y) {
         const Ipp8u* s = Row(pSrc, srcStep, y);
         Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x) std::memmove(d + 3 * x, s + 4 * x, 3);
+        for (int x = 0; x < roiSize.width; ++x)
+            std::memmove(d + 3 * x, s + 4 * x, 3);
     }
     return ippStsNoErr;
 }
 
-QUORIN_API IppStatus ippiCopyConstBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize, Ipp8u* pDst,
-                                                int dstStep, IppiSize dstRoiSize, int topBorderHeight,
-                                                int leftBorderWidth, const Ipp8u value[3]) {
+QUORIN_API IppStatus ippiCopyConstBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                int topBorderHeight, int leftBorderWidth,
+                                                const Ipp8u value[3]) {
     if (!value) return ippStsNullPtrErr;
-    return CopyBorder<3>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth, value);
+    return CopyBorder<3>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight,
+                         leftBorderWidth, value);
 }
-QUORIN_API IppStatus ippiCopyConstBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize, Ipp8u* pDst,
-                                                int dstStep, IppiSize dstRoiSize, int topBorderHeight,
-                                                int leftBorderWidth, const Ipp8u value[4]) {
+QUORIN_API IppStatus ippiCopyConstBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                int topBorderHeight, int leftBorderWidth,
+                                                const Ipp8u value[4]) {
     if (!value) return ippStsNullPtrErr;
-    return CopyBorder<4>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth, value);
+    return CopyBorder<4>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight,
+                         leftBorderWidth, value);
 }
-QUORIN_API IppStatus ippiCopyReplicateBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize, Ipp8u* pDst,
-                                                    int dstStep, IppiSize dstRoiSize, int topBorderHeight,
-                                                    int leftBorderWidth) {
-    return CopyBorder<3>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth,
-                         nullptr);
+QUORIN_API IppStatus ippiCopyReplicateBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                    Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                    int topBorderHeight, int leftBorderWidth) {
+    return CopyBorder<3>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight,
+                         leftBorderWidth, nullptr);
 }
-QUORIN_API IppStatus ippiCopyReplicateBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize, Ipp8u* pDst,
-                                                    int dstStep, IppiSize dstRoiSize, int topBorderHeight,
-                                                    int leftBorderWidth) {
-    return CopyBorder<4>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth,
-                         nullptr);
+QUORIN_API IppStatus ippiCopyReplicateBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                    Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                    int topBorderHeight, int leftBorderWidth) {
+    return CopyBorder<4>(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight,
+                         leftBorderWidth, nullptr);
 }
 
 // Constant arithmetic, each result scaled by 2^-scaleFactor and saturated.
 // The AC4 forms leave the alpha channel of the destination as it is.
-QUORIN_API IppStatus ippiAddC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst, int dstStep,
-                                        IppiSize roiSize, int scaleFactor) {
+QUORIN_API IppStatus ippiAddC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                        int dstStep, IppiSize roiSize, int scaleFactor) {
     if (!value) return ippStsNullPtrErr;
     return PerChannel<3, 3>(pSrc, srcStep, pDst, dstStep, roiSize,
                             [&](int v, int c) { return Scale(v + value[c], scaleFactor); });
 }
-QUORIN_API IppStatus ippiAddC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                         int scaleFactor) {
+QUORIN_API IppStatus ippiAddC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize, int scaleFactor) {
     return ippiAddC_8u_C3RSfs(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
 }
 QUORIN_API IppStatus ippiAddC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
@@ -233,20 +261,20 @@ QUORIN_API IppStatus ippiAddC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const I
     return PerChannel<4, 3>(pSrc, srcStep, pDst, dstStep, roiSize,
                             [&](int v, int c) { return Scale(v + value[c], scaleFactor); });
 }
-QUORIN_API IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                         int scaleFactor) {
+QUORIN_API IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize, int scaleFactor) {
     if (!value) return ippStsNullPtrErr;
     return PerChannel<4, 4>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
                             [&](int v, int c) { return Scale(v + value[c], scaleFactor); });
 }
-QUORIN_API IppStatus ippiSubC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                         int scaleFactor) {
+QUORIN_API IppStatus ippiSubC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize, int scaleFactor) {
     if (!value) return ippStsNullPtrErr;
     return PerChannel<3, 3>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
                             [&](int v, int c) { return Scale(v - value[c], scaleFactor); });
 }
-QUORIN_API IppStatus ippiSubC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                         int scaleFactor) {
+QUORIN_API IppStatus ippiSubC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize, int scaleFactor) {
     if (!value) return ippStsNullPtrErr;
     return PerChannel<4, 4>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
                             [&](int v, int c) { return Scale(v - value[c], scaleFactor); });
@@ -256,14 +284,14 @@ QUORIN_API IppStatus ippiMulC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u va
     return PerChannel<1, 1>(pSrc, srcStep, pDst, dstStep, roiSize,
                             [&](int v, int) { return Scale(v * value, scaleFactor); });
 }
-QUORIN_API IppStatus ippiMulC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst, int dstStep,
-                                        IppiSize roiSize, int scaleFactor) {
+QUORIN_API IppStatus ippiMulC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                        int dstStep, IppiSize roiSize, int scaleFactor) {
     if (!value) return ippStsNullPtrErr;
     return PerChannel<3, 3>(pSrc, srcStep, pDst, dstStep, roiSize,
                             [&](int v, int c) { return Scale(v * value[c], scaleFactor); });
 }
-QUORIN_API IppStatus ippiMulC_8u_C4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[4], Ipp8u* pDst, int dstStep,
-                                        IppiSize roiSize, int scaleFactor) {
+QUORIN_API IppStatus ippiMulC_8u_C4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[4], Ipp8u* pDst,
+                                        int dstStep, IppiSize roiSize, int scaleFactor) {
     if (!value) return ippStsNullPtrErr;
     return PerChannel<4, 4>(pSrc, srcStep, pDst, dstStep, roiSize,
                             [&](int v, int c) { return Scale(v * value[c], scaleFactor); });
@@ -274,12 +302,12 @@ QUORIN_API IppStatus ippiMulC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const I
     return PerChannel<4, 3>(pSrc, srcStep, pDst, dstStep, roiSize,
                             [&](int v, int c) { return Scale(v * value[c], scaleFactor); });
 }
-QUORIN_API IppStatus ippiMulC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                         int scaleFactor) {
+QUORIN_API IppStatus ippiMulC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize, int scaleFactor) {
     return ippiMulC_8u_C3RSfs(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
 }
-QUORIN_API IppStatus ippiMulC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                         int scaleFactor) {
+QUORIN_API IppStatus ippiMulC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize, int scaleFactor) {
     return ippiMulC_8u_C4RSfs(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
 }
 
@@ -289,8 +317,8 @@ QUORIN_API IppStatus ippiMirror_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize
 QUORIN_API IppStatus ippiMirror_8u_C4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip) {
     return MirrorC<4>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, flip);
 }
-QUORIN_API IppStatus ippiMirror_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
-                                       IppiAxis flip) {
+QUORIN_API IppStatus ippiMirror_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                       IppiSize roiSize, IppiAxis flip) {
     if (pSrc == pDst) return ippStsBadArgErr; // the in-place form is its own entry
     return MirrorC<4>(pSrc, srcStep, pDst, dstStep, roiSize, flip);
 }

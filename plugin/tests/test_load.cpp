@@ -21,6 +21,10 @@ Word ControlWord() {
     return cw & ~0x40; // bit 6 is reserved and reads as 1
 }
 
+// The control bits only: the status flags record whatever arithmetic the
+// start-up did.
+unsigned ControlCsr() { return _mm_getcsr() & ~0x3Fu; }
+
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
 }
@@ -41,7 +45,7 @@ TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
         ASSERT_NE(h, nullptr) << GetLastError();
         // Presets of the loading thread: the SSE preset with denormals-are-zero,
         // and the x87 word the primitive binding loads last.
-        EXPECT_EQ(_mm_getcsr(), 0x9FC0u);
+        EXPECT_EQ(ControlCsr(), 0x9FC0u);
         EXPECT_EQ(ControlWord(), 0x033F);
 
         auto q =
@@ -71,7 +75,7 @@ TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
         EXPECT_EQ(GetModuleHandleW(L"Lumacrest.dll"), nullptr);
         EXPECT_EQ(GetModuleHandleW(L"quorin_x64.dll"), nullptr);
         // Unloading does not touch the thread's floating-point state.
-        EXPECT_EQ(_mm_getcsr(), 0x9FC0u);
+        EXPECT_EQ(ControlCsr(), 0x9FC0u);
         EXPECT_EQ(ControlWord(), 0x033F);
     }
 }

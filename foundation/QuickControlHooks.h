@@ -1,0 +1,50 @@
+// The settings of the value controls and the popup-menu services that the
+// foundation calls but the controls own. The variables live here; the
+// controls and menus install the hooks when they start, and every hook is
+// tested for nil before it is called.
+#pragma once
+
+#include "BaseTypes.h"
+
+class TObject;
+
+// The shared "Smoothing factor", 128 at first.
+extern Int32 SmoothingFactor;
+// The per-frame coefficient of the value smoothing; written only by
+// SetAnimFrameInterval.
+extern Single AnimSmoothingCoef;
+// The shared "Fancy animations" level, 2 at first.
+extern Int32 FancyAnimations;
+// The shared "Menu transparency" switch, on at first.
+extern bool MenuTransparency;
+
+// Stores the factor and recomputes AnimSmoothingCoef for the frame interval.
+void SetSmoothingFactor(Int32 Value);
+// Nothing when Level is the stored one; otherwise stores it, recomputes the
+// menus' alpha mode and sets the default menu look's four window-animation
+// settings (2 from level 3, else 0).
+void SetFancyAnimations(Int32 Level);
+void SetMenuTransparency(bool On);
+
+// Installed by the popup menus.
+extern void (*RecomputeMenuAlphaModeHook)();
+// Sets the four window-animation settings of the default popup-menu
+// properties; nil while those properties do not exist.
+extern void (*SetDefaultMenuAnimationsHook)(Int32 Value);
+// TQuickMenuProp.SetDefaults on the default properties; nil while they do
+// not exist.
+extern void (*DefaultMenuPropSetDefaultsHook)();
+extern bool (*IsQuickMenuActiveHook)();
+extern bool (*CloseActiveQuickMenuOnClickOutsideHook)();
+// Whether a form is a popup-menu window.
+extern bool (*IsQuickPopupMenuWindowHook)(TObject* Form);
+
+// The menu services with their fallbacks when the menus are not there.
+bool IsQuickMenuActive();
+bool CloseActiveQuickMenuOnClickOutside();
+bool IsQuickPopupMenuWindow(TObject* Form);
+void ApplyDefaultMenuLook();
+
+// Installed by the bitmap library and the cursor set.
+extern void (*FreeScratchPoolHook)();
+extern void (*BuildCursorSetHook)();
