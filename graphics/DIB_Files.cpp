@@ -7,7 +7,6 @@
 
 #include "ImageFileFormats.h"
 #include "PngCodec.h"
-#include "Picture.h"
 
 namespace {
 
@@ -82,6 +81,16 @@ std::vector<Byte> ReadRest(TStream* Stream) {
     std::vector<Byte> data(static_cast<size_t>(std::max<Int64>(left, 0)));
     if (!data.empty()) Stream->ReadBuffer(data.data(), Int64(data.size()));
     return data;
+}
+
+// The extension of a file name with its dot, in upper case (letters a-z).
+String UpperFileExt(const String& FileName) {
+    const size_t dot = FileName.find_last_of(L".\\/:");
+    if (dot == String::npos || FileName[dot] != L'.') return String();
+    String e = FileName.substr(dot);
+    for (wchar_t& c : e)
+        if (c >= L'a' && c <= L'z') c = wchar_t(c - 32);
+    return e;
 }
 
 // The picture loader hands some files back to the bitmap: this depth stops
@@ -191,7 +200,7 @@ void TDIB::LoadFromClipboardFormat(Word, HANDLE AData, HPALETTE) {
 // Files
 
 void TDIB::LoadFromFile(const String& FileName) {
-    const String ext = UpperCaseAscii(ExtractFileExt(FileName));
+    const String ext = UpperFileExt(FileName);
     if (ext == L".BMP" || ext == L".DIB") {
         // The "dib" file type is the same file as a BMP; handing it back to
         // the picture loader would come straight back here.
@@ -219,7 +228,7 @@ void TDIB::LoadFromFile(const String& FileName) {
 }
 
 void TDIB::SaveToFile(const String& FileName) {
-    if (UpperCaseAscii(ExtractFileExt(FileName)) == L".PNG") SavePNGFile(FileName, 0);
+    if (UpperFileExt(FileName) == L".PNG") SavePNGFile(FileName, 0);
     else TGraphic::SaveToFile(FileName);
 }
 
