@@ -138,6 +138,9 @@ struct VF {
     static V add(V a, V b) { return _mm_add_ps(a, b); }
     static V sub(V a, V b) { return _mm_sub_ps(a, b); }
     static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+    static V rev(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)); }
+    static V lo(V a, V b) { return _mm_unpacklo_ps(a, b); }
+    static V hi(V a, V b) { return _mm_unpackhi_ps(a, b); }
     // Stores y0..y3 (lane i = element p + i) as y[4(p + i) + j].
     static void StoreTransposed(T* y, V y0, V y1, V y2, V y3) {
         _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
@@ -183,6 +186,9 @@ struct VD {
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V sub(V a, V b) { return _mm_sub_pd(a, b); }
     static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static V rev(V a) { return _mm_shuffle_pd(a, a, 1); }
+    static V lo(V a, V b) { return _mm_unpacklo_pd(a, b); }
+    static V hi(V a, V b) { return _mm_unpackhi_pd(a, b); }
     static void StoreTransposed(T* y, V y0, V y1, V y2, V y3) {
         st(y, _mm_unpacklo_pd(y0, y1));
         st(y + 2, _mm_unpacklo_pd(y2, y3));
@@ -391,6 +397,17 @@ template <class T> struct TWork {
     bool ok() const { return xr != nullptr; }
 };
 
+// Interleaved (re, im) pairs in two vectors to a vector of real and one of imaginary parts.
+template <class O> inline void Split(typename O::V a, typename O::V b, typename O::V& re, typename O::V& im);
+template <> inline void Split<VF>(__m128 a, __m128 b, __m128& re, __m128& im) {
+    re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+}
+template <> inline void Split<VD>(__m128d a, __m128d b, __m128d& re, __m128d& im) {
+    re = _mm_unpacklo_pd(a, b);
+    im = _mm_unpackhi_pd(a, b);
+}
+
 template <class T> IppStatus Forward(const T* src, T* dst, const void* spec, Ipp8u* buf) {
     if (!src || !dst) return ippStsNullPtrErr;
     const TSpec<T>* sp = CheckSpec<T>(spec);
@@ -413,7 +430,29 @@ template <class T> IppStatus Forward(const T* src, T* dst, const void* spec, Ipp
     dst[N - 1] = (xr[0] - xi[0]) * sc;
     const T* wr = sp->PostRe;
     const T* wi = sp->PostIm;
-    for (int k = 1; k <= M / 2; ++k) {
+    int k = 1;
+    {
+        // L bins k.. at a time, with their mirror bins M - k.. read and written reversed.
+        using V = typename O::V;
+        const V vh = O::set(h);
+        for (; k + O::L - 1 <= M / 2 - 1; k += O::L) {
+            const int j0 = M - k - (O::L - 1); // lowest mirror bin of the block
+            const V ar = O::ld(xr + k), ai = O::ld(xi + k);
+            const V br = O::rev(O::ld(xr + j0)), bi = O::rev(O::ld(xi + j0));
+            const V er = O::add(ar, br), ei = O::sub(ai, bi);
+            const V odr = O::add(ai, bi), odi = O::sub(br, ar);
+            const V w_r = O::ld(wr + k), w_i = O::ld(wi + k);
+            const V tr = O::sub(O::mul(w_r, odr), O::mul(w_i, odi));
+            const V ti = O::add(O::mul(w_r, odi), O::mul(w_i, odr));
+            const V kr = O::mul(O::add(er, tr), vh), ki = O::mul(O::add(ei, ti), vh);
+            O::st(dst + 2 * k - 1, O::lo(kr, ki));
+            O::st(dst + 2 * k - 1 + O::L, O::hi(kr, ki));
+            const V jr = O::rev(O::mul(O::sub(er, tr), vh)), ji = O::rev(O::mul(O::sub(ti, ei), vh));
+            O::st(dst + 2 * j0 - 1, O::lo(jr, ji));
+            O::st(dst + 2 * j0 - 1 + O::L, O::hi(jr, ji));
+        }
+    }
+    for (; k <= M / 2; ++k) {
         const int j = M - k;
         const T ar = xr[k], ai = xi[k], br = xr[j], bi = xi[j];
         const T er = ar + br, ei = ai - bi; // twice the even part
@@ -446,7 +485,31 @@ template <class T> IppStatus Inverse(const T* src, T* dst, const void* spec, Ipp
     const T* wi = sp->PostIm;
     xr[0] = src[0] + src[N - 1];
     xi[0] = src[0] - src[N - 1];
-    for (int k = 1; k <= M / 2; ++k) {
+    int k = 1;
+    {
+        using V = typename O::V;
+        for (; k + O::L - 1 <= M / 2 - 1; k += O::L) {
+            const int j0 = M - k - (O::L - 1);
+            // Split the interleaved pairs of bins k.. and of the mirror bins.
+            const V a0 = O::ld(src + 2 * k - 1), a1 = O::ld(src + 2 * k - 1 + O::L);
+            const V b0 = O::ld(src + 2 * j0 - 1), b1 = O::ld(src + 2 * j0 - 1 + O::L);
+            V ar, ai, br, bi;
+            Split<O>(a0, a1, ar, ai);
+            Split<O>(b0, b1, br, bi);
+            br = O::rev(br);
+            bi = O::rev(bi);
+            const V er = O::add(ar, br), ei = O::sub(ai, bi);
+            const V dr = O::sub(ar, br), di = O::add(ai, bi);
+            const V w_r = O::ld(wr + k), w_i = O::ld(wi + k);
+            const V odr = O::add(O::mul(dr, w_r), O::mul(di, w_i));
+            const V odi = O::sub(O::mul(di, w_r), O::mul(dr, w_i));
+            O::st(xr + k, O::sub(er, odi));
+            O::st(xi + k, O::add(ei, odr));
+            O::st(xr + j0, O::rev(O::add(er, odi)));
+            O::st(xi + j0, O::rev(O::sub(odr, ei)));
+        }
+    }
+    for (; k <= M / 2; ++k) {
         const int j = M - k;
         const T ar = src[2 * k - 1], ai = src[2 * k], br = src[2 * j - 1], bi = src[2 * j];
         const T er = ar + br, ei = ai - bi;

@@ -75,6 +75,30 @@ TEST_F(QuorinSignal, MathAndThresholds) {
     EXPECT_FLOAT_EQ(at[1], float(3 * kPi / 4));
     EXPECT_FLOAT_EQ(at[2], float(-3 * kPi / 4));
     EXPECT_EQ(at[3], 0);
+    // Over a grid of all quadrants, zeros of both signs, infinities and NaN.
+    std::vector<float> gy, gx;
+    const float vals[] = {0.0f, -0.0f, 1e-30f, -3e-7f, 0.3f, -0.41421f, 0.41422f, 1, -1, 2.5f, -7e5f, 3e30f,
+                          INFINITY, -INFINITY, NAN};
+    for (float a : vals)
+        for (float b : vals) {
+            gy.push_back(a);
+            gx.push_back(b);
+        }
+    for (int k = 0; k < 2000; ++k) {
+        gy.push_back(float(std::sin(k * 0.731) * std::exp(std::sin(k * 0.11) * 8)));
+        gx.push_back(float(std::cos(k * 0.377) * std::exp(std::cos(k * 0.13) * 8)));
+    }
+    std::vector<float> ga(gy.size());
+    ippsAtan2_32f_A21(gy.data(), gx.data(), ga.data(), int(gy.size()));
+    for (size_t k = 0; k < gy.size(); ++k) {
+        const double ref = std::atan2(double(gy[k]), double(gx[k]));
+        if (std::isnan(ref)) {
+            ASSERT_TRUE(std::isnan(ga[k])) << k;
+            continue;
+        }
+        ASSERT_NEAR(ga[k], ref, 5e-7 * std::max(1.0, std::abs(ref))) << gy[k] << " " << gx[k];
+        ASSERT_EQ(std::signbit(ga[k]), std::signbit(ref)) << gy[k] << " " << gx[k];
+    }
     float t[4] = {-1, 0.5f, 2, 3};
     ippsThreshold_LT_32f_I(t, 4, 0);
     EXPECT_EQ(t[0], 0);

@@ -1,6 +1,8 @@
 // portable: the signal entries of the stand-in primitive library: vector
 // arithmetic, conversions, mathematical functions, statistics, complex parts,
 // thresholds, the Kaiser window and the real FFT.
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -199,9 +201,48 @@ IppStatus ippsSqr_32f(const Ipp32f* s, Ipp32f* d, int len) {
     return ippStsNoErr;
 }
 
+// atan2 four at a time: the angle of the smaller over the larger magnitude,
+// reduced below tan(pi/8) and evaluated by a minimax polynomial (about 2e-7
+// relative error), then moved to its octant and quadrant. Lanes with an
+// infinite or NaN input take the library function.
 IppStatus ippsAtan2_32f_A21(const Ipp32f* y, const Ipp32f* x, Ipp32f* d, Ipp32s len) {
     QS_CHECK3(y, x, d, len);
-    for (int i = 0; i < len; ++i) d[i] = std::atan2(y[i], x[i]);
+    const __m128 signMask = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), inf = _mm_set1_ps(INFINITY);
+    const __m128 tanPi8 = _mm_set1_ps(0.41421356237f), pi4 = _mm_set1_ps(0.78539816340f);
+    const __m128 pi2 = _mm_set1_ps(1.57079632679f), pi = _mm_set1_ps(3.14159265359f);
+    const __m128 c0 = _mm_set1_ps(8.05374449538e-2f), c1 = _mm_set1_ps(-1.38776856032e-1f);
+    const __m128 c2 = _mm_set1_ps(1.99777106478e-1f), c3 = _mm_set1_ps(-3.33329491539e-1f);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m128 vy = _mm_loadu_ps(y + i), vx = _mm_loadu_ps(x + i);
+        const __m128 ay = _mm_andnot_ps(signMask, vy), ax = _mm_andnot_ps(signMask, vx);
+        // Not below infinity (so also NaN): the exact function for this group.
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmpnlt_ps(ax, inf), _mm_cmpnlt_ps(ay, inf)))) {
+            for (int k = i; k < i + 4; ++k) d[k] = std::atan2(y[k], x[k]);
+            continue;
+        }
+        const __m128 swap = _mm_cmpgt_ps(ay, ax);
+        const __m128 num = _mm_or_ps(_mm_and_ps(swap, ax), _mm_andnot_ps(swap, ay));
+        const __m128 den = _mm_or_ps(_mm_and_ps(swap, ay), _mm_andnot_ps(swap, ax));
+        // 0 / 0 (both inputs zero) gives the angle 0 before the quadrant step.
+        const __m128 nz = _mm_cmpgt_ps(den, _mm_setzero_ps());
+        __m128 t = _mm_and_ps(nz, _mm_div_ps(num, _mm_or_ps(den, _mm_andnot_ps(nz, one))));
+        const __m128 big = _mm_cmpgt_ps(t, tanPi8);
+        const __m128 red = _mm_div_ps(_mm_sub_ps(t, one), _mm_add_ps(t, one));
+        t = _mm_or_ps(_mm_and_ps(big, red), _mm_andnot_ps(big, t));
+        const __m128 z = _mm_mul_ps(t, t);
+        __m128 p = _mm_add_ps(_mm_mul_ps(c0, z), c1);
+        p = _mm_add_ps(_mm_mul_ps(p, z), c2);
+        p = _mm_add_ps(_mm_mul_ps(p, z), c3);
+        p = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, z), t), t);
+        __m128 r = _mm_add_ps(_mm_and_ps(big, pi4), p);
+        r = _mm_or_ps(_mm_and_ps(swap, _mm_sub_ps(pi2, r)), _mm_andnot_ps(swap, r));
+        const __m128 xneg = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(vx), 31));
+        r = _mm_or_ps(_mm_and_ps(xneg, _mm_sub_ps(pi, r)), _mm_andnot_ps(xneg, r));
+        r = _mm_or_ps(r, _mm_and_ps(signMask, vy));
+        _mm_storeu_ps(d + i, r);
+    }
+    for (; i < len; ++i) d[i] = std::atan2(y[i], x[i]);
     return ippStsNoErr;
 }
 
