@@ -267,7 +267,7 @@ public:
     // Margins hold left, top, right and bottom; negative values cut.
     void Expand(const TRect& Margins, Int32 Mode, TPixel Color);
     void FillBorder(const TRect& Margins, Int32 Mode, TPixel Color);
-    void CropEmptyBorders();
+    void CropEmptyBorders(Int32 Flag = 0);
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     // SrcRect in pixel coordinates of the store.
     void DrawToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect);
@@ -425,6 +425,7 @@ public:
     // Left, top, width and height of a frame, kept inside the bitmap.
     void FrameBounds(Int32 Index, Int32& Left, Int32& Top, Int32& Width, Int32& Height);
     TRect FrameRect(Int32 Index);
+    void FrameRect(TRect& R, Int32 Index) { R = FrameRect(Index); }
     Int32 FrameWidth();
     // Draws by DrawMode: per-pixel alpha for dmAlphaBlend at 32 bits, else a copy.
     void DrawTo(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect);

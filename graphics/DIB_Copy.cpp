@@ -169,7 +169,7 @@ void TDIB::FillBorder(const TRect& Margins, Int32 Mode, TPixel Color) {
     for (Int32 y = h - b; y < h; ++y) std::memcpy(PixelAddress(-ox, y - oy), PixelAddress(-ox, h - b - 1 - oy), n);
 }
 
-void TDIB::CropEmptyBorders() {
+void TDIB::CropEmptyBorders(Int32) {
     if (FBitCount != 32 || GetEmpty()) return;
     auto pixel = [&](Int32 x, Int32 y) {
         Cardinal v;

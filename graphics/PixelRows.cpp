@@ -1,6 +1,8 @@
 // portable: row routines under the bitmap fills, blends, gradients and glows.
 #include "PixelRows.h"
 
+#include "IppEntries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -191,7 +193,19 @@ void FillPixelsSSE(Cardinal* Dst, Cardinal Value, UInt64 Count) {
 }
 
 void FillPixelsLib(Cardinal* Dst, Cardinal Value, UInt64 Count) {
-    std::fill_n(Dst, Count, Value);
+    if (!ippsSet_32s) {
+        // before the primitive library is bound
+        FillPixelsSSE(Dst, Value, Count);
+        return;
+    }
+    // The library counts in int: long runs go in pieces.
+    constexpr UInt64 piece = UInt64(1) << 30;
+    while (Count > 0) {
+        const UInt64 n = Count < piece ? Count : piece;
+        ippsSet_32s(static_cast<Ipp32s>(Value), reinterpret_cast<Ipp32s*>(Dst), static_cast<int>(n));
+        Dst += n;
+        Count -= n;
+    }
 }
 
 TFillPixelsProc FillPixels = FillPixelsSSE;

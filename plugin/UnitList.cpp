@@ -1,6 +1,7 @@
 #include "UnitList.h"
 
 #include "AllTools.h"
+#include "BmpLists.h"
 #include "DIB.h"
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
@@ -58,8 +59,9 @@ const TUnit Units[] = {
     {"SoundProcs", InitSoundProcs, nullptr},
     // Fill routine chosen by processor feature.
     {"PixelRows", InitFillRoutines, nullptr},
-    // Bitmap unit: scratch pool, factory look-up again; -- image-strip class, gamma tables
+    // Bitmap unit: scratch pool, factory look-up again, image-strip class (gamma tables are static)
     {"DIBmp", InitDIBmp, DoneDIBmp},
+    {"DIBmp strips", RegisterDIBmpClass, UnregisterDIBmpClass},
     // Registered host window messages; the timers' window goes at unload.
     {"GenericTransport", GenericTransportInit, nullptr},
     {"QuickTimers", QuickTimersInit, QuickTimersDone},

@@ -312,3 +312,10 @@ TEST_F(DIBCopy, PrimitivesFollowTheOriginAndSkipOtherDepths) {
     p->DrawWaveColumn(2, 0, 0, 8, 8, 0xFFFFFFFF, 0, 256);
     EXPECT_EQ(p->PixelAddress(3, 3)[0], 0);
 }
+
+TEST_F(DIBCopy, StripClassRegisteredForTheClipboardFormat) {
+    RegisterDIBmpClass();
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_DIB));
+    UnregisterDIBmpClass();
+    EXPECT_FALSE(TPicture::SupportsClipboardFormat(CF_DIB));
+}

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DSP_IPP.h"
+#include "PixelRows.h"
 
 // The 8-bit image entries of the stand-in library, reached through the binding.
 class QuorinImage : public testing::Test {
@@ -107,4 +108,13 @@ TEST_F(QuorinImage, PremulMirrorAndGrey) {
     EXPECT_EQ(ippiRGBToGray_8u_AC4C1R(rgba, 8, grey, 2, IppiSize{2, 1}), ippStsNoErr);
     EXPECT_EQ(grey[0], 255);
     EXPECT_EQ(grey[1], 76); // 0.299 * 255
+}
+
+TEST_F(QuorinImage, FillPixelsThroughTheLibraryMatchesTheOwnRoutine) {
+    for (UInt64 n : {1ull, 16ull, 17ull, 1000ull}) {
+        std::vector<Cardinal> a(n + 1, 3), b(n + 1, 3);
+        FillPixelsLib(a.data(), 0x80FF0102, n);
+        FillPixelsSSE(b.data(), 0x80FF0102, n);
+        EXPECT_EQ(a, b);
+    }
 }

@@ -69,6 +69,21 @@ IppStatus CopyBytes(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
     return ippStsNoErr;
 }
 
+// N bytes of every pixel of SrcC bytes into pixels of DstC bytes; the other
+// destination bytes stay.
+template <int SrcC, int DstC, int N>
+IppStatus CopyPixels(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize roi) {
+    if (!src || !dst) return ippStsNullPtrErr;
+    if (IppStatus s = CheckRoi(roi)) return s;
+    for (int y = 0; y < roi.height; ++y) {
+        const Ipp8u* s = Row(src, srcStep, y);
+        Ipp8u* d = Row(dst, dstStep, y);
+        for (int x = 0; x < roi.width; ++x)
+            std::memmove(d + DstC * x, s + SrcC * x, N);
+    }
+    return ippStsNoErr;
+}
+
 template <int C>
 IppStatus CopyBorder(const Ipp8u* src, int srcStep, IppiSize srcRoi, Ipp8u* dst, int dstStep, IppiSize dstRoi,
                      int top, int left, const Ipp8u* value) {
@@ -161,15 +176,7 @@ QUORIN_API IppStatus ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8
 // One channel into the channel of a four-channel image that pDst points at.
 QUORIN_API IppStatus ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                        IppiSize roiSize) {
-    if (!pSrc || !pDst) return ippStsNullPtrErr;
-    if (IppStatus s = CheckRoi(roiSize)) return s;
-    for (int y = 0; y < roiSize.height; ++y) {
-        const Ipp8u* s = Row(pSrc, srcStep, y);
-        Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x)
-            d[4 * x] = s[x];
-    }
-    return ippStsNoErr;
+    return CopyPixels<1, 4, 1>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 QUORIN_API IppStatus ippiCopy_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
@@ -190,28 +197,12 @@ QUORIN_API IppStatus ippiCopy_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, 
 // Three channels into the colour channels of four; the destination alpha stays.
 QUORIN_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                         IppiSize roiSize) {
-    if (!pSrc || !pDst) return ippStsNullPtrErr;
-    if (IppStatus s = CheckRoi(roiSize)) return s;
-    for (int y = 0; y < roiSize.height; ++y) {
-        const Ipp8u* s = Row(pSrc, srcStep, y);
-        Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x)
-            std::memcpy(d + 4 * x, s + 3 * x, 3);
-    }
-    return ippStsNoErr;
+    return CopyPixels<3, 4, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 QUORIN_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                         IppiSize roiSize) {
-    if (!pSrc || !pDst) return ippStsNullPtrErr;
-    if (IppStatus s = CheckRoi(roiSize)) return s;
-    for (int y = 0; y < roiSize.height; ++y) {
-        const Ipp8u* s = Row(pSrc, srcStep, y);
-        Ipp8u* d = Row(pDst, dstStep, y);
-        for (int x = 0; x < roiSize.width; ++x)
-            std::memmove(d + 3 * x, s + 4 * x, 3);
-    }
-    return ippStsNoErr;
+    return CopyPixels<4, 3, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 QUORIN_API IppStatus ippiCopyConstBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
