@@ -1,10 +1,6 @@
-// The FFT filter's debug message through the application's message box.
+// The FFT filter's debug message through the system helpers' message box.
 #include "DSP_FFTFilter.h"
 
-#include "Forms.h"
+#include "QuickSysUtils.h"
 
-#include <windows.h>
-
-void FFTFilterDebugMessage(const String& Text) {
-    if (Application) Application->MessageBox(Text, L"Debug", MB_ICONINFORMATION);
-}
+void FFTFilterDebugMessage(const String& Text) { DebugMessage(Text, true); }

@@ -3,6 +3,7 @@
 #include "WAVClipboard.h"
 
 #include "Classes.h"
+#include "QuickSysUtils.h"
 #include "WAV.h"
 #include "WAVFile.h"
 
@@ -117,11 +118,10 @@ void CopyWAVToClipboard(TWAVSample* Sample, Int32 First, Int32 Last, Int32 Flags
     SaveWAVToStream(Sample, stream.get(), First, Last, Flags, false);
     if (SetClipboardStream(CF_WAVE, stream.get())) return;
     try {
-        wchar_t temp[MAX_PATH + 1];
-        const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        if (n == 0 || n > MAX_PATH) return;
+        const String temp = GetTempDir();
+        if (temp.empty()) return;
         if (CF_AudioClipboardFile == 0) CF_AudioClipboardFile = RegisterClipboardFormatW(L"Audio clipboard file");
-        const String path = String(temp, n) + L"Audio clipboard.wav";
+        const String path = temp + L"Audio clipboard.wav";
         stream->SaveToFile(path);
         stream->Clear();
         Byte record[268] = {};
