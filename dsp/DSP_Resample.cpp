@@ -325,7 +325,8 @@ Int32 TResampler::Process(Single* Out, Int32 Count, bool AsStereo) {
 }
 
 Int32 TResampler::ProduceFromElastique(Single* Out, Int32 Count, bool AsStereo) {
-    if (!FLoop && FPos > std::min(static_cast<double>(FLoopEnd) + FTailFrames, static_cast<double>(FEnd))) {
+    const double length = FSource ? FSource->Length : FEnd;
+    if (!FLoop && FPos > std::min(static_cast<double>(FLoopEnd) + FTailFrames, length)) {
         if (FPadEnd) {
             const size_t n = static_cast<size_t>(Count) * ((AsStereo || FChannels == 2) ? 2 : 1);
             std::memset(Out, 0, n * sizeof(Single));
