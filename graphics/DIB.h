@@ -301,6 +301,26 @@ public:
     void DrawBlurred(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, TPoint MaskSize, Int32 BorderType);
 
     // --- Files, streams and clipboard (DIB_Files.cpp)
+    // Device-independent bitmap data: the header block, then the pixels.
+    void ReadData(TStream* Stream) override;
+    void WriteData(TStream* Stream) override;
+    // BMP files: a 14-byte file header before the bitmap data.
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    // CF_DIB in a moveable global block.
+    void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) override;
+    void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) override;
+    // By extension: .BMP and .DIB, .PNG, .TGA, else the picture loader.
+    void LoadFromFile(const String& FileName) override;
+    // .PNG writes a PNG, anything else a BMP file.
+    void SaveToFile(const String& FileName) override;
+    void LoadPNG(TStream* Stream);
+    // Flags bit 0: store without compression.
+    void SavePNG(TStream* Stream, Int32 Flags);
+    void LoadPNGFile(const String& FileName);
+    void SavePNGFile(const String& FileName, Int32 Flags);
+    // Uncompressed true-colour TGA files of 16, 24 and 32 bits.
+    void LoadTGA(const String& FileName);
 
     // --- Vector drawing (DIB_Vector.cpp). Coordinates are logical. The
     // pivot transforms append to the renderer's present transform; the

@@ -1,5 +1,6 @@
 // Start-up and close of the bitmap units.
 #include "DIB.h"
+#include "DIB_Files.h"
 
 void InitFillRoutines() {
     // AVX with the operating system saving its state; both routines store the same values.
@@ -12,9 +13,11 @@ void InitDIBmp() {
     PaletteManager();
     CreateScratchPool();
     LookUpRendererFactory();
+    RegisterDIBPictureFormats();
 }
 
 void DoneDIBmp() {
+    UnregisterDIBPictureFormats();
     DestroyScratchPool();
     FinalizeDIBStores();
 }
