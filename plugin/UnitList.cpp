@@ -8,6 +8,7 @@
 #include "DSP_Smoothing.h"
 #include "HNLibrary.h"
 #include "QuickAnimTimer.h"
+#include "QuickCursors.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
 #include "QuickSysUtils.h"
@@ -71,7 +72,8 @@ const TUnit Units[] = {
     // -- touch input
     {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
     // -- GUI settings and cursor set
-    // -- cursor set once more (QuickCursors)
+    // Cursor set once more; its close gives the system cursors back.
+    {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // -- plug-in helper and idle handler
