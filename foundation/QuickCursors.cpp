@@ -6,10 +6,10 @@
 #include "Forms.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
+#include "TouchTools.h"
 
 Int32 CursorWidth = 0;
 Int32 CursorHeight = 0;
-bool (*CursorSetTouchInput)() = nullptr;
 TGlyphCursorDrawer GlyphCursorDrawer = nullptr;
 
 namespace {
@@ -39,7 +39,7 @@ void ComputeCursorSize() {
 
 wchar_t CursorGlyph(Int32 Index) {
     if (Index >= 200 && Index <= 213) return OwnGlyphs[Index - 200];
-    if (Index == 0 && CursorSetTouchInput && CursorSetTouchInput()) return L'u';
+    if (Index == 0 && InputDeviceType == 1) return L'u';
     if (Index >= -22 && Index <= 0) return StandardGlyphs[Index + 22];
     return 0;
 }

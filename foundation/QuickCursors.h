@@ -17,8 +17,6 @@ void ComputeCursorSize();
 // The glyph of the cursor font for a screen cursor index, 0 for none. Index 0
 // is the arrow, or the touch glyph while the input device is a touch screen.
 wchar_t CursorGlyph(Int32 Index);
-// Whether the input device is a touch screen; installed by the touch unit.
-extern bool (*CursorSetTouchInput)();
 
 // The cursor font, made on first use.
 TQuickFont* CursorFont();

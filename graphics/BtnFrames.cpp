@@ -217,7 +217,9 @@ Int32 BorderFlagsWidth(TQuickBorderStyleEx Flags) {
 }
 
 // ---------------------------------------------------------------------------
-// Classic frames, drawn with bitmap fills in place of GDI
+// Classic frames, drawn with bitmap fills in place of GDI. GDI would leave
+// the alpha byte at 0, which is no valid premultiplied pixel: the painters
+// draw every colour opaque.
 
 namespace {
 
@@ -246,10 +248,12 @@ struct TClassicPainter {
         }
     }
     bool Ok() const { return S.Drawable() && !S.ClipEmpty(); }
+    // Every colour is drawn opaque, except 0, the transparent black of FS_ZevFlat2.
+    static Cardinal Solid(Cardinal C) { return C ? C | 0xFF000000u : 0; }
     void Fill(Int32 l, Int32 t, Int32 r, Int32 b, Cardinal C) {
-        if (l < r && t < b) raster::FillRect(S, TRect{l, t, r, b}, C, 256);
+        if (l < r && t < b) raster::FillRect(S, TRect{l, t, r, b}, Solid(C), 256);
     }
-    void Pixel(Int32 x, Int32 y, Cardinal C) { raster::PlotClipped(S, x, y, C); }
+    void Pixel(Int32 x, Int32 y, Cardinal C) { raster::PlotClipped(S, x, y, Solid(C)); }
     // Top row and left column in A, then bottom row and right column in B.
     void Bevel(Cardinal A, Cardinal Bc) {
         if (L >= R || T >= B) return;
@@ -268,7 +272,7 @@ struct TClassicPainter {
     void FillAll(Cardinal C) { Fill(L, T, R, B, C); }
     void Frame(Int32 l, Int32 t, Int32 r, Int32 b, Cardinal C, Int32 W = 1) {
         if (l >= r || t >= b) return;
-        raster::FrameRect(S, TRect{l, t, r, b}, C, 256, W);
+        raster::FrameRect(S, TRect{l, t, r, b}, Solid(C), 256, W);
     }
     void Gradient(Int32 l, Int32 t, Int32 r, Int32 b, Cardinal Bottom, Cardinal Top) {
         const Int32 c = b - t - 1;
@@ -276,10 +280,11 @@ struct TClassicPainter {
         for (Int32 i = 0; i < b - t; ++i) Fill(l, t + i, r, t + i + 1, Px(ColorBlend(Bottom, Top, UInt64(i * 256 / c))));
     }
 
-    // The raised body of the 3D styles; Opq: opaque colours, black transparent.
-    void RaisedBody(const TColorShades& Sh, bool Down, bool Opq) {
-        auto col = [Opq](Cardinal C) { return Opq ? Opaque(C) : Px(C); };
-        const Cardinal black = Opq ? 0u : 0u;
+    // The raised body of the 3D styles; ClearBlack: its black lines are
+    // transparent black (the bitmap form of FS_ZevFlat2).
+    void RaisedBody(const TColorShades& Sh, bool Down, bool ClearBlack) {
+        auto col = [](Cardinal C) { return Opaque(C); };
+        const Cardinal black = ClearBlack ? 0u : OpaqueBlack;
         Int32 a = Round((B - T - 3) / 2.0);
         if (Down) {
             Fill(L, T, L + 1, B, col(Sh.Darker));
@@ -342,7 +347,7 @@ void DrawClassicFrame(Byte Style, TDIB* DIB, const TRect& Rect, const TColorShad
     switch (Style) {
     case FS_Zev3D:
     case FS_Zev3D2:
-        p.Frame(p.L, p.T, p.R, p.B, 0);
+        p.Frame(p.L, p.T, p.R, p.B, OpaqueBlack);
         if (down) {
             p.Inset();
         } else {
@@ -362,8 +367,8 @@ void DrawClassicFrame(Byte Style, TDIB* DIB, const TRect& Rect, const TColorShad
             p.FillAll(Opaque(Sh.Color));
             p.Pixel(p.R, p.B, Px(Sh.Shade(0.55f)));
         } else if (Style == FS_ZevFlat) {
-            p.Fill(p.L, p.T, p.L + 1, p.B, 0);
-            p.Fill(p.L, p.T, p.R, p.T + 1, 0);
+            p.Fill(p.L, p.T, p.L + 1, p.B, OpaqueBlack);
+            p.Fill(p.L, p.T, p.R, p.T + 1, OpaqueBlack);
             ++p.L;
             ++p.T;
             // FrameAndFillDC: a Darker frame, then the face inside it.
@@ -384,8 +389,8 @@ void DrawClassicFrame(Byte Style, TDIB* DIB, const TRect& Rect, const TColorShad
         break;
     case FS_ZevGradient:
         if (!down) {
-            p.Fill(p.L, p.B - 1, p.R, p.B, 0);
-            p.Fill(p.R - 1, p.T, p.R, p.B, 0);
+            p.Fill(p.L, p.B - 1, p.R, p.B, OpaqueBlack);
+            p.Fill(p.R - 1, p.T, p.R, p.B, OpaqueBlack);
             --p.R;
             --p.B;
             p.Bevel(Px(Sh.Lighter), Px(Sh.Darker));
@@ -395,7 +400,7 @@ void DrawClassicFrame(Byte Style, TDIB* DIB, const TRect& Rect, const TColorShad
             p.Gradient(p.L, p.T, p.R, p.B, Sh.Shade(-0.1f), Sh.Shade(0.55f));
             p.Pixel(p.R, p.B, Px(Sh.Shade(0.5f)));
         } else {
-            p.Frame(p.L, p.T, p.R, p.B, 0);
+            p.Frame(p.L, p.T, p.R, p.B, OpaqueBlack);
             p.Fill(p.L + 1, p.T + 1, p.L + 2, p.B - 1, Px(Sh.Darker));
             p.Fill(p.L + 1, p.T + 1, p.R - 1, p.T + 2, Px(Sh.Darker));
             p.Gradient(p.L + 2, p.T + 2, p.R - 1, p.B - 1, Sh.Shade(-0.5f), Sh.Shade(0.5f));
@@ -416,8 +421,8 @@ void DrawClassicFrame(Byte Style, TDIB* DIB, const TRect& Rect, const TColorShad
             p.Bevel(Px(Sh.Lighter), Px(Sh.Darker));
             p.Inset();
         } else {
-            p.Fill(p.L, p.T, p.L + 1, p.B, 0);
-            p.Fill(p.L, p.T, p.R, p.T + 1, 0);
+            p.Fill(p.L, p.T, p.L + 1, p.B, OpaqueBlack);
+            p.Fill(p.L, p.T, p.R, p.T + 1, OpaqueBlack);
             ++p.L;
             ++p.T;
         }
@@ -449,10 +454,10 @@ void DrawClassicFrame(Byte Style, TDIB* DIB, const TRect& Rect, const TColorShad
         p.Glass(Sh, down);
         break;
     case FS_Glass2:
-        p.Bevel(Px(Sh.Shade(0.7f)), 0);
+        p.Bevel(Px(Sh.Shade(0.7f)), OpaqueBlack);
         p.Pixel(p.L, p.T, Px(Sh.Shade(2)));
         p.Inset();
-        p.Bevel(0, Px(Sh.Shade(-0.7f)));
+        p.Bevel(OpaqueBlack, Px(Sh.Shade(-0.7f)));
         p.Inset();
         p.Pixel(p.R, p.B, Px(Sh.Color));
         p.FillAll(OpaqueBlack);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "QuickControlHooks.h"
 #include "QuickFont.h"
 
 HCURSOR CreateCursorFromDIB(TDIB* Bitmap, Int32 Width, Int32 Height, TPoint Hotspot) {
@@ -73,7 +74,13 @@ HCURSOR DrawGlyphCursor(TQuickFont* Font, wchar_t Glyph, TColor Color, const TGl
     return cursor;
 }
 
-void InstallGlyphCursorDrawer() { GlyphCursorDrawer = DrawGlyphCursor; }
+// The set can be built once something can draw it.
+void InstallGlyphCursorDrawer() {
+    GlyphCursorDrawer = DrawGlyphCursor;
+    BuildCursorSetHook = BuildCursorSet;
+}
+
 void RemoveGlyphCursorDrawer() {
     if (GlyphCursorDrawer == DrawGlyphCursor) GlyphCursorDrawer = nullptr;
+    if (BuildCursorSetHook == BuildCursorSet) BuildCursorSetHook = nullptr;
 }

@@ -140,6 +140,17 @@ struct TCorners {
 Int32 CornerRadius(const TRect& rc, Int32 radius) {
     return std::max(0, std::min(radius, std::min(rc.Width(), rc.Height()) / 2));
 }
+
+// Runs f (corner index, its r x r box, whether it is rounded) for the four corners,
+// each with the clip narrowed to the corner's box and restored afterwards.
+template <typename F>
+void EachCorner(TSurface& s, const TCorners& k, bool tl, bool tr, bool bl, bool br, F f) {
+    const bool round[4] = {tl, tr, bl, br};
+    for (Int32 i = 0; i < 4; ++i) {
+        const TRect box = k.Box(i);
+        WithClip(s, box, [&] { f(i, box, round[i]); });
+    }
+}
 } // namespace
 
 void FillRoundRect(TSurface& s, const TRect& rc, Int32 radius, TPixel color, Int32 opacity, bool tl, bool tr,
@@ -152,14 +163,10 @@ void FillRoundRect(TSurface& s, const TRect& rc, Int32 radius, TPixel color, Int
     FillRect(s, {L + r, B - r, R - r, B}, color, opacity);
     if (r <= 0) return;
     const TCorners k{L, T, R, B, r};
-    const bool round[4] = {tl, tr, bl, br};
-    for (Int32 i = 0; i < 4; ++i) {
-        const TRect box = k.Box(i);
-        WithClip(s, box, [&] {
-            if (round[i]) Disc(s, k.Cx(i), k.Cy(i), 0, float(r + 1), color, opacity / 256.0f);
-            else FillRect(s, box, color, opacity);
-        });
-    }
+    EachCorner(s, k, tl, tr, bl, br, [&](Int32 i, const TRect& box, bool round) {
+        if (round) Disc(s, k.Cx(i), k.Cy(i), 0, float(r + 1), color, opacity / 256.0f);
+        else FillRect(s, box, color, opacity);
+    });
 }
 
 void FrameRoundRect(TSurface& s, const TRect& rc, Int32 radius, Int32 th, TPixel color, Int32 opacity, bool tl,
@@ -180,27 +187,23 @@ void FrameRoundRect(TSurface& s, const TRect& rc, Int32 radius, Int32 th, TPixel
     if (m < th) FillRect(s, {L, std::max(T, B - th), R, B - m}, color, opacity);
     if (r <= 0) return;
     const TCorners k{L, T, R, B, r};
-    const bool round[4] = {tl, tr, bl, br};
-    for (Int32 i = 0; i < 4; ++i) {
-        const TRect box = k.Box(i);
-        WithClip(s, box, [&] {
-            if (round[i]) {
-                Disc(s, k.Cx(i), k.Cy(i), float(r + 1 - th), float(r + 1), color, opacity / 256.0f);
-                return;
-            }
-            // Square corner: the band along the outer row, then the one along the outer column.
-            const bool bottom = (i & 2) != 0, right = (i & 1) != 0;
-            const TRect rowBand = bottom ? TRect{box.Left, box.Bottom - th, box.Right, box.Bottom}
-                                         : TRect{box.Left, box.Top, box.Right, box.Top + th};
-            const TRect colBand = right ? TRect{box.Right - th, box.Top, box.Right, box.Bottom}
-                                        : TRect{box.Left, box.Top, box.Left + th, box.Bottom};
-            FillRect(s, rowBand, color, opacity);
-            TRect rest = colBand;
-            if (bottom) rest.Bottom = std::min(rest.Bottom, rowBand.Top);
-            else rest.Top = std::max(rest.Top, rowBand.Bottom);
-            FillRect(s, rest, color, opacity);
-        });
-    }
+    EachCorner(s, k, tl, tr, bl, br, [&](Int32 i, const TRect& box, bool round) {
+        if (round) {
+            Disc(s, k.Cx(i), k.Cy(i), float(r + 1 - th), float(r + 1), color, opacity / 256.0f);
+            return;
+        }
+        // Square corner: the band along the outer row, then the one along the outer column.
+        const bool bottom = (i & 2) != 0, right = (i & 1) != 0;
+        const TRect rowBand = bottom ? TRect{box.Left, box.Bottom - th, box.Right, box.Bottom}
+                                     : TRect{box.Left, box.Top, box.Right, box.Top + th};
+        const TRect colBand = right ? TRect{box.Right - th, box.Top, box.Right, box.Bottom}
+                                    : TRect{box.Left, box.Top, box.Left + th, box.Bottom};
+        FillRect(s, rowBand, color, opacity);
+        TRect rest = colBand;
+        if (bottom) rest.Bottom = std::min(rest.Bottom, rowBand.Top);
+        else rest.Top = std::max(rest.Top, rowBand.Bottom);
+        FillRect(s, rest, color, opacity);
+    });
 }
 
 void GradientRoundRect(TSurface& s, const TRect& rc, Int32 radius, TPixel c1, TPixel c2, Int32 opacity, bool tl,
@@ -214,16 +217,12 @@ void GradientRoundRect(TSurface& s, const TRect& rc, Int32 radius, TPixel c1, TP
     GradientRect(s, {L, T + r, R, B - r}, ct, cb, opacity, 1);
     if (r <= 0) return;
     const TCorners k{L, T, R, B, r};
-    const bool round[4] = {tl, tr, bl, br};
-    for (Int32 i = 0; i < 4; ++i) {
-        const TRect box = k.Box(i);
+    EachCorner(s, k, tl, tr, bl, br, [&](Int32 i, const TRect&, bool round) {
         const bool bottom = (i & 2) != 0;
-        WithClip(s, box, [&] {
-            if (round[i]) Disc(s, k.Cx(i), k.Cy(i), 0, float(r + 1), bottom ? cb : ct, opacity / 256.0f);
-            else if (bottom) GradientRect(s, s.Clip, cb, c2, opacity, 1);
-            else GradientRect(s, s.Clip, c1, ct, opacity, 1);
-        });
-    }
+        if (round) Disc(s, k.Cx(i), k.Cy(i), 0, float(r + 1), bottom ? cb : ct, opacity / 256.0f);
+        else if (bottom) GradientRect(s, s.Clip, cb, c2, opacity, 1);
+        else GradientRect(s, s.Clip, c1, ct, opacity, 1);
+    });
 }
 
 void Glow(const TSurface& s, Single X, Single Y, Single Ri, Single Ro, TPixel color, Single opacity, Single F) {

@@ -270,29 +270,30 @@ void MultiplyRect(const TSurface& s, TRect r, Single factor) {
     }
 }
 
-void PremultiplyRect(const TSurface& s, const TRect& rect) {
-    TRect r = rect;
+namespace {
+// Runs f on every 32-bit pixel of the rectangle, limited to the bitmap (not the clip).
+template <typename F> void EachPixel32(const TSurface& s, TRect r, F f) {
     if (!s.Drawable() || s.BytesPerPixel != 4 || !Intersect(r, s.Bounds)) return;
     for (Int32 y = r.Top; y < r.Bottom; ++y) {
         Byte* p = s.At(r.Left, y);
-        for (Int32 x = r.Left; x < r.Right; ++x, p += 4) {
-            const Int32 a = p[3];
-            for (Int32 i = 0; i < 3; ++i) p[i] = Byte((p[i] * a + 127) / 255);
-        }
+        for (Int32 x = r.Left; x < r.Right; ++x, p += 4) f(p);
     }
+}
+} // namespace
+
+void PremultiplyRect(const TSurface& s, const TRect& rect) {
+    EachPixel32(s, rect, [](Byte* p) {
+        const Int32 a = p[3];
+        for (Int32 i = 0; i < 3; ++i) p[i] = Byte((p[i] * a + 127) / 255);
+    });
 }
 
 void UnpremultiplyRect(const TSurface& s, const TRect& rect) {
-    TRect r = rect;
-    if (!s.Drawable() || s.BytesPerPixel != 4 || !Intersect(r, s.Bounds)) return;
-    for (Int32 y = r.Top; y < r.Bottom; ++y) {
-        Byte* p = s.At(r.Left, y);
-        for (Int32 x = r.Left; x < r.Right; ++x, p += 4) {
-            const Int32 a = p[3];
-            if (a == 0 || a == 255) continue;
-            for (Int32 i = 0; i < 3; ++i) p[i] = Byte(std::min(255, p[i] * 255 / a));
-        }
-    }
+    EachPixel32(s, rect, [](Byte* p) {
+        const Int32 a = p[3];
+        if (a == 0 || a == 255) return; // opaque and fully transparent pixels stay
+        for (Int32 i = 0; i < 3; ++i) p[i] = Byte(std::min(255, p[i] * 255 / a));
+    });
 }
 
 } // namespace raster

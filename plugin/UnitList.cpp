@@ -6,6 +6,7 @@
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
 #include "DSP_Smoothing.h"
+#include "GUISettings.h"
 #include "HNLibrary.h"
 #include "QuickAnimTimer.h"
 #include "QuickCursors.h"
@@ -16,6 +17,7 @@
 #include "ShellUtil.h"
 #include "SoundProcs.h"
 #include "SysTools.h"
+#include "TouchTools.h"
 #include "VistaUtil.h"
 #include "WAV.h"
 #include "WAVClipboard.h"
@@ -69,9 +71,11 @@ const TUnit Units[] = {
     // Animation-timer client's frame interval.
     {"QuickAnimTimer", QuickAnimTimerInit, QuickAnimTimerDone},
     // -- work-area union of the forms
-    // -- touch input
+    // Touch input.
+    {"TouchTools", InitTouch, DoneTouch},
     {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
-    // -- GUI settings and cursor set
+    // GUI settings; -- cursor set
+    {"GUISettings", InitGUISettings, nullptr},
     // Cursor set once more; its close gives the system cursors back.
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // System helpers with the number format.

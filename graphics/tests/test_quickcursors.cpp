@@ -16,6 +16,7 @@
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
+#include "TouchTools.h"
 #include "VistaUtil.h"
 
 namespace {
@@ -183,10 +184,11 @@ TEST(QuickCursors, GlyphTable) {
     EXPECT_EQ(CursorGlyph(-1), 0);
     EXPECT_EQ(CursorGlyph(-23), 0);
     EXPECT_EQ(CursorGlyph(0), L'Z');
-    CursorSetTouchInput = [] { return true; };
+    const Int32 saved = InputDeviceType;
+    InputDeviceType = 1;
     EXPECT_EQ(CursorGlyph(0), L'u');
     EXPECT_EQ(CursorGlyph(-2), L'Z');
-    CursorSetTouchInput = nullptr;
+    InputDeviceType = saved;
 }
 
 TEST(QuickCursors, GlyphCursorPixelsAndHotspot) {
@@ -244,6 +246,14 @@ TEST(QuickCursors, SetWithTheFontCacheLibrary) {
     HCURSOR before = Screen->Cursors(201);
     BuildCursorSet();
     EXPECT_NE(Screen->Cursors(201), before);
+    // Touch input rebuilds the set: the default cursor becomes the touch
+    // glyph and comes back as the arrow glyph.
+    std::vector<Cardinal> mouse = ReadCursor(Screen->Cursors(0)).Px;
+    SetInputDeviceType(1, false);
+    std::vector<Cardinal> touch = ReadCursor(Screen->Cursors(0)).Px;
+    EXPECT_NE(mouse, touch);
+    SetInputDeviceType(0, false);
+    EXPECT_EQ(ReadCursor(Screen->Cursors(0)).Px, mouse);
     QuickCursorsDone();
     EXPECT_EQ(Screen->Cursors(0), arrow);
     EXPECT_EQ(Screen->Cursors(200), arrow);

@@ -283,7 +283,7 @@ TEST_F(Vector, ClassicFramesAtKnownPixels) {
     TColorShades sh;
     sh.Init(0x00806040, 64);
     const Cardinal face = 0xFF406080u; // Color in pixel order, opaque
-    auto px = [](Cardinal c) { return (c & 0xFF00FF00u) | (c & 0xFF) << 16 | (c >> 16 & 0xFF); };
+    auto px = [](Cardinal c) { return 0xFF000000u | (c & 0x0000FF00u) | (c & 0xFF) << 16 | (c >> 16 & 0xFF); };
     TFreeDIB d{MakeDIB(5, 5)};
     DrawClassicFrame(FS_Raised, d.P, TRect{1, 1, 4, 4}, sh, 0);
     EXPECT_EQ(d->Px(2, 2), face);

@@ -137,6 +137,11 @@ extern "C" ISharedThreadBank* AcquireSharedThreadBank(std::int32_t Kind, TThread
             SYSTEM_INFO si{};
             GetSystemInfo(&si);
             const int threads = std::clamp(static_cast<int>(si.dwNumberOfProcessors), 1, 16);
+            // The workers live as long as the process, so the library must
+            // too: it stays loaded whatever FreeLibrary calls follow.
+            HMODULE self = nullptr;
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCWSTR>(&LoadFloatingPointPresets), &self);
             Bank = new TThreadBank(threads);
         }
     } catch (...) {

@@ -79,8 +79,9 @@ public:
     void AddLine(double XA, double YA, double XB, double YB);
     // All contours, each closed.
     void AddPolylines(const TPolylines& P);
-    // Calls Span(y, x0, x1, cov) for every row with coverage, cov[i] being the
-    // coverage of pixel x0 + i (0..256); leaves the accumulator empty.
+    // Calls Span(y, x0, x1, cov, k) for the covered runs of every row: cov[i]
+    // is the coverage of pixel x0 + i (0..256), or, when cov is nil, every
+    // pixel of the run has coverage k. Leaves the accumulator empty.
     template <typename F> void Sweep(F&& Span);
     bool Empty() const { return FW <= 0 || FH <= 0; }
 
@@ -95,35 +96,46 @@ private:
 template <typename F> void TCoverage::Sweep(F&& Span) {
     const int stride = FW + 2;
     if (static_cast<int>(FCov.size()) < FW) FCov.resize(FW);
+    auto level = [](float Run) {
+        float m = Run < 0 ? -Run : Run;
+        return m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
+    };
     for (int r = 0; r < FH; ++r) {
         int lo = FMinX[r], hi = FMaxX[r];
         if (lo > hi) continue;
         float* acc = FAcc.data() + std::size_t(r) * stride;
-        int end = hi < FW ? hi : FW - 1;
+        const int end = hi < FW ? hi : FW - 1;
+        const int y = FY0 + r;
         float run = 0;
-        int first = -1, last = -1;
-        for (int x = lo; x <= end; ++x) {
-            run += acc[x];
-            float m = run < 0 ? -run : run;
-            int c = m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
-            FCov[x] = static_cast<Word>(c);
-            if (c) {
-                if (first < 0) first = x;
-                last = x;
+        int x = lo, seg = lo; // [seg, x): pixels whose coverage is in FCov
+        while (x <= end) {
+            if (acc[x] != 0.0f) {
+                run += acc[x];
+                acc[x] = 0;
+                FCov[x] = static_cast<Word>(level(run));
+                ++x;
+                continue;
             }
+            int z = x;
+            while (z <= end && acc[z] == 0.0f) ++z;
+            const int c = level(run);
+            if (z - x >= 8) {
+                // A run of equal coverage goes out on its own.
+                if (seg < x) Span(y, FX0 + seg, FX0 + x, FCov.data() + seg, 0);
+                if (c) Span(y, FX0 + x, FX0 + z, static_cast<const Word*>(nullptr), c);
+                seg = z;
+            } else {
+                for (int k = x; k < z; ++k) FCov[k] = static_cast<Word>(c);
+            }
+            x = z;
         }
+        if (seg < x) Span(y, FX0 + seg, FX0 + x, FCov.data() + seg, 0);
         // An edge beyond the right border leaves the run open to the end.
-        float m = run < 0 ? -run : run;
-        int tail = m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
-        if (tail && end < FW - 1) {
-            for (int x = end + 1; x < FW; ++x) FCov[x] = static_cast<Word>(tail);
-            if (first < 0) first = end + 1;
-            last = FW - 1;
-        }
-        for (int x = lo; x <= hi + 1 && x < stride; ++x) acc[x] = 0;
+        const int tail = level(run);
+        if (tail && end < FW - 1) Span(y, FX0 + end + 1, FX0 + FW, static_cast<const Word*>(nullptr), tail);
+        for (int k = end + 1; k <= hi + 1 && k < stride; ++k) acc[k] = 0;
         FMinX[r] = 1 << 30;
         FMaxX[r] = -1;
-        if (first >= 0) Span(FY0 + r, FX0 + first, FX0 + last + 1, FCov.data() + first);
     }
 }
 

@@ -432,7 +432,7 @@ private:
     bool Flatten(agg::TPolylines& Out) const;
     TPaintSource MakeSource(const TPaint& P) const;
     void FillPolylines(const agg::TPolylines& P, const TPaint& Paint);
-    void Composite(int Y, int X0, int X1, const Word* Cov, const TPaintSource& S);
+    void Composite(int Y, int X0, int X1, const Word* Cov, int K, const TPaintSource& S);
 
     Byte* FBits = nullptr;
     Int32 FW = 0, FH = 0;
@@ -600,12 +600,32 @@ TPaintSource TAggRenderer::MakeSource(const TPaint& P) const {
     return s;
 }
 
-void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, const TPaintSource& S) {
+void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, const TPaintSource& S) {
     Byte* row = FBits + Int64(Y) * FStride;
     Cardinal* px = reinterpret_cast<Cardinal*>(row) + X0;
     const int comp = FComp;
-    for (int x = X0; x < X1; ++x, ++px, ++Cov) {
-        int k = *Cov;
+    const bool special = comp == aggCompCopy || comp == aggCompScreen || comp == aggCompOverlay || comp == aggCompHardLight;
+    if (!Cov && K == 256 && S.Solid && !special && (S.Color >> 24) == 255) {
+        std::fill(px, px + (X1 - X0), S.Color);
+        return;
+    }
+    if (!Cov && S.Solid && !special) {
+        // One colour at one coverage: scale it once.
+        const Cardinal c = S.Color;
+        const int sb = ((c & 0xFF) * K + 128) >> 8, sg = (((c >> 8) & 0xFF) * K + 128) >> 8,
+                  sr = (((c >> 16) & 0xFF) * K + 128) >> 8, sa = ((c >> 24) * K + 128) >> 8;
+        const int inv = 255 - sa;
+        for (int x = X0; x < X1; ++x, ++px) {
+            const Cardinal d = *px;
+            *px = Cardinal(std::min(255, sb + Div255((d & 0xFF) * inv))) |
+                  Cardinal(std::min(255, sg + Div255(((d >> 8) & 0xFF) * inv))) << 8 |
+                  Cardinal(std::min(255, sr + Div255(((d >> 16) & 0xFF) * inv))) << 16 |
+                  Cardinal(std::min(255, sa + Div255((d >> 24) * inv))) << 24;
+        }
+        return;
+    }
+    for (int x = X0; x < X1; ++x, ++px) {
+        int k = Cov ? *Cov++ : K;
         if (!k) continue;
         Cardinal src = S.Solid ? S.Color : S.At(x + 0.5, Y + 0.5);
         Cardinal dst = *px;
@@ -672,7 +692,7 @@ void TAggRenderer::FillPolylines(const agg::TPolylines& P, const TPaint& Paint) 
     TPaintSource src = MakeSource(Paint);
     FCoverage.Reset(bx0, by0, bx1, by1);
     FCoverage.AddPolylines(P);
-    FCoverage.Sweep([&](int y, int xa, int xb, const Word* cov) { Composite(y, xa, xb, cov, src); });
+    FCoverage.Sweep([&](int y, int xa, int xb, const Word* cov, int k) { Composite(y, xa, xb, cov, k, src); });
 }
 
 void TAggRenderer::Render(Int32 Mode) {

@@ -1,0 +1,236 @@
+// Message-delivered timers: ticks as 0x8FFC on the "TTimerWindow" window,
+// missed-tick counting, stopping and freeing from any thread, parasites.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "HNLibrary.h"
+#include "QuickFont.h"
+#include "QuickTimers.h"
+#include "VistaUtil.h"
+
+namespace {
+class TimerEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        HNLibraryInit();
+        VistaUtilInit();
+        LoadFontCacheLibrary();
+    }
+    void TearDown() override {
+        QuickTimersDone();
+        FreeFontCacheLibrary();
+        VistaUtilDone();
+        HNLibraryDone();
+    }
+};
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TimerEnvironment);
+
+struct TRecorder {
+    int Calls = 0;
+    std::vector<Int32> Missed;
+    int SleepFirst = 0;
+    void OnTimer(TObject* Sender) {
+        ++Calls;
+        Missed.push_back(static_cast<TQuickBaseTimer*>(Sender)->MissedTicks);
+        if (SleepFirst > 0) {
+            Sleep(static_cast<DWORD>(SleepFirst));
+            SleepFirst = 0;
+        }
+    }
+};
+
+void Pump(int ms) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+int QueuedTicks(WPARAM timer) {
+    // Counts without removing: take them all and put them back in order.
+    std::vector<MSG> all;
+    MSG m;
+    while (PeekMessageW(&m, QuickTimerWindow(), QuickTimerMessage, QuickTimerMessage, PM_REMOVE)) all.push_back(m);
+    int n = 0;
+    for (const MSG& k : all) {
+        n += k.wParam == timer;
+        PostMessageW(k.hwnd, k.message, k.wParam, k.lParam);
+    }
+    return n;
+}
+} // namespace
+
+TEST(QuickTimers, TicksArriveOnTheMessageOnlyWindowOfItsClass) {
+    TRecorder rec;
+    TOwned<TQuickTimer> t(New<TQuickTimer>(nullptr));
+    EXPECT_EQ(t->Interval, 100);
+    EXPECT_EQ(t->Resolution, -1);
+    t->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    t->SetInterval(10);
+    t->SetEnabled(true);
+    ASSERT_TRUE(t->Enabled());
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TTimerWindow", nullptr), QuickTimerWindow());
+    Pump(300);
+    EXPECT_GT(rec.Calls, 5);
+    t->SetEnabled(false);
+    const int calls = rec.Calls;
+    Pump(60);
+    EXPECT_EQ(rec.Calls, calls);
+}
+
+TEST(QuickTimers, CoalescingCountsMissedTicksAndQueuesOne) {
+    TRecorder rec;
+    TOwned<TQuickTimer> t(New<TQuickTimer>(nullptr));
+    t->NoOverflow = true;
+    t->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    t->SetInterval(20);
+    rec.SleepFirst = 70; // three and a half intervals in the first handler
+    t->SetEnabled(true);
+    // While nothing is pumped, never more than one message waits.
+    Sleep(100);
+    EXPECT_LE(QueuedTicks(reinterpret_cast<WPARAM>(t.get())), 1);
+    Pump(400);
+    t->SetEnabled(false);
+    ASSERT_GE(rec.Missed.size(), 2u);
+    // The message after the slow handler carries the ticks it missed.
+    bool sawMissed = false;
+    for (std::size_t i = 1; i < rec.Missed.size(); ++i) sawMissed = sawMissed || rec.Missed[i] >= 2;
+    EXPECT_TRUE(sawMissed);
+    EXPECT_EQ(t->MissedTicks, 0); // 0 outside the handler
+}
+
+TEST(QuickTimers, PlainTicksPostEveryTime) {
+    TRecorder rec;
+    TOwned<TQuickTimer> t(New<TQuickTimer>(nullptr));
+    t->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    t->SetInterval(10);
+    t->SetEnabled(true);
+    Sleep(150); // the GUI thread is busy
+    EXPECT_GE(QueuedTicks(reinterpret_cast<WPARAM>(t.get())), 3);
+    t->SetEnabled(false); // and stopping takes them all away
+    EXPECT_EQ(QueuedTicks(reinterpret_cast<WPARAM>(t.get())), 0);
+}
+
+TEST(QuickTimers, StopRemovesOnlyItsOwnMessagesAndKeepsAQuit) {
+    TOwned<TQuickTimer> a(New<TQuickTimer>(nullptr)), b(New<TQuickTimer>(nullptr));
+    a->SetInterval(1000);
+    a->SetEnabled(true);
+    HWND w = QuickTimerWindow();
+    PostMessageW(w, QuickTimerMessage, reinterpret_cast<WPARAM>(a.get()), 0);
+    PostMessageW(w, QuickTimerMessage, reinterpret_cast<WPARAM>(b.get()), 7);
+    PostMessageW(w, QuickTimerMessage, reinterpret_cast<WPARAM>(a.get()), 0);
+    PostQuitMessage(5);
+    a->SetEnabled(false);
+    // What is left: B's tick, and the quit with its code (a filtered peek
+    // always returns a pending WM_QUIT, so both are read in one pass).
+    std::vector<MSG> left;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) left.push_back(m);
+    int ticks = 0, quits = 0;
+    for (const MSG& k : left) {
+        if (k.message == QuickTimerMessage) {
+            ++ticks;
+            EXPECT_EQ(k.wParam, reinterpret_cast<WPARAM>(b.get()));
+            EXPECT_EQ(k.lParam, 7);
+        } else if (k.message == WM_QUIT) {
+            ++quits;
+            EXPECT_EQ(k.wParam, 5u);
+        }
+    }
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(QuickTimers, NoQueuedTickReachesAStoppedOrFreedTimer) {
+    TRecorder rec;
+    // Stopped from another thread while ticks wait in the GUI thread's queue.
+    TQuickTimer* t = New<TQuickTimer>(nullptr);
+    t->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    t->SetInterval(5);
+    t->SetEnabled(true);
+    Sleep(60);
+    std::thread([t] { t->SetEnabled(false); }).join();
+    Pump(50);
+    EXPECT_EQ(rec.Calls, 0);
+    // Freed from another thread with ticks queued: they are dropped.
+    t->SetEnabled(true);
+    Sleep(60);
+    std::thread([t] { t->Free(); }).join();
+    Pump(50);
+    EXPECT_EQ(rec.Calls, 0);
+}
+
+TEST(QuickTimers, IntervalAndResolutionChanges) {
+    TOwned<TQuickTimer> t(New<TQuickTimer>(nullptr));
+    t->SetInterval(50);
+    t->SetEnabled(true);
+    ASSERT_TRUE(t->Running());
+    t->SetInterval(50); // the same value: nothing happens
+    EXPECT_TRUE(t->Running());
+    t->SetInterval(30); // a new one restarts
+    EXPECT_TRUE(t->Running());
+    EXPECT_EQ(t->Interval, 30);
+    t->SetResolution(0);
+    EXPECT_GE(t->ActiveResolution, 1); // kept within the device's limits
+    t->SetResolution(-1);
+    EXPECT_EQ(t->ActiveResolution, -1);
+    t->Mode = QT_Video; // without compositor timing it ticks like a coalescing timer
+    t->NoOverflow = true;
+    EXPECT_TRUE(t->Start());
+    Pump(100);
+    t->Stop();
+}
+
+TEST(QuickTimers, SharedTimerStopsOnlyForItsMethod) {
+    TRecorder a, b;
+    StartSharedTimer(20, MakeMethod(&a, &TRecorder::OnTimer));
+    ASSERT_NE(SharedTimer, nullptr);
+    EXPECT_TRUE(SharedTimer->NoOverflow);
+    EXPECT_FALSE(StopSharedTimer(MakeMethod(&b, &TRecorder::OnTimer)));
+    EXPECT_FALSE(StopSharedTimerFor(&b));
+    EXPECT_TRUE(SharedTimer->Enabled());
+    EXPECT_TRUE(StopSharedTimerFor(&a));
+    EXPECT_FALSE(SharedTimer->Enabled());
+    StartSharedTimer(20, MakeMethod(&a, &TRecorder::OnTimer));
+    EXPECT_TRUE(StopSharedTimer(MakeMethod(&a, &TRecorder::OnTimer)));
+}
+
+TEST(QuickTimers, ParasiteTicksFromTheSharedAnimationTimer) {
+    ASSERT_NE(AcquireSharedAnimTimer, nullptr);
+    glyphvault::ISharedAnimTimer* host = AcquireSharedAnimTimer();
+    ASSERT_NE(host, nullptr);
+    TRecorder rec;
+    TOwned<TQuickTimerParasite> p(New<TQuickTimerParasite>(nullptr));
+    p->Window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    p->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    p->Attach(host);
+    EXPECT_EQ(p->Interval, host->GetInterval());
+    // The owning thread's loop hands every message to the parasite first.
+    auto loop = [&](int ms) {
+        const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+        do {
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                if (!p->HandleMessage(m)) DispatchMessageW(&m);
+            Sleep(2);
+        } while (static_cast<LONG>(end - GetTickCount()) > 0);
+    };
+    loop(300);
+    EXPECT_GT(rec.Calls, 3);
+    p->Detach(host);
+    loop(20); // what was already queued
+    const int calls = rec.Calls;
+    loop(100);
+    EXPECT_EQ(rec.Calls, calls);
+    // Another parasite's tick is not this one's.
+    MSG other{};
+    other.message = QuickTimerMessage;
+    other.wParam = 12345;
+    EXPECT_FALSE(p->HandleMessage(other));
+    DestroyWindow(p->Window);
+    host->Release();
+}
