@@ -321,6 +321,43 @@ TEST_F(Vector, ClassicFramesAtKnownPixels) {
     EXPECT_EQ(b->Px(2, 2), 0u);
 }
 
+TEST_F(Vector, CanvasBordersMatchTheBitmapBorders) {
+    TColorShades sh;
+    sh.Init(0x00806040, 64);
+    for (Byte st = bsNone; st <= bsOpaqueDoubleAlt; ++st) {
+        TVecDIB* g = New<TVecDIB>(8, 7, 32, false); // a DIB section, drawn by GDI
+        TFreeDIB gf{g};
+        TFreeDIB b{MakeDIB(8, 7)};
+        ASSERT_NE(g->Canvas(), nullptr);
+        for (Int32 y = 0; y < 7; ++y) std::memset(g->ScanLine(y), 0, 32);
+        DrawQuickBorderCanvas(st, g->Canvas(), TRect{0, 0, 8, 7}, sh);
+        DrawQuickBorderDIB(st, b.P, TRect{0, 0, 8, 7}, sh);
+        GdiFlush();
+        for (Int32 y = 0; y < 7; ++y)
+            for (Int32 x = 0; x < 8; ++x) {
+                Cardinal v;
+                std::memcpy(&v, g->ScanLine(y) + 4 * x, 4);
+                ASSERT_EQ(v & 0xFFFFFF, b->Px(x, y) & 0xFFFFFF) << int(st) << " at " << x << "," << y;
+            }
+    }
+    // The row gradient: the first row is the top colour, the last the bottom one;
+    // a one-row rectangle is left alone.
+    TVecDIB* g = New<TVecDIB>(4, 6, 32, false);
+    TFreeDIB gf{g};
+    for (Int32 y = 0; y < 6; ++y) std::memset(g->ScanLine(y), 0, 16);
+    GradientFillCanvas(g->Canvas(), TRect{0, 0, 4, 5}, 0x0000FF, 0xFF0000);
+    GradientFillCanvas(g->Canvas(), TRect{0, 5, 4, 6}, 0x0000FF, 0xFF0000);
+    GdiFlush();
+    auto at = [&](Int32 y) {
+        Cardinal v;
+        std::memcpy(&v, g->ScanLine(y) + 4, 4);
+        return v & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(0), 0x0000FFu); // red low word 0xFF0000 is blue: pixel 0x0000FF
+    EXPECT_EQ(at(4), 0xFF0000u);
+    EXPECT_EQ(at(5), 0u);
+}
+
 TEST_F(Vector, ArrowShapePointsAndCalls) {
     TFreeDIB d{MakeDIB(30, 30)};
     TAggRecorder rec;
@@ -428,6 +465,56 @@ TEST_F(Vector, VectorPainterBorderAndFace) {
     }
     for (const auto& call : r2.Calls) EXPECT_EQ(call.find("nan"), std::string::npos) << call;
     g->Forget();
+}
+
+TEST_F(Vector, VectorPainterFaceColours) {
+    TFreeDIB d{MakeDIB(60, 40)};
+    TAggRecorder rec;
+    d->Use(&rec);
+    // FS_SoberLightFill at level 1 scales the face by 384/256 and fills it flat.
+    TBtnFrameParams p = Frame(0, 0, 40, 30, BC_Square);
+    p.Style = FS_SoberLightFill;
+    p.Color = 0x204060;
+    p.Level = 1;
+    p.Border = bsxSingle;
+    rec.Calls.clear();
+    p.Paint(d.P);
+    char want[64];
+    std::snprintf(want, sizeof want, "SetFillColor %.6g", double(0xFF306090u));
+    EXPECT_EQ(rec.Only("SetFillColor"), std::vector<std::string>{want});
+    EXPECT_EQ(rec.Calls.back(), "SetJoin 2");
+    // FS_Pad: Color2 = 0 keeps Color; with Lift and Color2 the face is Color2
+    // lifted, whatever the level. The face table 1 starts at the face colour
+    // raised by (24 x Level + 24) F.
+    auto padTable = [&](Cardinal C2, Single Lift, Single Level) {
+        TBtnFrameParams q = Frame(0, 0, 40, 30, BC_Square);
+        q.Style = FS_Pad;
+        q.Color = 0x204060;
+        q.Color2 = C2;
+        q.Lift = Lift;
+        q.Level = Level;
+        q.Paint(d.P);
+        return rec.Tables[1][0];
+    };
+    const double F = 3.85 * (0x60 * 0.001167968730442226 + 0x40 * 0.002292968798428774 + 0x20 * 0.00044531250023283064);
+    EXPECT_NEAR(padTable(0, 0, 0), (0x60 + 24 * F) * 128, 2);
+    const Int16 lifted = padTable(0x102030, 0.5f, 0);
+    const double F2 = 3.85 * ((0x30 + 48) * 0.001167968730442226 + (0x20 + 48) * 0.002292968798428774 +
+                              (0x10 + 48) * 0.00044531250023283064);
+    EXPECT_NEAR(lifted, (0x30 + 48 + 24 * F2) * 128, 2);
+    EXPECT_NEAR(padTable(0x102030, 0.5f, 1), (0x30 + 48 + 48 * F2) * 128, 2); // the level no longer mixes
+    // FS_Pad2Color: the separator rows sit in the middle of the frame wherever it starts.
+    TFreeDIB e{MakeDIB(60, 140)};
+    e->UseReal();
+    TBtnFrameParams t = Frame(0, 100, 40, 130, BC_Square);
+    t.Style = FS_Pad2Color;
+    t.Color = 0xFFFFFF;
+    t.Color2 = 0x000080;
+    t.Level = 0.5f;
+    t.Border = bsxSingle;
+    t.Paint(e.P);
+    for (int y = 0; y < 95; ++y) ASSERT_EQ(e->Px(20, y), 0u) << y;
+    d->Forget();
 }
 
 } // namespace
