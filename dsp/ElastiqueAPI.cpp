@@ -2,11 +2,13 @@
 // and binding its creation entries.
 #include "ElastiqueAPI.h"
 
+#include "QuickFont.h"
+
 #include <windows.h>
 
 namespace {
 
-NativeUInt DefaultFontCacheModule() { return reinterpret_cast<NativeUInt>(GetModuleHandleW(L"GlyphVault.dll")); }
+NativeUInt DefaultFontCacheModule() { return reinterpret_cast<NativeUInt>(FontCacheLibrary); }
 
 using TLoadSharedElastiqueDll = Int32 (*)(HMODULE* Module, TElastiqueFactory** Factory);
 

@@ -36,7 +36,7 @@ extern TElCreateInstanceFunc ElProV3Direct_CreateInstance;
 extern TElResampleSourceCreateFunc ElResampleSource_CreateInstance;
 
 // Finds the module of the font-cache library, which exports the loader of
-// the time-stretch library; by default the loaded GlyphVault.dll.
+// the time-stretch library; by default the one the font unit loaded.
 extern NativeUInt (*ElastiqueFontCacheModule)();
 
 // The module handle of the library, or 0. Asks the font-cache library each

@@ -4,6 +4,8 @@
 #include "DSP_Resample.h"
 #include "ElastiqueAPI.h"
 #include "Forms.h"
+#include "HNLibrary.h"
+#include "QuickFont.h"
 #include "TestSupport.h"
 
 #include "IppForTests.h"
@@ -46,6 +48,22 @@ struct NoBoxes {
     }
     ~NoBoxes() { Application->SetMessageBoxHandler(Old); }
 };
+
+// Through the real font-cache stand-in, found like every shared library.
+TEST(Elastique, LoadsThroughTheFontCacheLibrary) {
+    NoBoxes boxes;
+    auto* const byDefault = ElastiqueFontCacheModule;
+    HNLibraryInit();
+    LoadFontCacheLibrary();
+    ASSERT_NE(FontCacheLibrary, nullptr);
+    const NativeUInt h = LoadElastique();
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(h, reinterpret_cast<NativeUInt>(GetModuleHandleW(FullLibrary().c_str())));
+    EXPECT_EQ(ElastiqueModule, h);
+    EXPECT_NE(ElastiqueFactory, nullptr);
+    EXPECT_EQ(boxes.Count, 0);
+    ElastiqueFontCacheModule = byDefault;
+}
 
 TEST(Elastique, SlotLayouts) {
     EXPECT_EQ(offsetof(TElastiqueResampleSourceVtbl, Release), 0u);
