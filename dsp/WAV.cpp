@@ -17,6 +17,9 @@ const Int32 SampleFormatShift[3] = {1, 2, 3};
 const wchar_t* const SampleFormatNames[3] = {L"16Bit int", L"32Bit float", L"64Bit float"};
 const wchar_t* const ChannelNames[3] = {L"", L"mono", L"stereo"};
 
+const Cardinal RegionColors[8] = {0xFFFF0000, 0xFF71B8FF, 0xFFFFB871, 0xFFB8FF71,
+                                  0xFFED71FF, 0xFF71FFF1, 0xFFF1FF71, 0xFFC0C0C0};
+
 TWAVMapApi WAVMapApi;
 void (*WAVBeginBusy)() = nullptr;
 void (*WAVEndBusy)() = nullptr;

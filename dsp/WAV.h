@@ -17,6 +17,9 @@ extern const Int32 SampleFormatShift[3];
 extern const wchar_t* const SampleFormatNames[3];
 extern const wchar_t* const ChannelNames[3]; // by channel count 1, 2
 
+// ARGB colours of sample regions; entry 0 is also the loop's.
+extern const Cardinal RegionColors[8];
+
 struct TWAVRegion {
     Int32 Start = -1; // -1 = none
     Int32 End = 0x7FFFFFFF; // last frame, inclusive; MaxInt = a marker

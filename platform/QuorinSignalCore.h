@@ -3,46 +3,17 @@
 // library's exports are thin wrappers around these; tests call them directly.
 #pragma once
 
-#include <cstdint>
+#include "quorin/IppDefs.h"
 
 namespace qsig {
 
-using Ipp8u = std::uint8_t;
-using Ipp16s = std::int16_t;
-using Ipp32s = std::int32_t;
-using Ipp32u = std::uint32_t;
-using Ipp64s = std::int64_t;
-using Ipp32f = float;
-using Ipp64f = double;
-struct Ipp32fc {
-    float re, im;
-};
-struct Ipp64fc {
-    double re, im;
-};
-using IppStatus = int;
-
-// Status values of the published interface.
+// Status values of the real FFT beyond the common ones.
 enum : int {
-    ippStsNoErr = 0,
-    ippStsBadArgErr = -5,
-    ippStsSizeErr = -6,
-    ippStsNullPtrErr = -8,
     ippStsMemAllocErr = -9,
     ippStsContextMatchErr = -13,
     ippStsFftOrderErr = -15,
     ippStsFftFlagErr = -16,
-    ippStsNotSupportedModeErr = -9999,
 };
-
-// Normalisation flags and algorithm hints of the real FFT.
-enum : int {
-    IPP_FFT_DIV_FWD_BY_N = 1,
-    IPP_FFT_DIV_INV_BY_N = 2,
-    IPP_FFT_DIV_BY_SQRTN = 4,
-    IPP_FFT_NODIV_BY_ANY = 8,
-};
-enum : int { ippAlgHintNone = 0, ippAlgHintFast = 1, ippAlgHintAccurate = 2 };
 
 // Largest transform order the stand-in builds (2^26 values).
 constexpr int FFTMaxOrder = 26;
