@@ -221,6 +221,22 @@ Int32 BorderFlagsWidth(TQuickBorderStyleEx Flags) {
 // the alpha byte at 0, which is no valid premultiplied pixel: the painters
 // draw every colour opaque.
 
+raster::TSurface FrameSurface(TDIB* D) {
+    raster::TSurface s;
+    if (!D || D->BitCount() < 24 || !D->Pixels()) return s;
+    const Int32 ox = D->OriginX(), oy = D->OriginY();
+    s.Pixels = D->Pixels(); // logical (0, 0)
+    s.Stride = D->Stride();
+    s.BytesPerPixel = D->BytesPerPixel();
+    s.Bounds = TRect{-ox, -oy, D->Width() - ox, D->Height() - oy};
+    s.Clip = D->GetClipRect();
+    s.Clip.Left = std::max(s.Clip.Left, s.Bounds.Left);
+    s.Clip.Top = std::max(s.Clip.Top, s.Bounds.Top);
+    s.Clip.Right = std::min(s.Clip.Right, s.Bounds.Right);
+    s.Clip.Bottom = std::min(s.Clip.Bottom, s.Bounds.Bottom);
+    return s;
+}
+
 namespace {
 
 // Red and blue exchanged: a colour word with red low becomes a pixel value.
@@ -232,21 +248,8 @@ struct TClassicPainter {
     raster::TSurface S;
     Int32 L, T, R, B;
 
-    explicit TClassicPainter(TDIB* D, const TRect& Rc) : L(Rc.Left), T(Rc.Top), R(Rc.Right), B(Rc.Bottom) {
-        if (D && D->BitCount() >= 24 && D->Pixels()) {
-            const Int32 ox = D->OriginX(), oy = D->OriginY();
-            S.Pixels = D->Pixels(); // logical (0, 0)
-            S.Stride = D->Stride();
-            S.BytesPerPixel = D->BytesPerPixel();
-            S.Bounds = TRect{-ox, -oy, D->Width() - ox, D->Height() - oy};
-            S.Clip = D->GetClipRect();
-            S.Clip.Left = std::max(S.Clip.Left, S.Bounds.Left);
-            S.Clip.Top = std::max(S.Clip.Top, S.Bounds.Top);
-            S.Clip.Right = std::min(S.Clip.Right, S.Bounds.Right);
-            S.Clip.Bottom = std::min(S.Clip.Bottom, S.Bounds.Bottom);
-            S.PenMode = 0;
-        }
-    }
+    explicit TClassicPainter(TDIB* D, const TRect& Rc)
+        : S(FrameSurface(D)), L(Rc.Left), T(Rc.Top), R(Rc.Right), B(Rc.Bottom) {}
     bool Ok() const { return S.Drawable() && !S.ClipEmpty(); }
     // Every colour is drawn opaque, except 0, the transparent black of FS_ZevFlat2.
     static Cardinal Solid(Cardinal C) { return C ? C | 0xFF000000u : 0; }

@@ -83,6 +83,13 @@ TQuickBorderStyleEx BorderStyleToFlags(Byte Style);
 Byte FlagsToBorderStyle(TQuickBorderStyleEx Flags);
 Int32 BorderFlagsWidth(TQuickBorderStyleEx Flags);
 
+// The bitmap as the frame painters draw on it with the raster primitives:
+// logical coordinates, clipped, normal pen mode.
+namespace raster {
+struct TSurface;
+}
+raster::TSurface FrameSurface(TDIB* DIB);
+
 // GDI helpers (colours red low).
 void FillSolidRectDC(HDC DC, const TRect& Rect);
 void FillSolidRectColor(HDC DC, const TRect& Rect, Cardinal Color);

@@ -19,22 +19,6 @@ Int64 LumJ(Cardinal C) { return 19595LL * (C & 0xFF) + 38470LL * ((C >> 8) & 0xF
 Cardinal Px(Cardinal C) { return (C & 0xFF00FF00u) | (C & 0xFF) << 16 | (C >> 16 & 0xFF); }
 Cardinal WithAlpha(Cardinal C, Int32 A) { return (C & 0x00FFFFFFu) | Cardinal(std::clamp(A, 0, 255)) << 24; }
 
-raster::TSurface SurfaceOf(TDIB* D) {
-    raster::TSurface s;
-    if (!D || D->BitCount() < 24 || !D->Pixels()) return s;
-    const Int32 ox = D->OriginX(), oy = D->OriginY();
-    s.Pixels = D->Pixels(); // logical (0, 0)
-    s.Stride = D->Stride();
-    s.BytesPerPixel = D->BytesPerPixel();
-    s.Bounds = TRect{-ox, -oy, D->Width() - ox, D->Height() - oy};
-    s.Clip = D->GetClipRect();
-    s.Clip.Left = std::max(s.Clip.Left, s.Bounds.Left);
-    s.Clip.Top = std::max(s.Clip.Top, s.Bounds.Top);
-    s.Clip.Right = std::min(s.Clip.Right, s.Bounds.Right);
-    s.Clip.Bottom = std::min(s.Clip.Bottom, s.Bounds.Bottom);
-    return s;
-}
-
 struct TRectF {
     double L, T, R, B;
 };
@@ -269,7 +253,7 @@ void TBtnFrameParams::Paint(TDIB* DIB) {
         if (Border & (bsxRoom | bsxBlackFill)) {
             N = LWF * BorderFlagsWidth(Border);
             if (Border & bsxBlackFill) {
-                raster::TSurface s = SurfaceOf(DIB);
+                raster::TSurface s = FrameSurface(DIB);
                 if (s.Drawable())
                     raster::FillRect(s, TRect{Round(R0.L), Round(R0.T), Round(R0.R), Round(R0.B)}, 0xFF000000u, 256);
             }
@@ -388,7 +372,7 @@ void TBtnFrameParams::Paint(TDIB* DIB) {
             if (st == FS_DistinctArrow) {
                 const double is = dm.IntScale;
                 TRectF g{C.L + is, C.T + is, C.R - is - dm.ScaleInt(13), C.B - is};
-                raster::TSurface s = SurfaceOf(DIB);
+                raster::TSurface s = FrameSurface(DIB);
                 const Cardinal gc = Px(ColorAdd(Color | 0xFF000000u, -16));
                 if (s.Drawable())
                     raster::GradientRoundRect(s, TRect{Round(g.L), Round(g.T), Round(g.R), Round(g.B)}, dm.ScaleInt(2),
@@ -478,7 +462,7 @@ void TBtnFrameParams::Paint(TDIB* DIB) {
             GA(O, (I + 9) * F, (I - 9) * F, 0.1, 0, 1);
             R->SetJoin(0);
             R->Render(5);
-            raster::TSurface s = SurfaceOf(DIB);
+            raster::TSurface s = FrameSurface(DIB);
             const double is = dm.IntScale;
             // The middle is taken from the frame's top (the frame need not start at 0).
             const Int32 x0 = Round(C.L + is), x1 = Round(C.R - 2 * is), ym = Round(R0.T + (C.B - R0.T) / 2);

@@ -175,9 +175,7 @@ TEST(FrameGallery, EveryStyleCornerAndBorderAtEveryLevelAndScale) {
     g.NewRow();
     ASSERT_LE(g.Y + g.RowH, GalleryH) << "the gallery outgrew its image";
 
-    for (const TCell& c : g.Cells) {
-        if (!c.MayBeEmpty) EXPECT_TRUE(Differs(g.D.P, c.R)) << c.Name << " drew nothing";
-    }
+    for (const TCell& c : g.Cells) EXPECT_TRUE(c.MayBeEmpty || Differs(g.D.P, c.R)) << c.Name << " drew nothing";
     // Valid premultiplied pixels everywhere.
     std::vector<Cardinal> px(std::size_t(GalleryW) * GalleryH);
     for (Int32 y = 0; y < GalleryH; ++y)
