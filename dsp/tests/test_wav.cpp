@@ -47,6 +47,7 @@ TEST_F(WAVTest, FormatsAndDefaults) {
     EXPECT_EQ(s->FrameShift, 3);
     s->SetFormat(1, 0);
     EXPECT_EQ(s->FrameShift, 1);
+    s->SetFormat(2, 1);
     s->SampleRate = 48000.4;
     const auto* wf = static_cast<const TWaveFormatExtensible*>(s->GetWaveFormat());
     EXPECT_EQ(wf->wFormatTag, 3); // IEEE float
