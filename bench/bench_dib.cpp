@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DIB.h"
 #include "PixelRows.h"
 
 namespace {
@@ -73,4 +74,45 @@ LC_BENCHMARK("dib ScaleBytes 1920x1080") {
         ScaleBytes(r, r, W, 255);
     }
     Done(result);
+}
+
+// The same through the bitmaps, as the compositor calls it.
+namespace {
+struct TBitmaps {
+    TDIB* Src;
+    TDIB* Dst;
+    TBitmaps() : Src(New<TDIB>(W, H, 32, true)), Dst(New<TDIB>(W, H, 32, true)) {
+        std::memcpy(Src->Bits(), Frames().Src.data(), Frames().Src.size());
+        std::memset(Dst->Bits(), 0x40, size_t(Dst->ImageSize()));
+    }
+};
+TBitmaps& Bitmaps() {
+    static TBitmaps b;
+    return b;
+}
+void DoneBitmaps(lcbench::TBenchResult& result) {
+    lcbench::Keep(Bitmaps().Dst->Bits());
+    result.Items = double(W) * H / 1e6;
+    result.Unit = "Mpixel";
+}
+} // namespace
+
+LC_BENCHMARK("dib DrawAlpha opacity 256 1920x1080") {
+    Bitmaps().Src->DrawAlpha(Bitmaps().Dst, 0, 0, TRect{0, 0, W, H}, 256);
+    DoneBitmaps(result);
+}
+
+LC_BENCHMARK("dib DrawAlpha opacity 128 1920x1080") {
+    Bitmaps().Src->DrawAlpha(Bitmaps().Dst, 0, 0, TRect{0, 0, W, H}, 128);
+    DoneBitmaps(result);
+}
+
+LC_BENCHMARK("dib DrawAlpha opacity -128 1920x1080") {
+    Bitmaps().Src->DrawAlpha(Bitmaps().Dst, 0, 0, TRect{0, 0, W, H}, -128);
+    DoneBitmaps(result);
+}
+
+LC_BENCHMARK("dib CopyRectTo 32 to 32 1920x1080") {
+    Bitmaps().Src->CopyRectTo(Bitmaps().Dst, 0, 0, TRect{0, 0, W, H});
+    DoneBitmaps(result);
 }

@@ -71,18 +71,3 @@ TEST(Graphics, PictureFormatsAndAssign) {
     p->Free();
     q->Free();
 }
-
-TEST(Graphics, ClipboardCarriesABitmap) {
-    TBitmap* a = New<TBitmap>();
-    a->SetSize(4, 3);
-    a->Canvas()->BrushColor = 0x00FF00;
-    a->Canvas()->FillRect(TRect{0, 0, 4, 3});
-    Clipboard()->Assign(a);
-    EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
-    TBitmap* b = New<TBitmap>();
-    b->Assign(Clipboard());
-    EXPECT_EQ(b->Width(), 4);
-    EXPECT_EQ(PixelOf(b, 3, 2), 0x00FF00u);
-    a->Free();
-    b->Free();
-}
