@@ -220,7 +220,8 @@ void TWAVSample::FadeMix(TWAVSample* Source, Int32 SourceFirst, Int32 First, Int
     const Int32 srcCh = Source ? Source->Channels : 0;
     Single* d = static_cast<Single*>(Data);
     for (Int32 i = std::max(First, 0); i <= std::min(Last, Length - 1); ++i) {
-        Double v = (Double(i) - First + 1) * step;
+        const Double linear = (Double(i) - First + 1) * step;
+        Double v = linear;
         switch (Kind) {
         case 0:
         case 1: {
@@ -245,7 +246,8 @@ void TWAVSample::FadeMix(TWAVSample* Source, Int32 SourceFirst, Int32 First, Int
         default:
             break;
         }
-        v = std::clamp(v, 0.0, 1.0);
+        // A shape that leaves no defined curve (0/0, overflow) stays linear.
+        v = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : linear;
         const Single g = static_cast<Single>(v * diff + From);
         const Int64 si = Int64(i) + SourceFirst - First;
         const bool haveSource = srcResident && si >= 0 && si < Source->Length;

@@ -158,8 +158,13 @@ TEST(WAVEdit, FadeCurves) {
     s->Fade(0, 4409, 0, 1, 0x102, 0); // 100 ms: linear
     EXPECT_NEAR(s->GetSample(100, 0), 101.0 / 4411, 1e-6);
     ones();
-    s->Fade(0, 4409, 1, 0, 1, 5.0); // a shape that would make the curve diverge
-    for (Int32 i = 0; i < 4410; ++i) ASSERT_TRUE(std::isfinite(s->GetSample(i, 0)) && std::fabs(s->GetSample(i, 0)) <= 1.0f) << i;
+    // Shapes that would make the curve diverge or leave 0/0.
+    for (auto [kind, shape] : {std::pair{1, 5.0}, std::pair{3, -1e-30}, std::pair{3, 1e30}}) {
+        ones();
+        s->Fade(0, 4409, 1, 0, kind, shape);
+        for (Int32 i = 0; i < 4410; ++i)
+            ASSERT_TRUE(std::isfinite(s->GetSample(i, 0)) && std::fabs(s->GetSample(i, 0)) <= 1.0f) << kind << " " << i;
+    }
 }
 
 TEST(WAVEdit, CrossfadeReadsMonoSourceForBothChannels) {

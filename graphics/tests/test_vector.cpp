@@ -430,4 +430,54 @@ TEST_F(Vector, VectorPainterBorderAndFace) {
     g->Forget();
 }
 
+TEST_F(Vector, VectorPainterFaceColours) {
+    TFreeDIB d{MakeDIB(60, 40)};
+    TAggRecorder rec;
+    d->Use(&rec);
+    // FS_SoberLightFill at level 1 scales the face by 384/256 and fills it flat.
+    TBtnFrameParams p = Frame(0, 0, 40, 30, BC_Square);
+    p.Style = FS_SoberLightFill;
+    p.Color = 0x204060;
+    p.Level = 1;
+    p.Border = bsxSingle;
+    rec.Calls.clear();
+    p.Paint(d.P);
+    char want[64];
+    std::snprintf(want, sizeof want, "SetFillColor %.6g", double(0xFF306090u));
+    EXPECT_EQ(rec.Only("SetFillColor"), std::vector<std::string>{want});
+    EXPECT_EQ(rec.Calls.back(), "SetJoin 2");
+    // FS_Pad: Color2 = 0 keeps Color; with Lift and Color2 the face is Color2
+    // lifted, whatever the level. The face table 1 starts at the face colour
+    // raised by (24 x Level + 24) F.
+    auto padTable = [&](Cardinal C2, Single Lift, Single Level) {
+        TBtnFrameParams q = Frame(0, 0, 40, 30, BC_Square);
+        q.Style = FS_Pad;
+        q.Color = 0x204060;
+        q.Color2 = C2;
+        q.Lift = Lift;
+        q.Level = Level;
+        q.Paint(d.P);
+        return rec.Tables[1][0];
+    };
+    const double F = 3.85 * (0x60 * 0.001167968730442226 + 0x40 * 0.002292968798428774 + 0x20 * 0.00044531250023283064);
+    EXPECT_NEAR(padTable(0, 0, 0), (0x60 + 24 * F) * 128, 2);
+    const Int16 lifted = padTable(0x102030, 0.5f, 0);
+    const double F2 = 3.85 * ((0x30 + 48) * 0.001167968730442226 + (0x20 + 48) * 0.002292968798428774 +
+                              (0x10 + 48) * 0.00044531250023283064);
+    EXPECT_NEAR(lifted, (0x30 + 48 + 24 * F2) * 128, 2);
+    EXPECT_NEAR(padTable(0x102030, 0.5f, 1), (0x30 + 48 + 48 * F2) * 128, 2); // the level no longer mixes
+    // FS_Pad2Color: the separator rows sit in the middle of the frame wherever it starts.
+    TFreeDIB e{MakeDIB(60, 140)};
+    e->UseReal();
+    TBtnFrameParams t = Frame(0, 100, 40, 130, BC_Square);
+    t.Style = FS_Pad2Color;
+    t.Color = 0xFFFFFF;
+    t.Color2 = 0x000080;
+    t.Level = 0.5f;
+    t.Border = bsxSingle;
+    t.Paint(e.P);
+    for (int y = 0; y < 95; ++y) ASSERT_EQ(e->Px(20, y), 0u) << y;
+    d->Forget();
+}
+
 } // namespace
