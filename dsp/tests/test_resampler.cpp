@@ -299,3 +299,24 @@ TEST(Resampler, MappedFramesThroughTheBlockView) {
     map.reset();
     WAVMapApi = saved;
 }
+
+// The outside source may ask before any block was processed; frames before 0
+// are zeros, a loop wraps, and a range end pads with zeros.
+TEST(Resampler, InputProviderFillsAnyRequest) {
+    Source<Int16> s(20, 1);
+    for (Int32 i = 0; i < 20; ++i) s(i) = Int16((i + 1) * 1024);
+    TOwned<TResampler> r(New<TResampler>());
+    r->SetSourceFrames(s.Info(), true, 0, -1, 10, 14);
+    std::vector<Single> a(30, -9.0f);
+    Single* ch[1] = {a.data()};
+    r->fillNextInputBlock(-5, 30, ch);
+    for (Int32 k = 0; k < 30; ++k) {
+        const Int64 pos = k - 5;
+        const Single expect = pos < 0 ? 0.0f : (pos < 15 ? (pos + 1) * 1024 / 32768.0f : (10 + (pos - 15) % 5 + 1) * 1024 / 32768.0f);
+        ASSERT_EQ(a[k], expect) << k;
+    }
+    r->SetSourceFrames(s.Info(), false, 0, -1, -1, -1);
+    std::fill(a.begin(), a.end(), -9.0f);
+    r->fillNextInputBlock(15, 30, ch);
+    for (Int32 k = 0; k < 30; ++k) ASSERT_EQ(a[k], k < 5 ? (16 + k) * 1024 / 32768.0f : 0.0f) << k;
+}
