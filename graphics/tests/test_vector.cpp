@@ -321,6 +321,43 @@ TEST_F(Vector, ClassicFramesAtKnownPixels) {
     EXPECT_EQ(b->Px(2, 2), 0u);
 }
 
+TEST_F(Vector, CanvasBordersMatchTheBitmapBorders) {
+    TColorShades sh;
+    sh.Init(0x00806040, 64);
+    for (Byte st = bsNone; st <= bsOpaqueDoubleAlt; ++st) {
+        TVecDIB* g = New<TVecDIB>(8, 7, 32, false); // a DIB section, drawn by GDI
+        TFreeDIB gf{g};
+        TFreeDIB b{MakeDIB(8, 7)};
+        ASSERT_NE(g->Canvas(), nullptr);
+        for (Int32 y = 0; y < 7; ++y) std::memset(g->ScanLine(y), 0, 32);
+        DrawQuickBorderCanvas(st, g->Canvas(), TRect{0, 0, 8, 7}, sh);
+        DrawQuickBorderDIB(st, b.P, TRect{0, 0, 8, 7}, sh);
+        GdiFlush();
+        for (Int32 y = 0; y < 7; ++y)
+            for (Int32 x = 0; x < 8; ++x) {
+                Cardinal v;
+                std::memcpy(&v, g->ScanLine(y) + 4 * x, 4);
+                ASSERT_EQ(v & 0xFFFFFF, b->Px(x, y) & 0xFFFFFF) << int(st) << " at " << x << "," << y;
+            }
+    }
+    // The row gradient: the first row is the top colour, the last the bottom one;
+    // a one-row rectangle is left alone.
+    TVecDIB* g = New<TVecDIB>(4, 6, 32, false);
+    TFreeDIB gf{g};
+    for (Int32 y = 0; y < 6; ++y) std::memset(g->ScanLine(y), 0, 16);
+    GradientFillCanvas(g->Canvas(), TRect{0, 0, 4, 5}, 0x0000FF, 0xFF0000);
+    GradientFillCanvas(g->Canvas(), TRect{0, 5, 4, 6}, 0x0000FF, 0xFF0000);
+    GdiFlush();
+    auto at = [&](Int32 y) {
+        Cardinal v;
+        std::memcpy(&v, g->ScanLine(y) + 4, 4);
+        return v & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(0), 0x0000FFu); // red low word 0xFF0000 is blue: pixel 0x0000FF
+    EXPECT_EQ(at(4), 0xFF0000u);
+    EXPECT_EQ(at(5), 0u);
+}
+
 TEST_F(Vector, ArrowShapePointsAndCalls) {
     TFreeDIB d{MakeDIB(30, 30)};
     TAggRecorder rec;
