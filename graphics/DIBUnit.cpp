@@ -1,6 +1,7 @@
 // Start-up and close of the bitmap units.
 #include "DIB.h"
 #include "DIB_Files.h"
+#include "QuickCursors_DIB.h"
 
 void InitFillRoutines() {
     // AVX with the operating system saving its state; both routines store the same values.
@@ -14,9 +15,11 @@ void InitDIBmp() {
     CreateScratchPool();
     LookUpRendererFactory();
     RegisterDIBPictureFormats();
+    InstallGlyphCursorDrawer();
 }
 
 void DoneDIBmp() {
+    RemoveGlyphCursorDrawer();
     UnregisterDIBPictureFormats();
     DestroyScratchPool();
     FinalizeDIBStores();

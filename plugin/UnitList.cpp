@@ -9,6 +9,7 @@
 #include "GUISettings.h"
 #include "HNLibrary.h"
 #include "QuickAnimTimer.h"
+#include "QuickCursors.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
 #include "QuickSysUtils.h"
@@ -75,7 +76,8 @@ const TUnit Units[] = {
     {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
     // GUI settings; -- cursor set
     {"GUISettings", InitGUISettings, nullptr},
-    // -- cursor set once more (QuickCursors)
+    // Cursor set once more; its close gives the system cursors back.
+    {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // -- plug-in helper and idle handler
