@@ -8,6 +8,7 @@
 
 #include "FrameTiming.h"
 #include "HNLibrary.h"
+#include "MessagePump.h"
 #include "QuickAnimTimer.h"
 #include "QuickControlHooks.h"
 #include "QuickFont.h"
@@ -70,14 +71,6 @@ struct TAnimated {
     void Other() {}
 };
 
-void Pump(int ms) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-    } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
 
 // Swaps in a fake timer for one test.
 struct TWithFake {
@@ -158,13 +151,13 @@ TEST(AnimClient, RealTimerTicksOnThisThreadAndMethodsRemoveThemselves) {
     ASSERT_NE(AnimTimer, nullptr);
     SetAnimFrameInterval(16); // handed over now that the timer is in use
     EXPECT_EQ(AnimTimer->GetInterval(), 16);
-    Pump(400);
+    PumpMessagesFor(400);
     EXPECT_GT(a.Calls, 8);
     EXPECT_EQ(b.Calls, 1);
     EXPECT_GE(a.LastElapsed, 1);
     EXPECT_TRUE(RemoveAnimCallbacksOf(&a));
     const int calls = a.Calls;
-    Pump(60);
+    PumpMessagesFor(60);
     EXPECT_EQ(a.Calls, calls);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HNLibrary.h"
+#include "MessagePump.h"
 #include "QuickFont.h"
 #include "QuickTimers.h"
 #include "VistaUtil.h"
@@ -41,14 +42,6 @@ struct TRecorder {
     }
 };
 
-void Pump(int ms) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-    } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
 
 int QueuedTicks(WPARAM timer) {
     // Counts without removing: take them all and put them back in order.
@@ -74,11 +67,11 @@ TEST(QuickTimers, TicksArriveOnTheMessageOnlyWindowOfItsClass) {
     t->SetEnabled(true);
     ASSERT_TRUE(t->Enabled());
     EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TTimerWindow", nullptr), QuickTimerWindow());
-    Pump(300);
+    PumpMessagesFor(300);
     EXPECT_GT(rec.Calls, 5);
     t->SetEnabled(false);
     const int calls = rec.Calls;
-    Pump(60);
+    PumpMessagesFor(60);
     EXPECT_EQ(rec.Calls, calls);
 }
 
@@ -93,7 +86,7 @@ TEST(QuickTimers, CoalescingCountsMissedTicksAndQueuesOne) {
     // While nothing is pumped, never more than one message waits.
     Sleep(100);
     EXPECT_LE(QueuedTicks(reinterpret_cast<WPARAM>(t.get())), 1);
-    Pump(400);
+    PumpMessagesFor(400);
     t->SetEnabled(false);
     ASSERT_GE(rec.Missed.size(), 2u);
     // The message after the slow handler carries the ticks it missed.
@@ -154,13 +147,13 @@ TEST(QuickTimers, NoQueuedTickReachesAStoppedOrFreedTimer) {
     t->SetEnabled(true);
     Sleep(60);
     std::thread([t] { t->SetEnabled(false); }).join();
-    Pump(50);
+    PumpMessagesFor(50);
     EXPECT_EQ(rec.Calls, 0);
     // Freed from another thread with ticks queued: they are dropped.
     t->SetEnabled(true);
     Sleep(60);
     std::thread([t] { t->Free(); }).join();
-    Pump(50);
+    PumpMessagesFor(50);
     EXPECT_EQ(rec.Calls, 0);
 }
 
@@ -181,7 +174,7 @@ TEST(QuickTimers, IntervalAndResolutionChanges) {
     t->Mode = QT_Video; // without compositor timing it ticks like a coalescing timer
     t->NoOverflow = true;
     EXPECT_TRUE(t->Start());
-    Pump(100);
+    PumpMessagesFor(100);
     t->Stop();
 }
 

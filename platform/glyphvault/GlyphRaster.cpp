@@ -269,45 +269,43 @@ void PlaceOutline(const TGlyph& g, double scale, double aspect, double italic, d
 }
 } // namespace
 
-bool TFontObject::InkBox(char32_t ch, double penX, double baseY, double box[4]) {
+bool TFontObject::PlaceGlyph(char32_t ch, double penX, double baseY, std::vector<TContour>& placed, double bounds[4],
+                             double& rad, double& radY) {
     if (IsFontSwitch(ch)) return false;
     const TGlyph* g = FFace->Glyph(ch);
     if (!g || g->Contours.empty()) return false;
-    std::vector<TContour> placed;
     PlaceOutline(*g, FScale, FParams.Aspect, FParams.Italic * 0.5, penX, baseY, placed);
-    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    bounds[0] = bounds[1] = 1e300;
+    bounds[2] = bounds[3] = -1e300;
     for (const TContour& c : placed)
         for (const TPtF& p : c) {
-            l = std::min(l, double(p.X));
-            r = std::max(r, double(p.X));
-            t = std::min(t, double(p.Y));
-            b = std::max(b, double(p.Y));
+            bounds[0] = std::min(bounds[0], double(p.X));
+            bounds[2] = std::max(bounds[2], double(p.X));
+            bounds[1] = std::min(bounds[1], double(p.Y));
+            bounds[3] = std::max(bounds[3], double(p.Y));
         }
-    const double rad = std::max(0.0, double(FParams.Weight) * FParams.Height * 0.05);
-    const double radY = rad * std::min(1.0, double(FParams.WeightAspect));
-    box[0] = l - rad;
-    box[1] = t - radY;
-    box[2] = r + rad;
-    box[3] = b + radY;
+    // The weight grows the shapes by up to this many pixels on each side.
+    rad = std::max(0.0, double(FParams.Weight) * FParams.Height * 0.05);
+    radY = rad * std::min(1.0, double(FParams.WeightAspect));
+    return true;
+}
+
+bool TFontObject::InkBox(char32_t ch, double penX, double baseY, double box[4]) {
+    std::vector<TContour> placed;
+    double b[4], rad, radY;
+    if (!PlaceGlyph(ch, penX, baseY, placed, b, rad, radY)) return false;
+    box[0] = b[0] - rad;
+    box[1] = b[1] - radY;
+    box[2] = b[2] + rad;
+    box[3] = b[3] + radY;
     return true;
 }
 
 void TFontObject::DrawGlyph(const TQFTextRequest& r, char32_t ch, double penX, double baseY) {
-    if (IsFontSwitch(ch)) return;
-    const TGlyph* g = FFace->Glyph(ch);
-    if (!g || g->Contours.empty()) return;
     std::vector<TContour> placed;
-    PlaceOutline(*g, FScale, FParams.Aspect, FParams.Italic * 0.5, penX, baseY, placed);
-    double l = 1e300, t = 1e300, rr = -1e300, b = -1e300;
-    for (const TContour& c : placed)
-        for (const TPtF& p : c) {
-            l = std::min(l, double(p.X));
-            rr = std::max(rr, double(p.X));
-            t = std::min(t, double(p.Y));
-            b = std::max(b, double(p.Y));
-        }
-    const double rad = std::max(0.0, double(FParams.Weight) * FParams.Height * 0.05);
-    const double radY = rad * std::min(1.0, double(FParams.WeightAspect));
+    double bounds[4], rad, radY;
+    if (!PlaceGlyph(ch, penX, baseY, placed, bounds, rad, radY)) return;
+    const double l = bounds[0], t = bounds[1], rr = bounds[2], b = bounds[3];
     const int pad = static_cast<int>(std::ceil(std::max(rad, radY))) + 1;
     const int x0 = static_cast<int>(std::floor(l)) - pad, y0 = static_cast<int>(std::floor(t)) - pad;
     const int x1 = static_cast<int>(std::ceil(rr)) + pad + 1, y1 = static_cast<int>(std::ceil(b)) + pad;

@@ -74,6 +74,10 @@ private:
     void Ellipsize(TLine& line, double maxWidth, std::uint32_t flags, double xSpacing);
     void DrawGlyph(const TQFTextRequest& r, char32_t ch, double penX, double baseY);
     bool InkBox(char32_t ch, double penX, double baseY, double box[4]);
+    // The glyph's outline at the pen position, its bounds and the widening
+    // of the weight; False when the character draws nothing.
+    bool PlaceGlyph(char32_t ch, double penX, double baseY, std::vector<TContour>& placed, double bounds[4],
+                    double& rad, double& radY);
 
     std::shared_ptr<TFontFace> FFace;
     TQFParams FParams;

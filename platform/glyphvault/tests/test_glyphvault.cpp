@@ -307,15 +307,20 @@ TEST(GlyphVault, ThreadBankRunsJobsOnWorkersWithThePresets) {
     EXPECT_EQ(acquire(7, &unused, -1, 0), nullptr); // unknown kind
 }
 
-TEST(GlyphVault, TimeStretchLibraryAbsentGivesZero) {
+TEST(GlyphVault, TimeStretchLibraryIsLoadedFromTheSharedFolder) {
     auto load = Entry<TLoadSharedElastiqueDll>("LoadSharedElastiqueDll");
     ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load(nullptr, nullptr), 0);
     void* module = reinterpret_cast<void*>(1);
     void* factory = reinterpret_cast<void*>(1);
-    std::wstring path = lctest::SharedDir() + L"\\" + TimeStretchLibraryName;
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the library is present";
-    EXPECT_EQ(load(&module, &factory), 0);
-    EXPECT_EQ(module, nullptr);
-    EXPECT_EQ(factory, nullptr);
-    EXPECT_EQ(load(nullptr, nullptr), 0);
+    const std::wstring path = lctest::SharedDir() + L"\\" + TimeStretchLibraryName;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        EXPECT_EQ(load(&module, &factory), 0);
+        EXPECT_EQ(module, nullptr);
+        EXPECT_EQ(factory, nullptr);
+        return;
+    }
+    ASSERT_EQ(load(&module, &factory), 1);
+    EXPECT_EQ(module, GetModuleHandleW(TimeStretchLibraryName));
+    EXPECT_NE(factory, nullptr);
 }
