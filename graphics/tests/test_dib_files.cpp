@@ -271,6 +271,19 @@ TEST(DIBFiles, BadStreamsFailAndKeepTheBitmap) {
     t = valid;
     Put32(t, 22, 0);
     cases.push_back({"height 0", t, true});
+    // Run-length data that ends at once but claims 30000 x 30000 pixels.
+    Bytes rle(14 + 40 + 1024);
+    rle[0] = 'B';
+    rle[1] = 'M';
+    Put32(rle, 14, 40);
+    Put32(rle, 18, 30000);
+    Put32(rle, 22, 30000);
+    rle[26] = 1;
+    rle[28] = 8;
+    Put32(rle, 30, 1); // RLE8
+    Put32(rle, 34, 2);
+    rle.insert(rle.end(), {0, 1});
+    cases.push_back({"run-length bomb", rle, true});
     for (auto& c : cases) {
         Own<TDIB> d(Pattern(2, 2, 24));
         TDIBSharedImage* before = d->Image();
@@ -595,6 +608,22 @@ TEST(DIBFiles, MutatedFilesFailCleanly) {
         Own<TMemoryStream> s(New<TMemoryStream>());
         d->SaveToStream(s);
         seeds.push_back({false, BytesOf(s)});
+    }
+    {
+        // 6 x 5 at 8 bits in RLE8: a run, literal bytes, a delta, end of line and of bitmap.
+        Bytes f(14 + 40 + 1024);
+        f[0] = 'B';
+        f[1] = 'M';
+        Put32(f, 14, 40);
+        Put32(f, 18, 6);
+        Put32(f, 22, 5);
+        f[26] = 1;
+        f[28] = 8;
+        Put32(f, 30, 1);
+        const Bytes data = {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 2, 9, 0, 0, 6, 4, 0, 1};
+        Put32(f, 34, Cardinal(data.size()));
+        f.insert(f.end(), data.begin(), data.end());
+        seeds.push_back({false, f});
     }
     {
         Own<TDIB> d(Pattern(6, 5, 24));
