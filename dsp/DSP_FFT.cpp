@@ -18,6 +18,9 @@ Int32 CeilLog2(Int32 Value) {
 
 namespace {
 inline Int32 ValueSize(Byte precision) { return precision == 2 ? 8 : 4; }
+// The full bin count of a member; a member whose transform could not be made
+// (order 0) has one.
+inline Int32 FullBins(const TFFTBankFFT* m) { return m->FOrder >= 1 ? (Int32(1) << (m->FOrder - 1)) + 1 : 1; }
 inline Int32 RoundUp4(Int32 v) { return (v + 3) & ~3; }
 } // namespace
 
@@ -228,7 +231,7 @@ bool TFFTBank::Init(Int32 MaxOrder, Int32 MinOrder, Byte Precision, Int32 Hint, 
         FMembers[size_t(i)] = m;
         const Int32 order = MaxOrder - i;
         m->Init(order, Precision, Hint, Flag);
-        m->FBins = (Int32(1) << (order - 1)) + 1;
+        m->FBins = FullBins(m);
     }
     FMembers[0]->FLag = FReassign != 0 ? 1 : 0;
     return true;
@@ -244,12 +247,12 @@ void TFFTBank::SetWindows(Int32 Length, Int32 WindowType, Double Param) {
 }
 
 void TFFTBank::ResetBins() {
-    for (TFFTBankFFT* m : FMembers) m->FBins = (Int32(1) << (m->FOrder - 1)) + 1;
+    for (TFFTBankFFT* m : FMembers) m->FBins = FullBins(m);
 }
 
 void TFFTBank::LimitBins(Int32 MaxBins, Single Threshold) {
     for (TFFTBankFFT* m : FMembers) {
-        const Int32 full = (Int32(1) << (m->FOrder - 1)) + 1;
+        const Int32 full = FullBins(m);
         if (m->FBins == full && Threshold > 3.5f) m->FBins = std::min(full, MaxBins);
         if (MaxBins > 0) MaxBins = (MaxBins - 1) / 2 + 1;
         Threshold = Threshold * 0.5f;
@@ -280,6 +283,7 @@ void TFFTBank::SetReassign(Int32 Value) {
 }
 
 bool FFTBankSpectrum(TFFTBank* Bank, const Single* Samples, Single* Out, void* Work) {
+    if (!Bank || Bank->FMembers.empty()) return true; // nothing to analyse with
     TFFTBankFFT* m0 = Bank->FMembers[0];
     const Int32 N0 = Int32(1) << m0->FOrder, W0 = m0->FWindowLength;
     const Int32 E = RoundUp4(N0 * 4);

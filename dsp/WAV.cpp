@@ -3,6 +3,7 @@
 
 #include "IppEntries.h"
 #include "SoundProcs.h"
+#include "WAVFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,18 +35,8 @@ void* AllocOrThrow(size_t bytes) {
     return p;
 }
 
-// The wave-format record that GetWaveFormat fills (WAVEFORMATEXTENSIBLE layout).
-#pragma pack(push, 1)
-struct TFormatRecord {
-    Word FormatTag, Channels;
-    Cardinal SamplesPerSec, AvgBytesPerSec;
-    Word BlockAlign, BitsPerSample, Size, ValidBits;
-    Cardinal ChannelMask;
-    Byte SubFormat[16];
-};
-#pragma pack(pop)
-static_assert(sizeof(TFormatRecord) == 40);
-TFormatRecord FormatRecord;
+// The process's one wave-format record that GetWaveFormat fills.
+TWaveFormatExtensible FormatRecord;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -116,14 +107,9 @@ TWAVSample* TWAVSample::CreateSized(Byte AChannels, Byte Format, Int32 Frames, b
 void TWAVSample::BeforeDestruction() { FreeData(false); }
 
 void* TWAVSample::GetWaveFormat() {
-    std::memset(&FormatRecord, 0, sizeof FormatRecord);
-    const Int32 bits = SampleFormatBytes[SampleFormat] * 8;
-    FormatRecord.FormatTag = SampleFormat == 0 ? 1 : 3; // PCM, IEEE float
-    FormatRecord.Channels = Channels;
-    FormatRecord.SamplesPerSec = Cardinal(Round(SampleRate));
-    FormatRecord.BlockAlign = Word(Channels * bits / 8);
-    FormatRecord.AvgBytesPerSec = FormatRecord.SamplesPerSec * FormatRecord.BlockAlign;
-    FormatRecord.BitsPerSample = Word(bits);
+    // PCM for 16-bit data, IEEE float for 32 and 64 bits.
+    SetWaveFormat(&FormatRecord, SampleFormat == 0 ? 1 : 3, Round(SampleRate), SampleFormatBytes[SampleFormat] * 8,
+                  Channels);
     return &FormatRecord;
 }
 

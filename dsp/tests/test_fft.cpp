@@ -94,6 +94,16 @@ TEST_F(FFTTest, BankMembersAndBins) {
     // Members never go below order 1.
     EXPECT_TRUE(b->Init(3, -4, 1, 1, 8));
     EXPECT_EQ(b->FMembers.size(), 3u);
+    // Members whose transform the library refuses stay harmless.
+    EXPECT_TRUE(b->Init(40, 39, 1, 1, 8));
+    b->ResetBins();
+    b->LimitBins(3, 10);
+    b->SetWindows(64, 2, 0);
+    std::vector<Byte> w(size_t(b->WorkBufferSize()) + 64);
+    std::vector<Single> in(200, 0.5f), out(4);
+    FFTBankSpectrum(b.get(), in.data(), out.data(), w.data());
+    Owned<TFFTBank> empty(New<TFFTBank>());
+    EXPECT_TRUE(FFTBankSpectrum(empty.get(), in.data(), out.data(), w.data()));
 
     ASSERT_TRUE(b->Init(12, 8, 1, 1, 8));
     ASSERT_EQ(b->FMembers.size(), 5u);

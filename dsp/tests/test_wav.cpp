@@ -1,6 +1,7 @@
 // portable: the sample buffer and its waveform summaries.
 #include "IppForTests.h"
 #include "WAV.h"
+#include "WAVFile.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,15 @@ TEST_F(WAVTest, FormatsAndDefaults) {
     EXPECT_EQ(s->FrameShift, 3);
     s->SetFormat(1, 0);
     EXPECT_EQ(s->FrameShift, 1);
+    s->SetFormat(2, 1);
+    s->SampleRate = 48000.4;
+    const auto* wf = static_cast<const TWaveFormatExtensible*>(s->GetWaveFormat());
+    EXPECT_EQ(wf->wFormatTag, 3); // IEEE float
+    EXPECT_EQ(wf->wBitsPerSample, 32);
+    EXPECT_EQ(wf->nSamplesPerSec, 48000u);
+    EXPECT_EQ(wf->nBlockAlign, 8);
+    s->SetFormat(1, 0);
+    EXPECT_EQ(static_cast<const TWaveFormatExtensible*>(s->GetWaveFormat())->wFormatTag, 1);
     s->SetFormat(7, 9); // unrepresentable values are brought into range
     EXPECT_EQ(s->Channels, 2);
     EXPECT_EQ(s->SampleFormat, 2);

@@ -319,3 +319,27 @@ TEST_F(DIBCopy, StripClassRegisteredForTheClipboardFormat) {
     UnregisterDIBmpClass();
     EXPECT_FALSE(TPicture::SupportsClipboardFormat(CF_DIB));
 }
+
+TEST_F(DIBCopy, DrawOntoACanvasAndPaletteCopiesThroughGDI) {
+    for (bool memoryOnly : {true, false}) {
+        Own<TDIB> s(Make(4, 4, 32, memoryOnly));
+        for (Int32 y = 0; y < 4; ++y)
+            for (Int32 x = 0; x < 4; ++x) s->PlotPixel(x, y, 0xFF000000u | (y << 16) | (x << 8));
+        Own<TDIB> d(Make(8, 8, 32, false));
+        s->Draw(d->Canvas(), TRect{2, 3, 6, 7});
+        GdiFlush();
+        EXPECT_EQ(Px(d.get(), 2, 3) & 0xFFFFFF, 0x000000u) << memoryOnly;
+        EXPECT_EQ(Px(d.get(), 5, 6) & 0xFFFFFF, 0x030300u) << memoryOnly;
+        EXPECT_EQ(Px(d.get(), 1, 3), 0u);
+    }
+    // An 8-bit source reaches a 24-bit DIB section through its colour table.
+    Own<TDIB> p(New<TDIB>(4, 2, 8, true));
+    Cardinal table[256] = {};
+    table[1] = 0x00336699;
+    p->SetColorTable(table);
+    for (Int32 x = 0; x < 4; ++x) p->PixelAddress(x, 0)[0] = p->PixelAddress(x, 1)[0] = Byte(x & 1);
+    Own<TDIB> d24(Make(4, 2, 24, false));
+    p->CopyRectTo(d24.get(), 0, 0, TRect{0, 0, 4, 2});
+    EXPECT_EQ(Px(d24.get(), 1, 1), 0x336699u);
+    EXPECT_EQ(Px(d24.get(), 2, 1), 0u);
+}

@@ -474,6 +474,24 @@ TEST(AggRenderer, NeverWritesOutsideTheBufferWhateverTheInput) {
         c.R->ResetTransform();
         c.R->ClipBox(-int(v > 0), 0, 1 << 30, 1 << 30);
     }
+    // Edges a hair either side of the borders.
+    for (double e : {-1e-13, 1e-13, -1e-300, 0.0}) {
+        c.R->ResetTransform();
+        c.R->ClipBox(0, 0, 17, 13);
+        c.R->SetLineWidth(2);
+        c.Rect(e, e, 17 + e, 13 - e);
+        c.R->Render(aggRenderFillStroke);
+        c.R->NewPath();
+        c.R->MoveTo(-e, 0);
+        c.R->LineTo(e, 13);
+        c.R->LineTo(10, 13);
+        c.R->LineTo(10, 0);
+        c.R->ClosePath();
+        c.R->Render(aggRenderFill);
+        c.R->ClipBox(3, 3, 9, 9);
+        c.Rect(3 + e, 3 - e, 9 + e, 9 - e);
+        c.R->Render(aggRenderFillStroke);
+    }
     EXPECT_TRUE(c.GuardIntact());
     // A buffer whose rows are too short for 32-bit pixels is refused, as is none.
     std::vector<Cardinal> small(40, 0x12345678u);
