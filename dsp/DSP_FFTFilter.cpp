@@ -2,6 +2,7 @@
 #include "DSP_FFTFilter.h"
 
 #include "DSP_FFT.h"
+#include "IppEntries.h"
 #include "AllTools.h"
 #include "SoundProcs.h"
 #include "WAV.h"
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Complex product of two spectra in packed form (DC and Nyquist real).
-void MulPack(const Single* A, const Single* B, Single* Dst, Int32 N) {
-    Dst[0] = A[0] * B[0];
-    for (Int32 k = 1; 2 * k < N; ++k) {
-        const Single ar = A[2 * k - 1], ai = A[2 * k], br = B[2 * k - 1], bi = B[2 * k];
-        Dst[2 * k - 1] = ar * br - ai * bi;
-        Dst[2 * k] = ar * bi + ai * br;
-    }
-    if (N > 1) Dst[N - 1] = A[N - 1] * B[N - 1];
-}
 
 TWAVSample* NewMonoSingle(Int32 Frames) {
     TWAVSample* s = New<TWAVSample>();
@@ -171,7 +161,7 @@ void TFFTFilter::Filter(Int32& First, Int32& Last) {
         }
         for (auto& b : blocks) {
             FFFT->Forward(b.data(), work.data(), nullptr);
-            MulPack(work.data(), kernelSpec.data(), b.data(), N);
+            ippsMulPack_32f(work.data(), kernelSpec.data(), b.data(), N);
             FFFT->Inverse(b.data(), b.data(), nullptr);
         }
         Single* outPtrs[2] = {blocks[0].data() + K - 1, ch > 1 ? blocks[1].data() + K - 1 : nullptr};

@@ -113,13 +113,15 @@ void WritePCM24(TWAVSample* Sample, TStream* Stream, Int32 First, Int32 Last) {
         if (!p) break;
         out.resize(size_t(n) * ch * 3);
         for (Int64 k = 0; k < Int64(n) * ch; ++k) {
-            Single v;
+            double v;
             if (Sample->SampleFormat == 0)
                 v = reinterpret_cast<const Int16*>(p)[k] * (1.0f / 32767.0f);
+            else if (Sample->SampleFormat == 2) // stored Doubles
+                v = reinterpret_cast<const Double*>(p)[k];
             else
                 v = reinterpret_cast<const Single*>(p)[k];
             // Scaled by 2^23, rounded to nearest and saturated to 24 bits.
-            const double x = std::nearbyint(static_cast<double>(v) * 8388608.0);
+            const double x = std::nearbyint(v * 8388608.0);
             const Int32 q = std::isnan(x) ? 0 : static_cast<Int32>(std::clamp(x, -8388608.0, 8388607.0));
             out[k * 3 + 0] = static_cast<Byte>(q & 0xFF);
             out[k * 3 + 1] = static_cast<Byte>((q >> 8) & 0xFF);

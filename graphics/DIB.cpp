@@ -68,7 +68,8 @@ TDIB::TDIB(TDIB* Source, bool CopyPixels) {
     MakeSize(Source->FWidth, Source->FHeight, bits, Source->MemoryOnly());
     FDPI = 0;
     if (CopyPixels && !Source->GetEmpty() && Source->FBitCount == FBitCount) {
-        const Int64 rowBytes = DIBStride(FWidth, FBitCount);
+        // The bytes the pixels use: a caller's buffer may have no row padding.
+        const Int64 rowBytes = (Int64(FWidth) * FBitCount + 7) / 8;
         for (Int32 y = 0; y < FHeight; ++y)
             std::memcpy(FImage->Bits() + y * FImage->Stride(),
                         Source->ScanLine(y - Source->FOriginY) -
@@ -311,11 +312,10 @@ void TDIB::Assign(TPersistent* Source) {
             const Int32 bits = src->FBitCount;
             SetSize(src->FWidth, src->FHeight, bits);
             if (!GetEmpty() && src->FBuffer) {
-                const Int64 rowBytes = DIBStride(FWidth, bits);
+                const Int64 rowBytes = (Int64(FWidth) * bits + 7) / 8;
                 for (Int32 y = 0; y < FHeight; ++y)
                     std::memcpy(FImage->Bits() + y * FImage->Stride(), src->FBuffer + y * src->FStride,
-                                static_cast<size_t>(
-                                    std::min<Int64>(rowBytes, Int64(src->FWidth) * src->FBytesPerPixel)));
+                                static_cast<size_t>(rowBytes));
             }
         } else {
             SetImage(src->FImage);

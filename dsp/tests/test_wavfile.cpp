@@ -124,6 +124,16 @@ TEST(WAVFile, FormatChunksForEachFormat) {
     const auto w16 = Written(h.get(), 0, 2, wfNoMetadata, false);
     EXPECT_EQ(w16.size(), 12u + 24 + 8 + 6);
 
+    // Stored Doubles as 24-bit PCM.
+    TOwned<TWAVSample> dd(New<TWAVSample>());
+    dd->SetFormat(1, 2);
+    ASSERT_TRUE(dd->Allocate(2, false));
+    static_cast<Double*>(dd->Data)[0] = 0.5;
+    static_cast<Double*>(dd->Data)[1] = -1.5;
+    const auto wd = Written(dd.get(), 0, 1, wfNoMetadata, true);
+    ASSERT_EQ(wd.size(), 12u + 24 + 8 + 6);
+    EXPECT_EQ(std::vector<Byte>(wd.begin() + 44, wd.end()), (std::vector<Byte>{0, 0, 0x40, 0, 0, 0x80}));
+
     // An empty sample: no frames anywhere.
     TOwned<TWAVSample> e(New<TWAVSample>());
     e->SetFormat(1, 1);

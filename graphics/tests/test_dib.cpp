@@ -411,3 +411,18 @@ TEST(DIB, AssignFromPictureAndDPI) {
     EXPECT_EQ(d->DPI(), 144);
     EXPECT_EQ(d->Image(), src->Image());
 }
+
+TEST(DIB, CopyOfATightCallerBuffer) {
+    // 3 pixels of 24 bits, rows of exactly 9 bytes (no padding), bottom-up.
+    std::vector<Byte> mem(2 * 9);
+    for (size_t i = 0; i < mem.size(); ++i)
+        mem[i] = Byte(i + 1);
+    TDIB* b = New<TDIB>(TDIBOnBuffer{}, mem.data() + 9, 3, 2, -9, 24);
+    Own<TDIB> c(New<TDIB>(b, true));
+    EXPECT_EQ(c->ReadPixel(0, 0), 0x0C0B0Au); // the top row is the second in memory
+    EXPECT_EQ(c->ReadPixel(2, 1), 0x090807u);
+    Own<TDIB> d(New<TDIB>());
+    d->Assign(b);
+    EXPECT_EQ(d->ReadPixel(2, 0), 0x121110u);
+    b->Free();
+}

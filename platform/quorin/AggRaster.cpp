@@ -362,6 +362,13 @@ void TCoverage::AddStrip(int Row, double XA, double XB, double D) {
     if (lo >= W) return;
     double total = hi - lo;
     double fl = std::floor(lo);
+    if (fl < 0 && total <= 1e-12) {
+        // A vertical edge a hair left of the border: all of it lies left of pixel 0.
+        acc[0] += static_cast<float>(D);
+        mn = std::min(mn, 0);
+        mx = std::max(mx, 0);
+        return;
+    }
     if (total <= 1e-12 || hi <= fl + 1) {
         int c = static_cast<int>(fl);
         double f = (XA + XB) / 2 - fl;

@@ -684,10 +684,12 @@ void TAggRenderer::FillPolylines(const agg::TPolylines& P, const TPaint& Paint) 
     if (!FBits || Paint.Kind == pkNone) return;
     double x0, y0, x1, y1;
     if (!P.Bounds(x0, y0, x1, y1)) return;
-    int bx0 = std::max(FClip.X0, static_cast<int>(std::floor(x0)));
-    int by0 = std::max(FClip.Y0, static_cast<int>(std::floor(y0)));
-    int bx1 = std::min(FClip.X1, static_cast<int>(std::ceil(x1)) + 1);
-    int by1 = std::min(FClip.Y1, static_cast<int>(std::ceil(y1)) + 1);
+    // Stroke outlines of huge widths may lie far outside; keep the casts defined.
+    auto px = [](double V) { return static_cast<int>(std::clamp(V, -1e9, 1e9)); };
+    int bx0 = std::max(FClip.X0, px(std::floor(x0)));
+    int by0 = std::max(FClip.Y0, px(std::floor(y0)));
+    int bx1 = std::min(FClip.X1, px(std::ceil(x1)) + 1);
+    int by1 = std::min(FClip.Y1, px(std::ceil(y1)) + 1);
     if (bx0 >= bx1 || by0 >= by1) return;
     TPaintSource src = MakeSource(Paint);
     FCoverage.Reset(bx0, by0, bx1, by1);

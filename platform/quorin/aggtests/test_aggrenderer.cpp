@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "AggRenderer.h"
@@ -474,6 +476,24 @@ TEST(AggRenderer, NeverWritesOutsideTheBufferWhateverTheInput) {
         c.R->ResetTransform();
         c.R->ClipBox(-int(v > 0), 0, 1 << 30, 1 << 30);
     }
+    // Edges a hair either side of the borders.
+    for (double e : {-1e-13, 1e-13, -1e-300, 0.0}) {
+        c.R->ResetTransform();
+        c.R->ClipBox(0, 0, 17, 13);
+        c.R->SetLineWidth(2);
+        c.Rect(e, e, 17 + e, 13 - e);
+        c.R->Render(aggRenderFillStroke);
+        c.R->NewPath();
+        c.R->MoveTo(-e, 0);
+        c.R->LineTo(e, 13);
+        c.R->LineTo(10, 13);
+        c.R->LineTo(10, 0);
+        c.R->ClosePath();
+        c.R->Render(aggRenderFill);
+        c.R->ClipBox(3, 3, 9, 9);
+        c.Rect(3 + e, 3 - e, 9 + e, 9 - e);
+        c.R->Render(aggRenderFillStroke);
+    }
     EXPECT_TRUE(c.GuardIntact());
     // A buffer whose rows are too short for 32-bit pixels is refused, as is none.
     std::vector<Cardinal> small(40, 0x12345678u);
@@ -492,6 +512,59 @@ TEST(AggRenderer, NeverWritesOutsideTheBufferWhateverTheInput) {
     EXPECT_EQ(small[30], 0xFFFFFFFFu);
     EXPECT_EQ(small[0], 0x12345678u);
     r->Release();
+}
+
+TEST(AggRenderer, RandomPathsStayInsideTheBuffer) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> near(-3, 23), tiny(-1e-9, 1e-9), far(-1e8, 1e8);
+    std::uniform_int_distribution<int> pick(0, 9);
+    auto coord = [&]() {
+        switch (pick(rng)) {
+        case 0: return far(rng);
+        case 1: return tiny(rng);
+        case 2: return std::floor(near(rng)) + tiny(rng);
+        default: return near(rng);
+        }
+    };
+    TCanvasFixture c(19, 15, 0xFF101010u);
+    for (int n = 0; n < 1500; ++n) {
+        c.R->ResetTransform();
+        if (pick(rng) == 0) c.R->Rotate(near(rng));
+        if (pick(rng) == 0) c.R->Scale(near(rng) / 5, near(rng) / 5);
+        c.R->ClipBox(pick(rng) - 2, pick(rng) - 2, 10 + pick(rng), 8 + pick(rng));
+        c.R->SetJoin(pick(rng) % 3);
+        c.R->SetLineCap(pick(rng) % 3);
+        if (pick(rng) < 5)
+            c.R->SetLineWidth(near(rng) / 4);
+        else
+            c.R->SetContour(near(rng) / 4, near(rng) / 4);
+        c.R->SetCompositionMode(std::array<Int32, 5>{15, 16, 21, 28, 129}[pick(rng) % 5]);
+        c.R->SetFillColor(rng());
+        c.R->SetLineColor(rng());
+        if (pick(rng) == 0) c.R->RadialGradient(coord(), coord(), coord(), near(rng) / 20, near(rng) / 5, 1);
+        if (pick(rng) == 0) c.R->LinearGradient(coord(), coord(), coord(), coord(), 0);
+        c.R->NewPath();
+        const int points = 1 + pick(rng);
+        for (int i = 0; i < points; ++i) {
+            switch (pick(rng) % 6) {
+            case 0: c.R->MoveTo(coord(), coord()); break;
+            case 1: c.R->QuadTo(coord(), coord(), coord(), coord()); break;
+            case 2: c.R->CurveTo(coord(), coord(), coord(), coord(), coord(), coord()); break;
+            case 3: c.R->ArcTo(coord(), coord(), near(rng), pick(rng) % 2, pick(rng) % 2, coord(), coord()); break;
+            case 4: c.R->ClosePath(); break;
+            default: c.R->LineTo(coord(), coord()); break;
+            }
+        }
+        c.R->Render(std::array<Int32, 5>{0, 1, 2, 3, 5}[pick(rng) % 5]);
+        c.R->HitTest(pick(rng), pick(rng), 0);
+    }
+    EXPECT_TRUE(c.GuardIntact());
+    // Every pixel is still a valid premultiplied value.
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const Cardinal p = c.At(x, y), a = p >> 24;
+            ASSERT_TRUE((p & 0xFF) <= a && (p >> 8 & 0xFF) <= a && (p >> 16 & 0xFF) <= a) << x << "," << y;
+        }
 }
 
 TEST(AggRenderer, OutputScaleNeverChangesGeometry) {
