@@ -20,7 +20,7 @@ bool Finite(std::initializer_list<double> v) {
 // The box of a shape of outer radius rx (horizontally) and ry (vertically), clipped.
 bool ShapeBox(const TSurface& s, double X, double Y, double rx, double ry, TRect& box) {
     const double hx = rx + 0.5, hy = ry + 0.5;
-    box = {RoundI(X - hx) + 1, RoundI(Y - hy) + 1, RoundI(X + hx), RoundI(Y + hy)};
+    box = {RoundPos(X - hx) + 1, RoundPos(Y - hy) + 1, RoundPos(X + hx), RoundPos(Y + hy)};
     return s.Drawable() && Intersect(box, s.Clip);
 }
 
@@ -109,8 +109,8 @@ void DiscSpans(const TSurface& s, Single X, Single Y, Single inner, Single R, TP
         const float dy = py - Y;
         const float ho = std::sqrt(std::max(R2 - dy * dy, 0.0f)) + 0.5f;
         const float hi = std::sqrt(std::max(t2 - dy * dy, 0.0f)) - 0.5f;
-        const Int32 ls = std::max(RoundI(X - ho), box.Left), le = std::min(RoundI(X - hi) + 1, cx);
-        const Int32 rs = std::max(RoundI(X + hi), cx), re = std::min(RoundI(X + ho) + 1, box.Right);
+        const Int32 ls = std::max(RoundPos(X - ho), box.Left), le = std::min(RoundPos(X - hi) + 1, cx);
+        const Int32 rs = std::max(RoundPos(X + hi), cx), re = std::min(RoundPos(X + ho) + 1, box.Right);
         for (Int32 px = ls; px < le; ++px) edge(px, py, dy);
         if (!ring && rs > le) FillRect(s, {std::max(le, box.Left), py, std::min(rs, box.Right), py + 1}, color, solid);
         for (Int32 px = rs; px < re; ++px) edge(px, py, dy);
@@ -331,13 +331,13 @@ void Arc(const TSurface& s, Single X, Single Y, Single inner, Single R, TPixel c
         const float dy = py - Y;
         const float ho = std::sqrt(std::max(R2 - dy * dy, 0.0f)) + 0.5f;
         if (!ring) {
-            const Int32 a = std::max(RoundI(X - ho), box.Left), b = std::min(RoundI(X + ho) + 1, box.Right);
+            const Int32 a = std::max(RoundPos(X - ho), box.Left), b = std::min(RoundPos(X + ho) + 1, box.Right);
             for (Int32 px = a; px < b; ++px) pixel(px, py);
             continue;
         }
         const float hi = std::sqrt(std::max(t2 - dy * dy, 0.0f)) - 0.5f;
-        const Int32 ls = std::max(RoundI(X - ho), box.Left), le = std::min(RoundI(X - hi) + 1, cx);
-        const Int32 rs = std::max(RoundI(X + hi), cx), re = std::min(RoundI(X + ho) + 1, box.Right);
+        const Int32 ls = std::max(RoundPos(X - ho), box.Left), le = std::min(RoundPos(X - hi) + 1, cx);
+        const Int32 rs = std::max(RoundPos(X + hi), cx), re = std::min(RoundPos(X + ho) + 1, box.Right);
         for (Int32 px = ls; px < le; ++px) pixel(px, py);
         for (Int32 px = rs; px < re; ++px) pixel(px, py);
     }

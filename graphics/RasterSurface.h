@@ -106,6 +106,12 @@ inline Int32 RoundI(double x) {
     return static_cast<Int32>((x + big) - big);
 }
 
+// RoundI for pixel positions that the formulas move by one more: held to +-2^30
+// so that the step cannot overflow, however far off the bitmap a shape lies.
+inline Int32 RoundPos(double x) {
+    return RoundI(x < -1073741824.0 ? -1073741824.0 : x > 1073741824.0 ? 1073741824.0 : x);
+}
+
 // Round(x - 0.4999999701976776): the floor of the drawing formulas.
 inline Int32 FloorS(double x) { return RoundI(x - 0.4999999701976776); }
 

@@ -109,8 +109,8 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         }
     }
     const double r = HW + 0.5;
-    TRect box{RoundI(std::min(X1, X2) - r) + 1, RoundI(std::min(Y1, Y2) - r) + 1, RoundI(std::max(X1, X2) + r),
-              RoundI(std::max(Y1, Y2) + r)};
+    TRect box{RoundPos(std::min(X1, X2) - r) + 1, RoundPos(std::min(Y1, Y2) - r) + 1, RoundPos(std::max(X1, X2) + r),
+              RoundPos(std::max(Y1, Y2) + r)};
     if (!Intersect(box, s.Clip)) return;
     const double dx = X2 - X1, dy = Y2 - Y1, len2 = dx * dx + dy * dy;
     const bool flat = std::fabs(dy) <= 1.0 / 65536.0;

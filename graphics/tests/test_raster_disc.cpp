@@ -219,3 +219,20 @@ TEST(Arc, LobesAndShaping) {
     EXPECT_TRUE(d.Premultiplied());
     EXPECT_TRUE(d.GuardsIntact());
 }
+
+TEST(Shapes, FarOffCentresAndHugeRadiiStayInTheClip) {
+    TBuf b(16, 16);
+    for (float c : {3e9f, -3e9f, 1e30f}) {
+        Disc(b.S, c, c, 0, 5, kWhite, 1);
+        DiscSpans(b.S, 8, 8, 0, std::fabs(c), kWhite, 0.5f);
+        DiscPixels(b.S, c, 8, 3, std::fabs(c) + 2, kWhite, 0.5f);
+        Glow(b.S, c, 8, 0, std::fabs(c), kWhite, 0.5f, 6);
+        GlowRing(b.S, 8, c, 5, 1, kWhite, 0.5f, 0);
+        Ring(b.S, c, c, 1, 4, kWhite, 1, true);
+        Arc(b.S, c, 8, 2, std::fabs(c) + 1, kWhite, 1, 2, 0, 0, 0, 0, 0);
+        LineAA(b.S, c, c, c, c + 1, 2, kWhite, 0, 1);
+        LineAA(b.S, 2, c, 9, c, 2, kWhite, 0, 1);
+    }
+    EXPECT_TRUE(b.GuardsIntact());
+    EXPECT_TRUE(b.Premultiplied());
+}
