@@ -4,6 +4,9 @@
 
 #include "IppEntries.h"
 #include "SoundProcs.h"
+#ifndef LC_NATIVE
+#include "SysTools.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +53,21 @@ const TElastiqueInputProviderVtbl ProviderVtbl = {ProviderThunk};
 inline Single FrameValue(const Byte* Frames, Int32 Format, Int64 Index) {
     if (Format == 0) return reinterpret_cast<const Int16*>(Frames)[Index] * (1.0f / 32768.0f);
     return reinterpret_cast<const Single*>(Frames)[Index];
+}
+
+// The x87 rounding of the calling thread: down while a block is computed,
+// back to nearest afterwards (also when the block raises). The kernels run
+// on SSE; only x87 code (parts of the maths library) sees the switch.
+struct TFPURoundDown {
+#ifndef LC_NATIVE
+    TFPURoundDown() { SetFPURoundDown(); }
+    ~TFPURoundDown() { SetFPURoundNearest(); }
+#endif
+};
+inline void ResetFPUState() {
+#ifndef LC_NATIVE
+    ResetFPU();
+#endif
 }
 
 } // namespace
@@ -108,6 +126,7 @@ void TResampler::SetTaps(Int32 Taps) {
         FTaps = Taps;
         // Every sinc length gets its window constants (4 taps and up).
         if (FTaps >= 4) {
+            ResetFPUState();
             FWinStep = Pi / FTaps;
             FWinMul = 2 * std::cos(FWinStep);
         }
@@ -189,6 +208,7 @@ void TResampler::SetRatio(Double Ratio) {
     FDirect = Ratio == 1.0 && static_cast<Single>(FPos) == std::trunc(static_cast<Single>(FPos));
     if (FKind != 3) return;
     const double A = std::fabs(Ratio);
+    ResetFPUState();
     if (FAntiAlias && A > 1) {
         FSincStep = Pi / A;
         FSincMul = 2 * std::cos(FSincStep);
@@ -203,6 +223,7 @@ void TResampler::SetRatio(Double Ratio) {
 }
 
 void TResampler::Advance(Double Frames) {
+    ResetFPUState();
     FPos = FPos + FRatio * Frames;
     if (FElastique) FElastique->Vtbl->SetReadPosition(FElastique, FPos);
 }
@@ -321,6 +342,7 @@ Int32 TResampler::Process(Single* Out, Int32 Count, bool AsStereo) {
         return 0;
     }
     NeedBlockArrays(Count);
+    [[maybe_unused]] TFPURoundDown rounding;
     return Run(Out, Count, AsStereo);
 }
 
@@ -379,9 +401,10 @@ Int32 TResampler::ProcessBlock(Single* Out, Int32 Count, bool AsStereo) {
     try {
         if (FStart >= FEnd) return Process(Out, Count, AsStereo);
         NeedBlockArrays(Count);
+        [[maybe_unused]] TFPURoundDown rounding;
         if (FElastique) return ProduceFromElastique(Out, Count, AsStereo);
         if (SourceMapped()) return ProcessMapped(Out, Count, AsStereo);
-        if (!FFrames) return Process(Out, Count, AsStereo);
+        if (!FFrames) return 0;
         return Run(Out, Count, AsStereo);
     } catch (...) {
         return 0;
