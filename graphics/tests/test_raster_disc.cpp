@@ -236,3 +236,22 @@ TEST(Shapes, FarOffCentresAndHugeRadiiStayInTheClip) {
     EXPECT_TRUE(b.GuardsIntact());
     EXPECT_TRUE(b.Premultiplied());
 }
+
+TEST(Shapes, OpacityZeroDrawsNothingAndFullOpacityIsSolid) {
+    TBuf b(24, 24, 4, 0x40302010);
+    Disc(b.S, 12, 12, 0, 8, kWhite, 0);
+    Disc(b.S, 12, 12, 4, 8, kWhite, 0);
+    Glow(b.S, 12, 12, 0, 8, kWhite, 0, 6);
+    GlowRing(b.S, 12, 12, 8, 1, kWhite, 0, 0);
+    Ring(b.S, 12, 12, 2, 8, kWhite, 0, false);
+    Arc(b.S, 12, 12, 0, 8, kWhite, 0, 2, 0, 0, 0, 0, 0);
+    FillRoundRect(b.S, {2, 2, 20, 20}, 4, kWhite, 0, true, true, true, true);
+    FrameRoundRect(b.S, {2, 2, 20, 20}, 4, 2, kWhite, 0, true, true, true, true);
+    GradientRoundRect(b.S, {2, 2, 20, 20}, 4, kWhite, kWhite, 0, true, true, true, true);
+    EXPECT_TRUE(b.UnchangedOutside({0, 0, 0, 0}, 0x40302010));
+    Disc(b.S, 12, 12, 0, 8, 0x80808080, 1);
+    EXPECT_EQ(b.Get(12, 12), 0x80808080u);
+    FillRoundRect(b.S, {2, 2, 20, 20}, 4, kWhite, 256, true, true, true, true);
+    EXPECT_EQ(b.Get(11, 2), kWhite);
+    EXPECT_TRUE(b.Premultiplied());
+}
