@@ -128,7 +128,7 @@ struct TBand {
 
     // The offset point(s) at vertex P between a segment of direction DA and
     // one of direction DB, at offset T.
-    void Join(std::vector<TPt>& Out, TPt P, TPt DA, TPt DB, double T) const {
+    void Join(std::vector<TPt>& Out, TPt P, TPt DA, TPt DB, double T, double LenA, double LenB) const {
         TPt na = Normal(DA), nb = Normal(DB);
         TPt a = AddScaled(P, na, T), b = AddScaled(P, nb, T);
         double s = Dot(DB, na), c = Dot(DA, DB);
@@ -139,7 +139,14 @@ struct TBand {
         }
         bool outer = T * s < 0 || (straight && c < 0);
         if (!outer) {
-            // The inner side: through the vertex, inside what the neighbours cover.
+            // The inner side: where the two offset lines meet, when that lies on
+            // both segments (no overlap to count twice at the edge); else through
+            // the vertex, inside what the neighbours cover.
+            const double denom = 1 + Dot(na, nb);
+            if (denom > 1e-9 && std::fabs(T * s) / denom <= 0.5 * std::min(LenA, LenB)) {
+                Out.push_back(AddScaled(P, {na.X + nb.X, na.Y + nb.Y}, T / denom));
+                return;
+            }
             Out.push_back(a);
             Out.push_back(P);
             Out.push_back(b);
@@ -175,16 +182,20 @@ struct TBand {
     // The offset polyline at T of the points Pts (distinct neighbours).
     void Offset(std::vector<TPt>& Out, const std::vector<TPt>& Pts, bool Closed, double T) const {
         std::size_t n = Pts.size();
+        auto len = [&](std::size_t i) { return Len(Sub(Pts[(i + 1) % n], Pts[i])); };
         auto dir = [&](std::size_t i) {
             TPt d = Sub(Pts[(i + 1) % n], Pts[i]);
             double l = Len(d);
             return TPt{d.X / l, d.Y / l};
         };
         if (Closed) {
-            for (std::size_t i = 0; i < n; ++i) Join(Out, Pts[i], dir((i + n - 1) % n), dir(i), T);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t h = (i + n - 1) % n;
+                Join(Out, Pts[i], dir(h), dir(i), T, len(h), len(i));
+            }
         } else {
             Out.push_back(AddScaled(Pts[0], Normal(dir(0)), T));
-            for (std::size_t i = 1; i + 1 < n; ++i) Join(Out, Pts[i], dir(i - 1), dir(i), T);
+            for (std::size_t i = 1; i + 1 < n; ++i) Join(Out, Pts[i], dir(i - 1), dir(i), T, len(i - 1), len(i));
             Out.push_back(AddScaled(Pts[n - 1], Normal(dir(n - 2)), T));
         }
     }

@@ -428,6 +428,15 @@ TEST(AggRenderer, CurvesAndArcsFlattenToTheCurve) {
     q.R->ClosePath();
     q.R->Render(aggRenderFill);
     EXPECT_NEAR(q.AlphaSum(), 2.0 / 3.0 * 60 * 20, 1.5);
+    // A thin stroked circle covers its ring's area: no beads where the pieces meet.
+    for (double w : {1.0, 0.5, 3.0}) {
+        TCanvasFixture r(64, 64);
+        r.R->SetLineWidth(w);
+        r.R->NewPath();
+        r.R->AddEllipse(32.3, 31.8, 17, 17, 0);
+        r.R->Render(aggRenderStroke);
+        EXPECT_NEAR(r.AlphaSum(), 2 * Pi * 17 * w, 0.6) << w;
+    }
     // Horizontal line and the stroked arc.
     TCanvasFixture a(64, 64);
     a.R->SetLineWidth(2);
