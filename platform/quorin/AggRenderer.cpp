@@ -609,6 +609,25 @@ void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, cons
         std::fill(px, px + (X1 - X0), S.Color);
         return;
     }
+    if (!Cov && K == 256 && !S.Solid && !special && !S.Radial && !S.Degenerate) {
+        // A fully covered run of a linear gradient: t steps along the row.
+        double t = S.U0 + S.UX * (X0 + 0.5) + S.UY * (Y + 0.5);
+        for (int x = X0; x < X1; ++x, ++px, t += S.UX) {
+            const Cardinal src = S.Lut[t > 0 ? (t < 1 ? static_cast<int>(t * 255 + 0.5) : 255) : 0];
+            const int sa = src >> 24;
+            if (sa == 255) {
+                *px = src;
+                continue;
+            }
+            const Cardinal d = *px;
+            const int inv = 255 - sa;
+            *px = Cardinal(std::min<int>(255, (src & 0xFF) + Div255((d & 0xFF) * inv))) |
+                  Cardinal(std::min<int>(255, ((src >> 8) & 0xFF) + Div255(((d >> 8) & 0xFF) * inv))) << 8 |
+                  Cardinal(std::min<int>(255, ((src >> 16) & 0xFF) + Div255(((d >> 16) & 0xFF) * inv))) << 16 |
+                  Cardinal(std::min(255, sa + Div255((d >> 24) * inv))) << 24;
+        }
+        return;
+    }
     if (!Cov && S.Solid && !special) {
         // One colour at one coverage: scale it once.
         const Cardinal c = S.Color;
