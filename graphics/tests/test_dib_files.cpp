@@ -12,6 +12,7 @@
 
 #include "DIB.h"
 #include "DIB_Files.h"
+#include "ImageTestFiles.h"
 #include "PngCodec.h"
 #include "TestSupport.h"
 
@@ -57,6 +58,22 @@ TMemoryStream* StreamOf(const Bytes& b) {
     if (!b.empty()) s->WriteBuffer(b.data(), Int64(b.size()));
     s->SetPosition(0);
     return s;
+}
+
+// A BMP file of 8-bit run-length data with an empty colour table.
+Bytes Rle8File(Int32 w, Int32 h, const Bytes& data) {
+    Bytes f(14 + 40 + 1024);
+    f[0] = 'B';
+    f[1] = 'M';
+    const Cardinal fields[] = {40, Cardinal(w), Cardinal(h)};
+    std::memcpy(f.data() + 14, fields, sizeof fields);
+    f[26] = 1;
+    f[28] = 8;
+    f[30] = 1; // RLE8
+    const Cardinal size = Cardinal(data.size());
+    std::memcpy(f.data() + 34, &size, 4);
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
 }
 
 Bytes BytesOf(TMemoryStream* s) {
@@ -271,6 +288,9 @@ TEST(DIBFiles, BadStreamsFailAndKeepTheBitmap) {
     t = valid;
     Put32(t, 22, 0);
     cases.push_back({"height 0", t, true});
+    // Run-length data that ends at once but claims 30000 x 30000 pixels.
+    const Bytes rle = Rle8File(30000, 30000, {0, 1});
+    cases.push_back({"run-length bomb", rle, true});
     for (auto& c : cases) {
         Own<TDIB> d(Pattern(2, 2, 24));
         TDIBSharedImage* before = d->Image();
@@ -403,18 +423,7 @@ TEST(DIBFiles, SaveAndLoadFileByExtension) {
 TEST(DIBFiles, TgaReading) {
     const std::wstring dir = lctest::TempDir(L"dibfiles_tga");
     auto tga = [](Byte type, Int32 w, Int32 h, Byte depth, Byte descriptor, const Bytes& id, const Bytes& pixels) {
-        Bytes f(18);
-        f[0] = Byte(id.size());
-        f[2] = type;
-        f[12] = Byte(w);
-        f[13] = Byte(w >> 8);
-        f[14] = Byte(h);
-        f[15] = Byte(h >> 8);
-        f[16] = depth;
-        f[17] = descriptor;
-        f.insert(f.end(), id.begin(), id.end());
-        f.insert(f.end(), pixels.begin(), pixels.end());
-        return f;
+        return imagetest::TgaFile(type, w, h, depth, descriptor, id, 0, 0, 0, pixels);
     };
     const Bytes px24 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     struct Good {
@@ -595,6 +604,11 @@ TEST(DIBFiles, MutatedFilesFailCleanly) {
         Own<TMemoryStream> s(New<TMemoryStream>());
         d->SaveToStream(s);
         seeds.push_back({false, BytesOf(s)});
+    }
+    {
+        // 6 x 5 at 8 bits in RLE8: a run, literal bytes, a delta, end of line and of bitmap.
+        const Bytes f = Rle8File(6, 5, {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 2, 9, 0, 0, 6, 4, 0, 1});
+        seeds.push_back({false, f});
     }
     {
         Own<TDIB> d(Pattern(6, 5, 24));

@@ -6,30 +6,17 @@
 #include <vector>
 
 #include "ImageFileFormats.h"
+#include "ImageTestFiles.h"
 
 namespace {
 
-using Bytes = std::vector<Byte>;
+using imagetest::Bytes;
 
 Bytes Tga(Byte type, Int32 w, Int32 h, Byte depth, Byte descriptor, Byte idLength, Byte mapType, Word mapLength,
           Byte mapBits, std::size_t pixelBytes) {
-    Bytes f(18);
-    f[0] = idLength;
-    f[1] = mapType;
-    f[2] = type;
-    f[5] = Byte(mapLength);
-    f[6] = Byte(mapLength >> 8);
-    f[7] = mapBits;
-    f[12] = Byte(w);
-    f[13] = Byte(w >> 8);
-    f[14] = Byte(h);
-    f[15] = Byte(h >> 8);
-    f[16] = depth;
-    f[17] = descriptor;
-    const std::size_t mapBytes = mapType == 1 ? std::size_t(mapLength) * ((mapBits + 7u) / 8u) : 0;
-    f.resize(f.size() + idLength + mapBytes + pixelBytes);
-    for (std::size_t i = 18; i < f.size(); ++i) f[i] = Byte(i * 31);
-    return f;
+    Bytes pixels(pixelBytes);
+    for (std::size_t i = 0; i < pixelBytes; ++i) pixels[i] = Byte(i * 31);
+    return imagetest::TgaFile(type, w, h, depth, descriptor, Bytes(idLength, 'i'), mapType, mapLength, mapBits, pixels);
 }
 
 } // namespace

@@ -145,23 +145,20 @@ TEST(QuickCursors, CursorSizeAndGlyphHeight) {
 
 TEST(QuickCursors, LayoutFromTheMeasuredBox) {
     const Double box[4] = {-0.4, -0.6, 13.2, 19.8};
-    TGlyphCursorLayout a, b;
-    ASSERT_TRUE(GlyphCursorLayout(box, 0, a));
-    EXPECT_EQ(a.L, 1);
-    EXPECT_EQ(a.T, 1);
-    EXPECT_EQ(a.W, 15);
-    EXPECT_EQ(a.H, 21);
-    EXPECT_EQ(a.S, 32);
-    EXPECT_EQ(a.Hotspot.X, 1);
-    EXPECT_EQ(a.Hotspot.Y, 2);
-    ASSERT_TRUE(GlyphCursorLayout(box, 1, b));
-    EXPECT_EQ(b.L, 2);
-    EXPECT_EQ(b.T, 2);
-    EXPECT_EQ(b.W, 20);
-    EXPECT_EQ(b.H, 26);
-    EXPECT_EQ(b.S, 32);
-    EXPECT_EQ(b.Hotspot.X, 2);
-    EXPECT_EQ(b.Hotspot.Y, 3);
+    struct {
+        Int32 shadow, l, t, w, h, hx, hy;
+    } want[] = {{0, 1, 1, 15, 21, 1, 2}, {1, 2, 2, 20, 26, 2, 3}};
+    for (auto& e : want) {
+        TGlyphCursorLayout r;
+        ASSERT_TRUE(GlyphCursorLayout(box, e.shadow, r));
+        EXPECT_EQ(r.L, e.l);
+        EXPECT_EQ(r.T, e.t);
+        EXPECT_EQ(r.W, e.w);
+        EXPECT_EQ(r.H, e.h);
+        EXPECT_EQ(r.S, 32);
+        EXPECT_EQ(r.Hotspot.X, e.hx);
+        EXPECT_EQ(r.Hotspot.Y, e.hy);
+    }
     // A box that nothing measured, or one beyond any cursor, gives no layout.
     TGlyphCursorLayout c;
     const Double unmeasured[4] = {0, 0, 1048576, 1048576};
