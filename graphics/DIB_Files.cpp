@@ -28,7 +28,12 @@ public:
         TDIBSharedImage* image = Bitmap->Image();
         if (Bitmap->OnBuffer()) {
             FCopy = New<TDIB>();
-            FCopy->Assign(Bitmap);
+            try {
+                FCopy->Assign(Bitmap);
+            } catch (...) {
+                FCopy->Free();
+                throw;
+            }
             image = FCopy->Image();
         } else if (image->Compressed()) {
             FStore = New<TDIBSharedImage>();
@@ -218,19 +223,14 @@ void TDIB::LoadFromFile(const String& FileName) {
         LoadTGA(FileName);
     } else {
         if (PictureHandOff > 0) throw EInvalidGraphic(L"Unknown picture file extension (" + ext + L")");
-        ++PictureHandOff;
-        TPicture* picture = New<TPicture>();
-        try {
-            picture->LoadFromFile(FileName);
-            Assign(picture->Graphic());
-            ToMemory();
-        } catch (...) {
-            picture->Free();
-            --PictureHandOff;
-            throw;
-        }
-        picture->Free();
-        --PictureHandOff;
+        struct THandOff {
+            THandOff() { ++PictureHandOff; }
+            ~THandOff() { --PictureHandOff; }
+        } handOff;
+        TOwned<TPicture> picture(New<TPicture>());
+        picture->LoadFromFile(FileName);
+        Assign(picture->Graphic());
+        ToMemory();
     }
 }
 
