@@ -198,3 +198,45 @@ TEST_F(QuorinSignal, KaiserWindow) {
     }
     EXPECT_FLOAT_EQ(w[4], 2); // the centre keeps its value
 }
+
+// The vectorised element-wise entries against plain arithmetic, over lengths
+// with every remainder, in place and out of place.
+TEST_F(QuorinSignal, ElementWiseEntriesMatchScalar) {
+    std::vector<float> a(48), b(48);
+    for (int i = 0; i < 48; ++i) {
+        a[i] = float(std::sin(i * 0.9) * 3);
+        b[i] = float(std::cos(i * 1.3) + 0.1);
+    }
+    for (int n = 1; n <= 19; ++n)
+        for (int off : {0, 1, 3}) {
+            const float* x = a.data() + off;
+            const float* y = b.data() + off;
+            std::vector<float> d(40, 0.0f), e;
+            ippsMul_32f(x, y, d.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(d[i], x[i] * y[i]);
+            ippsMulC_32f(x, 1.7f, d.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(d[i], x[i] * 1.7f);
+            ippsAddC_32f(x, -0.3f, d.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(d[i], x[i] + -0.3f);
+            e.assign(x, x + n);
+            ippsAdd_32f_I(y, e.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(e[i], x[i] + y[i]);
+            e.assign(x, x + n);
+            ippsSub_32f_I(y, e.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(e[i], x[i] - y[i]);
+            e.assign(x, x + n);
+            ippsMul_32f_I(y, e.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(e[i], x[i] * y[i]);
+            e.assign(x, x + n);
+            ippsMulC_32f_I(-2.5f, e.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(e[i], x[i] * -2.5f);
+            e.assign(x, x + n);
+            ippsAddC_32f_I(4.0f, e.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(e[i], x[i] + 4.0f);
+            ippsPowerSpectr_32fc(reinterpret_cast<const Ipp32fc*>(a.data() + 2 * off), d.data(), n);
+            for (int i = 0; i < n; ++i) {
+                const float re = a[2 * off + 2 * i], im = a[2 * off + 2 * i + 1];
+                ASSERT_EQ(d[i], re * re + im * im);
+            }
+        }
+}

@@ -51,6 +51,27 @@ double BesselI0(double x) {
     return sum;
 }
 
+
+// Element-wise Single operations four at a time; the same IEEE operations as
+// the scalar tail, so results do not depend on the length or alignment.
+template <class V, class S> inline void Map2(const float* a, const float* b, float* d, int n, V vop, S sop) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, vop(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    for (; i < n; ++i) d[i] = sop(a[i], b[i]);
+}
+template <class V, class S> inline void MapC(const float* a, float c, float* d, int n, V vop, S sop) {
+    const __m128 vc = _mm_set1_ps(c);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, vop(_mm_loadu_ps(a + i), vc));
+    for (; i < n; ++i) d[i] = sop(a[i], c);
+}
+const auto VAdd = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
+const auto VSub = [](__m128 a, __m128 b) { return _mm_sub_ps(a, b); };
+const auto VMul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
+const auto SAdd = [](float a, float b) { return a + b; };
+const auto SSub = [](float a, float b) { return a - b; };
+const auto SMul = [](float a, float b) { return a * b; };
+
 } // namespace
 
 // ---- interleaving ----
@@ -113,22 +134,24 @@ IppStatus ippsConvert_32f32s_Sfs(const Ipp32f* s, Ipp32s* d, int len, IppRoundMo
 
 // ---- vector arithmetic ----
 
-#define QS_BINARY_I(name, T, expr)                                                                                    \
-    IppStatus name(const T* pSrc, T* pSrcDst, int len) {                                                              \
-        QS_CHECK2(pSrc, pSrcDst, len);                                                                                \
-        for (int i = 0; i < len; ++i) {                                                                               \
-            const T a = pSrcDst[i], b = pSrc[i];                                                                      \
-            pSrcDst[i] = (expr);                                                                                      \
-        }                                                                                                             \
-        return ippStsNoErr;                                                                                           \
-    }
-QS_BINARY_I(ippsAdd_32f_I, Ipp32f, a + b)
-QS_BINARY_I(ippsSub_32f_I, Ipp32f, a - b)
-QS_BINARY_I(ippsMul_32f_I, Ipp32f, a * b)
-
+IppStatus ippsAdd_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
+    QS_CHECK2(pSrc, pSrcDst, len);
+    Map2(pSrcDst, pSrc, pSrcDst, len, VAdd, SAdd);
+    return ippStsNoErr;
+}
+IppStatus ippsSub_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
+    QS_CHECK2(pSrc, pSrcDst, len);
+    Map2(pSrcDst, pSrc, pSrcDst, len, VSub, SSub);
+    return ippStsNoErr;
+}
+IppStatus ippsMul_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
+    QS_CHECK2(pSrc, pSrcDst, len);
+    Map2(pSrcDst, pSrc, pSrcDst, len, VMul, SMul);
+    return ippStsNoErr;
+}
 IppStatus ippsMul_32f(const Ipp32f* s1, const Ipp32f* s2, Ipp32f* d, int len) {
     QS_CHECK3(s1, s2, d, len);
-    for (int i = 0; i < len; ++i) d[i] = s1[i] * s2[i];
+    Map2(s1, s2, d, len, VMul, SMul);
     return ippStsNoErr;
 }
 
@@ -150,11 +173,27 @@ IppStatus ippsMul_32f(const Ipp32f* s1, const Ipp32f* s2, Ipp32f* d, int len) {
         }                                                                                                             \
         return ippStsNoErr;                                                                                           \
     }
-QS_CONST(ippsMulC_32f, a * val)
-QS_CONST(ippsAddC_32f, a + val)
+IppStatus ippsMulC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
+    QS_CHECK2(pSrc, pDst, len);
+    MapC(pSrc, val, pDst, len, VMul, SMul);
+    return ippStsNoErr;
+}
+IppStatus ippsAddC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
+    QS_CHECK2(pSrc, pDst, len);
+    MapC(pSrc, val, pDst, len, VAdd, SAdd);
+    return ippStsNoErr;
+}
 QS_CONST(ippsSubCRev_32f, val - a)
-QS_CONST_I(ippsAddC_32f_I, Ipp32f, a + val)
-QS_CONST_I(ippsMulC_32f_I, Ipp32f, a * val)
+IppStatus ippsAddC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len) {
+    QS_CHECK1(pSrcDst, len);
+    MapC(pSrcDst, val, pSrcDst, len, VAdd, SAdd);
+    return ippStsNoErr;
+}
+IppStatus ippsMulC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len) {
+    QS_CHECK1(pSrcDst, len);
+    MapC(pSrcDst, val, pSrcDst, len, VMul, SMul);
+    return ippStsNoErr;
+}
 QS_CONST_I(ippsSubCRev_32f_I, Ipp32f, val - a)
 QS_CONST_I(ippsOrC_32u_I, Ipp32u, a | val)
 
@@ -250,7 +289,14 @@ IppStatus ippsAtan2_32f_A21(const Ipp32f* y, const Ipp32f* x, Ipp32f* d, Ipp32s 
 
 IppStatus ippsPowerSpectr_32fc(const Ipp32fc* s, Ipp32f* d, int len) {
     QS_CHECK2(s, d, len);
-    for (int i = 0; i < len; ++i) d[i] = s[i].re * s[i].re + s[i].im * s[i].im;
+    const float* f = reinterpret_cast<const float*>(s);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m128 a = _mm_loadu_ps(f + 2 * i), b = _mm_loadu_ps(f + 2 * i + 4);
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(d + i, _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+    }
+    for (; i < len; ++i) d[i] = s[i].re * s[i].re + s[i].im * s[i].im;
     return ippStsNoErr;
 }
 
