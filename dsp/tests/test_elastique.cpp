@@ -21,16 +21,16 @@ namespace {
 [[maybe_unused]] const bool IppBound = BindIppForTests();
 
 HMODULE TestLoader() {
-    static HMODULE h = LoadLibraryW((lctest::BuildDir() + L"\\bin\\ElastiqueTestLoader.dll").c_str());
+    static HMODULE h = LoadLibraryW((lctest::BuildDir() + L"\\bin\\TimeStretchTestLoader.dll").c_str());
     return h;
 }
 template <typename F> F Proc(HMODULE m, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 void UseLibrary(const std::wstring& path) {
-    Proc<void (*)(const wchar_t*)>(TestLoader(), "ElastiqueTestLoader_Use")(path.c_str());
+    Proc<void (*)(const wchar_t*)>(TestLoader(), "TimeStretchTestLoader_Use")(path.c_str());
 }
-Int32 LoaderCalls() { return Proc<Int32 (*)()>(TestLoader(), "ElastiqueTestLoader_Calls")(); }
+Int32 LoaderCalls() { return Proc<Int32 (*)()>(TestLoader(), "TimeStretchTestLoader_Calls")(); }
 NativeUInt NoFontCache() { return 0; }
 NativeUInt TestFontCache() { return reinterpret_cast<NativeUInt>(TestLoader()); }
 std::wstring FullLibrary() { return lctest::SharedDir() + L"\\" + TimeStretchDllName; }
@@ -50,7 +50,7 @@ struct NoBoxes {
 };
 
 // Through the real font-cache stand-in, found like every shared library.
-TEST(Elastique, LoadsThroughTheFontCacheLibrary) {
+TEST(TimeStretchBinding, LoadsThroughTheFontCacheLibrary) {
     NoBoxes boxes;
     auto* const byDefault = ElastiqueFontCacheModule;
     HNLibraryInit();
@@ -65,7 +65,7 @@ TEST(Elastique, LoadsThroughTheFontCacheLibrary) {
     ElastiqueFontCacheModule = byDefault;
 }
 
-TEST(Elastique, SlotLayouts) {
+TEST(TimeStretchBinding, SlotLayouts) {
     EXPECT_EQ(offsetof(TElastiqueResampleSourceVtbl, Release), 0u);
     EXPECT_EQ(offsetof(TElastiqueResampleSourceVtbl, SetReadPosition), 3 * sizeof(void*));
     EXPECT_EQ(offsetof(TElastiqueResampleSourceVtbl, Produce), 4 * sizeof(void*));
@@ -77,7 +77,7 @@ TEST(Elastique, SlotLayouts) {
     EXPECT_EQ(offsetof(TElastiqueInputProviderIntf, Vtbl), 0u);
 }
 
-TEST(Elastique, LoadingCases) {
+TEST(TimeStretchBinding, LoadingCases) {
     ASSERT_NE(TestLoader(), nullptr);
     NoBoxes boxes;
     ElastiqueFontCacheModule = NoFontCache;
@@ -124,7 +124,7 @@ TEST(Elastique, LoadingCases) {
 
 // The resampler pulls its input through the outside source when asked to,
 // and works on its own when the library is not there.
-TEST(Elastique, ResamplerWithAndWithoutTheLibrary) {
+TEST(TimeStretchBinding, ResamplerWithAndWithoutTheLibrary) {
     NoBoxes boxes;
     std::vector<Single> frames(2 * 400);
     for (int i = 0; i < 400; ++i) frames[2 * i] = 0.001f * i, frames[2 * i + 1] = -0.002f * i;

@@ -1,5 +1,5 @@
 // Stands in for the font-cache library's loader of the time-stretch library
-// in the binding's tests: loads the library named by ElastiqueTestLoader_Use.
+// in the binding's tests: loads the library named by TimeStretchTestLoader_Use.
 #include "timestretch/TimeStretchApi.h"
 
 #include <windows.h>
@@ -16,8 +16,8 @@ std::wstring LoadedName;
 } // namespace
 
 // Full path of the library to load; empty: the load fails.
-TL_EXPORT void ElastiqueTestLoader_Use(const wchar_t* Path) { Target = Path ? Path : L""; }
-TL_EXPORT Int32 ElastiqueTestLoader_Calls() { return Calls; }
+TL_EXPORT void TimeStretchTestLoader_Use(const wchar_t* Path) { Target = Path ? Path : L""; }
+TL_EXPORT Int32 TimeStretchTestLoader_Calls() { return Calls; }
 
 TL_EXPORT Int32 LoadSharedElastiqueDll(HMODULE* Module, void** Factory) {
     ++Calls;
