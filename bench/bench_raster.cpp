@@ -110,3 +110,15 @@ LC_BENCHMARK("raster DrawPerspective 800x600") {
     result.Items = 800 * 600 / 1e6;
     result.Unit = "Mpixel";
 }
+
+#define RASTER_ALPHA_BENCH(op)                                              \
+    LC_BENCHMARK("raster DrawAlpha opacity " #op " 1920x1080") {            \
+        static TDIB* s = Sheet(1920, 1080);                                 \
+        s->FillRect(TRect{0, 0, 1920, 1080}, 0x80402010, 256);              \
+        s->DrawAlpha(Big(), 0, 0, TRect{0, 0, 1920, 1080}, op);             \
+        result.Items = 1920 * 1080 / 1e6;                                   \
+        result.Unit = "Mpixel";                                             \
+    }
+RASTER_ALPHA_BENCH(256)
+RASTER_ALPHA_BENCH(128)
+RASTER_ALPHA_BENCH(-128)

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "PixelRows.h"
+
 namespace raster {
 
 namespace {
@@ -18,38 +20,24 @@ inline TPixel ColorScaleSat(TPixel c, Int32 f) {
     return r;
 }
 
-void FillWords(Byte* p, TPixel v, Int32 n) {
-    Cardinal* q = reinterpret_cast<Cardinal*>(p);
-    for (Int32 i = 0; i < n; ++i) std::memcpy(q + i, &v, 4);
-}
-
 // One row of n pixels in the surface's pen mode: full strength or blended.
 void FillRow(const TSurface& s, Byte* p, Int32 n, TPixel c, Int32 a) {
     const Int32 bpp = s.BytesPerPixel;
     const Int32 mode = (s.PenMode >= 0 && s.PenMode <= 3) ? s.PenMode : 0;
     if (mode == 0) {
-        if (a >= 256) {
-            if (bpp == 4) FillWords(p, c, n);
-            else
-                for (Int32 i = 0; i < n; ++i, p += 3) { p[0] = Byte(c); p[1] = Byte(c >> 8); p[2] = Byte(c >> 16); }
-            return;
-        }
-        const Int32 w = 256 - a;
+        const Word w = Word(256 - std::min(a, 256));
         if (bpp == 4) {
-            const Int32 c0 = ByteOf(c, 0) * a, c1 = ByteOf(c, 1) * a, c2 = ByteOf(c, 2) * a, c3 = ByteOf(c, 3) * a;
-            for (Int32 i = 0; i < n; ++i, p += 4) {
-                p[0] = Byte((p[0] * w + c0) >> 8);
-                p[1] = Byte((p[1] * w + c1) >> 8);
-                p[2] = Byte((p[2] * w + c2) >> 8);
-                p[3] = Byte((p[3] * w + c3) >> 8);
-            }
+            if (a >= 256) FillPixels(reinterpret_cast<Cardinal*>(p), c, UInt64(n));
+            else
+                FillBlendRow32(p, p, n, PackLanes(Word(ByteOf(c, 0) * a), Word(ByteOf(c, 1) * a), Word(ByteOf(c, 2) * a),
+                                                  Word(ByteOf(c, 3) * a)),
+                               PackLanes(w, w, w, w));
+        } else if (a >= 256) {
+            for (Int32 i = 0; i < n; ++i, p += 3) { p[0] = Byte(c); p[1] = Byte(c >> 8); p[2] = Byte(c >> 16); }
         } else {
-            const Int32 c0 = (ByteOf(c, 0) * a) >> 8, c1 = (ByteOf(c, 1) * a) >> 8, c2 = (ByteOf(c, 2) * a) >> 8;
-            for (Int32 i = 0; i < n; ++i, p += 3) {
-                p[0] = Byte(std::min(255, ((p[0] * w) >> 8) + c0));
-                p[1] = Byte(std::min(255, ((p[1] * w) >> 8) + c1));
-                p[2] = Byte(std::min(255, ((p[2] * w) >> 8) + c2));
-            }
+            FillBlendRow24(p, p, n, PackLanes(Word((ByteOf(c, 0) * a) >> 8), Word((ByteOf(c, 1) * a) >> 8),
+                                              Word((ByteOf(c, 2) * a) >> 8), 0),
+                           PackLanes(w, w, w, w));
         }
         return;
     }
@@ -76,16 +64,10 @@ void FillRow(const TSurface& s, Byte* p, Int32 n, TPixel c, Int32 a) {
 // The four-pixel pattern rows of the gradients, by pen mode at full strength.
 void PatternToRow(const TSurface& s, Byte* p, Int32 n, const Byte (&pat)[16]) {
     switch (s.PenMode) {
-    case 1:
-        for (Int32 i = 0; i < n * 4; ++i) p[i] = Byte(std::min(255, p[i] + pat[i & 15]));
-        break;
-    case 2:
-        for (Int32 i = 0; i < n * 4; ++i) p[i] = Byte(std::max(0, p[i] - pat[i & 15]));
-        break;
-    case 3:
-        break;
-    default:
-        for (Int32 i = 0; i < n; ++i) std::memcpy(p + 4 * i, pat + 4 * (i & 3), 4);
+    case 1: AddPatternRow(p, p, n, pat); break;
+    case 2: SubPatternRow(p, p, n, pat); break;
+    case 3: break;
+    default: PatternRow(pat, p, n);
     }
 }
 
@@ -96,8 +78,7 @@ void FillRect(const TSurface& s, TRect r, TPixel color, Int32 opacity) {
     const Int32 n = r.Width();
     if (n == 1 && s.BytesPerPixel == 4 && opacity >= 256 && (s.PenMode < 1 || s.PenMode > 3)) {
         // A one-pixel-wide solid fill: store down the column.
-        Byte* p = s.At(r.Left, r.Top);
-        for (Int32 y = r.Top; y < r.Bottom; ++y, p += s.Stride) std::memcpy(p, &color, 4);
+        FillColumn(reinterpret_cast<Cardinal*>(s.At(r.Left, r.Top)), color, r.Height(), Int32(s.Stride));
         return;
     }
     for (Int32 y = r.Top; y < r.Bottom; ++y) FillRow(s, s.At(r.Left, y), n, color, opacity);
@@ -174,7 +155,8 @@ void GradientRect(TSurface& s, const TRect& rect, TPixel c1, TPixel c2, Int32 op
             Byte* p = s.At(r.Left, y);
             const Int32 n = r.Width();
             if ((s.PenMode < 1 || s.PenMode > 3) && opacity < 256) {
-                for (Int32 i = 0; i < n * 4; ++i) p[i] = Byte(std::min(255, ((p[i] * (256 - opacity)) >> 8) + pat[i & 15]));
+                ScaleBytes(p, p, n, Cardinal(256 - opacity));
+                AddPatternRow(p, p, n, pat);
             } else {
                 PatternToRow(s, p, n, pat);
             }

@@ -133,6 +133,14 @@ TEST(Resampler, BadLoopPointsAreNoLoopAndFarJumpsDoNotHang) {
     r->Advance(-1e6);
     EXPECT_EQ(r->Process(out.data(), 100, false), 100);
     for (Int32 i = 0; i < 100; ++i) ASSERT_EQ(out[i], 0.0f); // before the range: its first frame
+    // Ratios no caller should pass end the call all the same.
+    for (bool loop : {false, true})
+        for (double ratio : {std::nan(""), HUGE_VAL, -3.0, 0.0, 1e300}) {
+            r->SetSourceFrames(s.Info(), loop, 0, -1, 10, 19);
+            r->SetRatio(ratio);
+            EXPECT_LE(r->Process(out.data(), 100, false), 100);
+            EXPECT_LE(r->ProcessBlock(out.data(), 100, false), 100);
+        }
 }
 
 TEST(Resampler, QualityAndTapsFollowTheRatio) {

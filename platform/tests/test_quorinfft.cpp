@@ -210,3 +210,24 @@ TEST(QuorinFFT, RejectsBadArguments) {
     EXPECT_EQ(FFTFwd_RToPack_64f(xd, yd, p.Spec, nullptr), ippStsContextMatchErr);
     EXPECT_EQ(FFTFwd_RToPack_32f(nullptr, y, p.Spec, nullptr), ippStsNullPtrErr);
 }
+
+// The largest orders the offline filter uses: the round trip and the bins that
+// have a closed form (a cosine at bin N/8 plus a constant).
+TEST(QuorinFFT, LargeOrdersRoundTrip) {
+    for (int order : {21, 22}) {
+        const int N = 1 << order;
+        TPlan<float> plan(order, IPP_FFT_DIV_INV_BY_N);
+        std::vector<float> x(N), X(N), y(N);
+        for (int n = 0; n < N; ++n) x[n] = float(0.5 + std::cos(2 * kPi * (N / 8) * double(n) / N));
+        ASSERT_EQ(plan.Fwd(x.data(), X.data()), ippStsNoErr);
+        const double tol = 3 * std::numeric_limits<float>::epsilon() * (order + 1) * N;
+        EXPECT_NEAR(X[0], 0.5 * N, tol);
+        EXPECT_NEAR(X[2 * (N / 8) - 1], 0.5 * N, tol);
+        EXPECT_NEAR(X[2 * (N / 8)], 0, tol);
+        EXPECT_NEAR(X[2 * 5 - 1], 0, tol);
+        ASSERT_EQ(plan.Inv(X.data(), y.data()), ippStsNoErr);
+        double worst = 0;
+        for (int n = 0; n < N; ++n) worst = std::max(worst, std::abs(double(y[n]) - x[n]));
+        EXPECT_LE(worst, 3 * std::numeric_limits<float>::epsilon() * (order + 1) * 4) << order;
+    }
+}
