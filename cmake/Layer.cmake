@@ -66,5 +66,11 @@ function(lc_tests layer dir)
         add_dependencies(${exe} lc_runtime_files)
         add_test(NAME ${exe} COMMAND ${exe})
         set_tests_properties(${exe} PROPERTIES TIMEOUT 300 LABELS ${layer})
+        # One system clipboard serves the whole Wine session: tests that use
+        # it must not run at the same time.
+        file(STRINGS "${t}" uses_clipboard REGEX "Clipboard" LIMIT_COUNT 1)
+        if(uses_clipboard)
+            set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK clipboard)
+        endif()
     endforeach()
 endfunction()

@@ -332,7 +332,8 @@ void TDIB::Rescale(double ScaleX, double ScaleY, Int32 Flags) {
     Int32 mode;
     if (Flags & 1) {
         mode = 1;
-        if (FBitCount < 8) SetBitCount(24);
+        // The resize works on 8-, 24- and 32-bit pixels; 16-bit ones would be left unfilled.
+        if (FBitCount < 8 || FBitCount == 16) SetBitCount(24);
     } else {
         mode = (!(Flags & 2) && std::min(ScaleX, ScaleY) < 1) ? 8 : 16;
         if (FBitCount < 24) SetBitCount(24);

@@ -228,6 +228,11 @@ TEST_F(DIBCopy, StripsRescaleByDPI) {
     Own<TDIBmp> n(New<TDIBmp>(6, 6, 8, true));
     n->RescaleUniform(2, 1); // nearest keeps 8 bits and does not overrun
     EXPECT_EQ(n->GetWidth(), 12);
+    EXPECT_EQ(n->BitCount(), 8);
+    Own<TDIBmp> h(New<TDIBmp>(6, 6, 16, true));
+    h->RescaleUniform(2, 1);
+    EXPECT_EQ(h->BitCount(), 24);
+    EXPECT_EQ(h->GetWidth(), 12);
 }
 
 TEST_F(DIBCopy, FrameBoundsAndDrawModes) {
