@@ -9,6 +9,7 @@
 #include "GUISettings.h"
 #include "HNLibrary.h"
 #include "QuickAnimTimer.h"
+#include "QuickControlHooks.h"
 #include "QuickCursors.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
@@ -65,6 +66,8 @@ const TUnit Units[] = {
     // Bitmap unit: scratch pool, factory look-up again, image-strip class (gamma tables are static)
     {"DIBmp", InitDIBmp, DoneDIBmp},
     {"DIBmp strips", RegisterDIBmpClass, UnregisterDIBmpClass},
+    // A change of the GUI scaling empties the scratch-bitmap pool.
+    {"ScratchPoolHook", [] { FreeScratchPoolHook = &FreeScratchPool; }, [] { FreeScratchPoolHook = nullptr; }},
     // Registered host window messages; the timers' window goes at unload.
     {"GenericTransport", GenericTransportInit, nullptr},
     {"QuickTimers", QuickTimersInit, QuickTimersDone},
