@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "FrameTiming.h"
+#include "FontCacheForTests.h"
 #include "HNLibrary.h"
 #include "MessagePump.h"
 #include "QuickAnimTimer.h"
@@ -17,16 +18,10 @@
 namespace {
 class AnimEnvironment : public testing::Environment {
 public:
-    void SetUp() override {
-        HNLibraryInit();
-        VistaUtilInit();
-        LoadFontCacheLibrary();
-    }
+    void SetUp() override { lctest::StartFontCacheUnits(); }
     void TearDown() override {
         ReleaseSharedAnimTimer();
-        FreeFontCacheLibrary();
-        VistaUtilDone();
-        HNLibraryDone();
+        lctest::StopFontCacheUnits();
     }
 };
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new AnimEnvironment);

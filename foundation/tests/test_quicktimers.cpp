@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "FontCacheForTests.h"
 #include "HNLibrary.h"
 #include "MessagePump.h"
 #include "QuickFont.h"
@@ -14,16 +15,10 @@
 namespace {
 class TimerEnvironment : public testing::Environment {
 public:
-    void SetUp() override {
-        HNLibraryInit();
-        VistaUtilInit();
-        LoadFontCacheLibrary();
-    }
+    void SetUp() override { lctest::StartFontCacheUnits(); }
     void TearDown() override {
         QuickTimersDone();
-        FreeFontCacheLibrary();
-        VistaUtilDone();
-        HNLibraryDone();
+        lctest::StopFontCacheUnits();
     }
 };
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TimerEnvironment);

@@ -6,6 +6,7 @@
 
 #include "GlyphRaster.h"
 #include "HNFont.h"
+#include "TestParams.h"
 
 using namespace glyphvault;
 
@@ -56,15 +57,6 @@ std::shared_ptr<TFontFace> SquareFace() {
     return std::make_shared<THNFontFace>(std::move(d));
 }
 
-TQFParams Params(float height) {
-    TQFParams p{};
-    p.Height = height;
-    p.Aspect = 1;
-    p.Sharpness = 1;
-    p.Filter = 1;
-    p.Hinting = 1;
-    return p;
-}
 
 TQFTextRequest Request(const wchar_t* text, std::uint32_t flags) {
     TQFTextRequest r{};
@@ -119,7 +111,7 @@ TEST(GlyphRaster, SquareCoverageIsExactOnHalfPixels) {
 }
 
 TEST(GlyphRaster, MeasureGivesAdvanceExtentAndLeavesTargetAlone) {
-    TFontObject font(SquareFace(), Params(10)); // 0.1 pixel a unit
+    TFontObject font(SquareFace(), TestParams(10)); // 0.1 pixel a unit
     TQFTextRequest r = Request(L"AA A", 0x100000);
     r.XSpacing = 0.5;
     std::uint32_t guard = 0x12345678;
@@ -151,7 +143,7 @@ TEST(GlyphRaster, MeasureGivesAdvanceExtentAndLeavesTargetAlone) {
 }
 
 TEST(GlyphRaster, PositionsOnePerCharacterPlusTheEnd) {
-    TFontObject font(SquareFace(), Params(10));
+    TFontObject font(SquareFace(), TestParams(10));
     float pos[3 * 4];
     std::memset(pos, 0, sizeof(pos));
     TQFTextRequest r = Request(L"A\nA", 0x100000 | 0x8000000);
@@ -167,7 +159,7 @@ TEST(GlyphRaster, PositionsOnePerCharacterPlusTheEnd) {
 }
 
 TEST(GlyphRaster, DrawsInsideTheClipOnly) {
-    TFontObject font(SquareFace(), Params(10));
+    TFontObject font(SquareFace(), TestParams(10));
     const int W = 12, H = 12;
     std::vector<std::uint32_t> px(W * H + W, 0xDEADBEEF); // one guard row
     for (int i = 0; i < W * H; ++i) px[i] = 0;
@@ -197,7 +189,7 @@ TEST(GlyphRaster, DrawsInsideTheClipOnly) {
 }
 
 TEST(GlyphRaster, EllipsisFitsTheBox) {
-    TFontObject font(SquareFace(), Params(10));
+    TFontObject font(SquareFace(), TestParams(10));
     TQFTextRequest r = Request(L"AAAAAA", 0x100000 | 0x40);
     r.Right = 30; // room for three squares; the end gets dots or is cut
     font.RenderText(&r);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlyphVaultApi.h"
+#include "TestParams.h"
 #include "TestSupport.h"
 
 using namespace glyphvault;
@@ -26,15 +27,6 @@ template <class F> F Entry(const char* name) {
 std::string FontPath(const wchar_t* file) {
     std::wstring w = lctest::SharedDir() + L"\\Artwork\\Fonts\\" + file;
     return std::string(w.begin(), w.end());
-}
-TQFParams Params(float height) {
-    TQFParams p{};
-    p.Height = height;
-    p.Aspect = 1;
-    p.Sharpness = 1;
-    p.Filter = 1;
-    p.Hinting = 1;
-    return p;
 }
 // Calls slot k of an object's table directly, as a client that knows only
 // the positions would.
@@ -62,7 +54,7 @@ TEST(GlyphVault, ExportsEveryEntry) {
 TEST(GlyphVault, FontMeasuresAndDrawsThroughItsSlots) {
     auto acquire = Entry<TFontCache_AcquireFont>("FontCache_AcquireFont");
     ASSERT_NE(acquire, nullptr);
-    TQFParams p = Params(20);
+    TQFParams p = TestParams(20);
     IFontCacheFont* font = acquire(FontPath(L"DejaVuSans.ttf").c_str(), &p);
     ASSERT_NE(font, nullptr);
     TQFMetrics m{};
@@ -84,7 +76,7 @@ TEST(GlyphVault, FontMeasuresAndDrawsThroughItsSlots) {
     EXPECT_LT(w20, 80.0);
 
     // Twice the height gives twice the width.
-    TQFParams p2 = Params(40);
+    TQFParams p2 = TestParams(40);
     IFontCacheFont* big = acquire(FontPath(L"DejaVuSans.ttf").c_str(), &p2);
     ASSERT_NE(big, nullptr);
     r.Left = r.Top = 0;
@@ -123,7 +115,7 @@ TEST(GlyphVault, FontMeasuresAndDrawsThroughItsSlots) {
 
 TEST(GlyphVault, GlyphFontsDrawRealShapes) {
     auto acquire = Entry<TFontCache_AcquireFont>("FontCache_AcquireFont");
-    TQFParams p = Params(16);
+    TQFParams p = TestParams(16);
     for (const wchar_t* file : {GlyphFontFile, CursorFontFile}) {
         IFontCacheFont* font = acquire(FontPath(file).c_str(), &p);
         ASSERT_NE(font, nullptr);
@@ -154,7 +146,7 @@ TEST(GlyphVault, GlyphFontsDrawRealShapes) {
 
 TEST(GlyphVault, MissingFontFileFallsBackToAFaceByName) {
     auto acquire = Entry<TFontCache_AcquireFont>("FontCache_AcquireFont");
-    TQFParams p = Params(16);
+    TQFParams p = TestParams(16);
     IFontCacheFont* font = acquire("C:\\nowhere\\tahoma.ttf", &p);
     ASSERT_NE(font, nullptr);
     TQFTextRequest r{};
