@@ -301,42 +301,70 @@ bool TFontObject::InkBox(char32_t ch, double penX, double baseY, double box[4]) 
     return true;
 }
 
-void TFontObject::DrawGlyph(const TQFTextRequest& r, char32_t ch, double penX, double baseY) {
+const TFontObject::TCoverage* TFontObject::GlyphCoverage(char32_t ch, int phase) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(ch) << 2) | static_cast<std::uint64_t>(phase & 3);
+    auto it = FCoverage.find(key);
+    if (it != FCoverage.end()) return it->second.W > 0 ? &it->second : nullptr;
+    if (FCoverage.size() > 4096) FCoverage.clear(); // a long text of many characters: start over
+    TCoverage& cv = FCoverage[key];
     std::vector<TContour> placed;
     double bounds[4], rad, radY;
-    if (!PlaceGlyph(ch, penX, baseY, placed, bounds, rad, radY)) return;
-    const double l = bounds[0], t = bounds[1], rr = bounds[2], b = bounds[3];
+    // Placed at the phase's pen offset on a baseline at 0.
+    if (!PlaceGlyph(ch, phase * 0.25, 0.0, placed, bounds, rad, radY)) return nullptr;
     const int pad = static_cast<int>(std::ceil(std::max(rad, radY))) + 1;
-    const int x0 = static_cast<int>(std::floor(l)) - pad, y0 = static_cast<int>(std::floor(t)) - pad;
-    const int x1 = static_cast<int>(std::ceil(rr)) + pad + 1, y1 = static_cast<int>(std::ceil(b)) + pad;
-    // Nothing of it inside the clip: skip the work.
-    if (x1 <= 0 || y1 <= 0 || x0 >= r.ClipWidth || y0 >= r.ClipHeight) return;
+    const int x0 = static_cast<int>(std::floor(bounds[0])) - pad, y0 = static_cast<int>(std::floor(bounds[1])) - pad;
+    const int x1 = static_cast<int>(std::ceil(bounds[2])) + pad + 1, y1 = static_cast<int>(std::ceil(bounds[3])) + pad;
     const int W = x1 - x0 + 2, H = y1 - y0;
-    if (W <= 0 || H <= 0 || W > 8192 || H > 8192) return;
-    for (TContour& c : placed)
-        for (TPtF& p : c) {
+    if (W <= 0 || H <= 0 || W > 8192 || H > 8192) return nullptr;
+    for (TContour& k : placed)
+        for (TPtF& p : k) {
             p.X -= float(x0);
             p.Y -= float(y0);
         }
-    std::vector<float> cov;
-    RasterizePolygons(placed, W, H, cov);
-    if (rad > 0) DilateCoverage(cov, W, H, float(rad), float(radY));
+    RasterizePolygons(placed, W, H, cv.Cov);
+    if (rad > 0) DilateCoverage(cv.Cov, W, H, float(rad), float(radY));
     float gain = 1.0f;
     if (FParams.Weight < 0) gain = std::max(0.3f, 1.0f + FParams.Weight * 1.5f);
     float sharp = FParams.Sharpness;
     if (FParams.Filter == 2) sharp *= 1.3f; // sharper
     if (FParams.Filter == 3) sharp *= 0.8f; // smoother
+    for (float& v : cv.Cov) {
+        v *= gain;
+        if (sharp != 1.0f) v = std::clamp(0.5f + (v - 0.5f) * sharp, 0.0f, 1.0f);
+    }
+    cv.X0 = x0;
+    cv.Y0 = y0;
+    cv.W = W;
+    cv.H = H;
+    return &cv;
+}
+
+void TFontObject::DrawGlyph(const TQFTextRequest& r, char32_t ch, double penX, double baseY) {
+    // Pens snap to quarter pixels, so a glyph's coverage serves every place
+    // it is drawn at with the same phase.
+    double whole = std::floor(penX);
+    int phase = static_cast<int>(std::floor((penX - whole) * 4.0 + 0.5));
+    if (phase >= 4) {
+        phase = 0;
+        whole += 1;
+    }
+    const TCoverage* cv = GlyphCoverage(ch, phase);
+    if (!cv) return;
+    if (!(std::fabs(whole) < 1e7 && std::fabs(baseY) < 1e7)) return;
+    const int x0 = static_cast<int>(whole) + cv->X0, y0 = static_cast<int>(baseY) + cv->Y0;
+    // Nothing of it inside the clip: nothing to do.
+    if (x0 + cv->W <= 0 || y0 + cv->H <= 0 || x0 >= r.ClipWidth || y0 >= r.ClipHeight) return;
     const std::uint32_t src = PremultiplyColor(r.Color, r.Opacity > 256 ? 256 : r.Opacity);
     auto* base = static_cast<std::uint8_t*>(r.Target);
-    for (int y = 0; y < H; ++y) {
+    for (int y = 0; y < cv->H; ++y) {
         const int ty = y0 + y;
         if (ty < 0 || ty >= r.ClipHeight) continue;
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(ty) * r.Stride);
-        for (int x = 0; x < W; ++x) {
+        const float* line = cv->Cov.data() + static_cast<std::size_t>(y) * cv->W;
+        for (int x = 0; x < cv->W; ++x) {
             const int tx = x0 + x;
             if (tx < 0 || tx >= r.ClipWidth) continue;
-            float c = cov[static_cast<std::size_t>(y) * W + x] * gain;
-            if (sharp != 1.0f) c = std::clamp(0.5f + (c - 0.5f) * sharp, 0.0f, 1.0f);
+            const float c = line[x];
             if (c <= 0.0f) continue;
             std::uint32_t px;
             std::memcpy(&px, row + tx, 4);

@@ -79,6 +79,15 @@ private:
     bool PlaceGlyph(char32_t ch, double penX, double baseY, std::vector<TContour>& placed, double bounds[4],
                     double& rad, double& radY);
 
+    // A glyph's coverage at one quarter-pixel pen phase, relative to the pen
+    // on a whole pixel and the baseline.
+    struct TCoverage {
+        int X0 = 0, Y0 = 0, W = 0, H = 0;
+        std::vector<float> Cov;
+    };
+    const TCoverage* GlyphCoverage(char32_t ch, int phase);
+    std::unordered_map<std::uint64_t, TCoverage> FCoverage;
+
     std::shared_ptr<TFontFace> FFace;
     TQFParams FParams;
     double FScale; // pixels per font unit
