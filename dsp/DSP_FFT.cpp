@@ -60,13 +60,13 @@ bool TFFT::Init(Int32 Order, Byte Precision, Int32 Hint, Int32 Flag) {
     Ipp8u* build = buildSize > 0 ? static_cast<Ipp8u*>(ippMalloc(buildSize)) : nullptr;
     IppStatus r;
     if (Precision == 1) {
-        IppsFFTSpec_R_32f* spec = nullptr;
-        r = ippsFFTInit_R_32f(&spec, Order, Flag, hint, static_cast<Ipp8u*>(FSpecMem), build);
-        FSpec = spec;
+        IppsFFTSpec_R_32f* fftSpec = nullptr;
+        r = ippsFFTInit_R_32f(&fftSpec, Order, Flag, hint, static_cast<Ipp8u*>(FSpecMem), build);
+        FSpec = fftSpec;
     } else {
-        IppsFFTSpec_R_64f* spec = nullptr;
-        r = ippsFFTInit_R_64f(&spec, Order, Flag, hint, static_cast<Ipp8u*>(FSpecMem), build);
-        FSpec = spec;
+        IppsFFTSpec_R_64f* fftSpec = nullptr;
+        r = ippsFFTInit_R_64f(&fftSpec, Order, Flag, hint, static_cast<Ipp8u*>(FSpecMem), build);
+        FSpec = fftSpec;
     }
     if (build) ippFree(build);
     if (r != ippStsNoErr) {
@@ -116,21 +116,21 @@ void TFFT::Transform(void* Src, void* Dst, void* Buffer, bool Inv) {
     }
     Ipp8u* buf = static_cast<Ipp8u*>(Buffer);
     if (FPrecision == 1) {
-        auto* spec = static_cast<const IppsFFTSpec_R_32f*>(FSpec);
+        auto* fftSpec = static_cast<const IppsFFTSpec_R_32f*>(FSpec);
         auto* s = static_cast<Ipp32f*>(Src);
         auto* d = static_cast<Ipp32f*>(Dst);
         if (Src == Dst)
-            Inv ? ippsFFTInv_PackToR_32f_I(s, spec, buf) : ippsFFTFwd_RToPack_32f_I(s, spec, buf);
+            Inv ? ippsFFTInv_PackToR_32f_I(s, fftSpec, buf) : ippsFFTFwd_RToPack_32f_I(s, fftSpec, buf);
         else
-            Inv ? ippsFFTInv_PackToR_32f(s, d, spec, buf) : ippsFFTFwd_RToPack_32f(s, d, spec, buf);
+            Inv ? ippsFFTInv_PackToR_32f(s, d, fftSpec, buf) : ippsFFTFwd_RToPack_32f(s, d, fftSpec, buf);
     } else if (FPrecision == 2) {
-        auto* spec = static_cast<const IppsFFTSpec_R_64f*>(FSpec);
+        auto* fftSpec = static_cast<const IppsFFTSpec_R_64f*>(FSpec);
         auto* s = static_cast<Ipp64f*>(Src);
         auto* d = static_cast<Ipp64f*>(Dst);
         if (Src == Dst)
-            Inv ? ippsFFTInv_PackToR_64f_I(s, spec, buf) : ippsFFTFwd_RToPack_64f_I(s, spec, buf);
+            Inv ? ippsFFTInv_PackToR_64f_I(s, fftSpec, buf) : ippsFFTFwd_RToPack_64f_I(s, fftSpec, buf);
         else
-            Inv ? ippsFFTInv_PackToR_64f(s, d, spec, buf) : ippsFFTFwd_RToPack_64f(s, d, spec, buf);
+            Inv ? ippsFFTInv_PackToR_64f(s, d, fftSpec, buf) : ippsFFTFwd_RToPack_64f(s, d, fftSpec, buf);
     }
 }
 

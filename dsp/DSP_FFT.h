@@ -17,7 +17,7 @@ public:
     Int32 FOrder = 0;
     Byte FPrecision = 0; // 1 = Single, 2 = Double
     void* FData = nullptr; // internal data array, N values
-    void* FSpec = nullptr; // the library's specification, inside FSpecMem
+    void* FSpec = nullptr; // the library's FFT set-up, inside FSpecMem
     void* FBuffer = nullptr; // the library's work buffer
     Int32 FHint = 0;
     Int32 FFlag = 0;

@@ -7,7 +7,7 @@
 // separate real and imaginary arrays, so that every pass streams through
 // memory in natural order with no bit reversal, and the butterflies run on
 // SSE vectors: four Singles or two Doubles at a time. All twiddles are
-// computed once in double precision when the specification is built.
+// computed once in double precision when the FFT set-up is built.
 #include "QuorinSignalCore.h"
 
 #include <emmintrin.h>
@@ -63,10 +63,10 @@ template <class T> IppStatus GetSize(int order, int flag, int hint, int* specSiz
     if (!ValidFlag(flag)) return ippStsFftFlagErr;
     (void)hint;
     const int M = order == 0 ? 0 : 1 << (order - 1);
-    std::size_t spec = Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(TwiddleCount(M) * sizeof(T)) +
+    std::size_t fftSpec = Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(TwiddleCount(M) * sizeof(T)) +
                        2 * AlignUp((std::size_t(M) / 2 + 1) * sizeof(T));
     std::size_t buf = Align + 4 * AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T));
-    *specSize = int(spec);
+    *specSize = int(fftSpec);
     *specBufSize = 0;
     *bufSize = int(buf);
     return ippStsNoErr;
@@ -120,8 +120,8 @@ IppStatus Init(void** outSpec, int order, int flag, int hint, Ipp8u* specMem, Ip
     return ippStsNoErr;
 }
 
-template <class T> const TSpec<T>* CheckSpec(const void* spec) {
-    auto* s = static_cast<const TSpec<T>*>(spec);
+template <class T> const TSpec<T>* CheckSpec(const void* fftSpec) {
+    auto* s = static_cast<const TSpec<T>*>(fftSpec);
     if (!s || s->Magic != MagicOf<T>()) return nullptr;
     return s;
 }
@@ -408,10 +408,10 @@ template <> inline void Split<VD>(__m128d a, __m128d b, __m128d& re, __m128d& im
     im = _mm_unpackhi_pd(a, b);
 }
 
-template <class T> IppStatus Forward(const T* src, T* dst, const void* spec, Ipp8u* buf) {
+template <class T> IppStatus Forward(const T* src, T* dst, const void* fftSpec, Ipp8u* buf) {
     if (!src || !dst) return ippStsNullPtrErr;
-    const TSpec<T>* sp = CheckSpec<T>(spec);
-    if (!spec) return ippStsNullPtrErr;
+    const TSpec<T>* sp = CheckSpec<T>(fftSpec);
+    if (!fftSpec) return ippStsNullPtrErr;
     if (!sp) return ippStsContextMatchErr;
     const int M = sp->M;
     if (M == 0) {
@@ -466,10 +466,10 @@ template <class T> IppStatus Forward(const T* src, T* dst, const void* spec, Ipp
     return ippStsNoErr;
 }
 
-template <class T> IppStatus Inverse(const T* src, T* dst, const void* spec, Ipp8u* buf) {
+template <class T> IppStatus Inverse(const T* src, T* dst, const void* fftSpec, Ipp8u* buf) {
     if (!src || !dst) return ippStsNullPtrErr;
-    const TSpec<T>* sp = CheckSpec<T>(spec);
-    if (!spec) return ippStsNullPtrErr;
+    const TSpec<T>* sp = CheckSpec<T>(fftSpec);
+    if (!fftSpec) return ippStsNullPtrErr;
     if (!sp) return ippStsContextMatchErr;
     const int M = sp->M;
     if (M == 0) {
@@ -535,23 +535,23 @@ IppStatus FFTGetSize_R_32f(int order, int flag, int hint, int* a, int* b, int* c
 IppStatus FFTGetSize_R_64f(int order, int flag, int hint, int* a, int* b, int* c) {
     return GetSize<double>(order, flag, hint, a, b, c);
 }
-IppStatus FFTInit_R_32f(void** spec, int order, int flag, int hint, Ipp8u* mem, Ipp8u* buf) {
-    return Init<float>(spec, order, flag, hint, mem, buf);
+IppStatus FFTInit_R_32f(void** fftSpec, int order, int flag, int hint, Ipp8u* mem, Ipp8u* buf) {
+    return Init<float>(fftSpec, order, flag, hint, mem, buf);
 }
-IppStatus FFTInit_R_64f(void** spec, int order, int flag, int hint, Ipp8u* mem, Ipp8u* buf) {
-    return Init<double>(spec, order, flag, hint, mem, buf);
+IppStatus FFTInit_R_64f(void** fftSpec, int order, int flag, int hint, Ipp8u* mem, Ipp8u* buf) {
+    return Init<double>(fftSpec, order, flag, hint, mem, buf);
 }
-IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf) {
-    return Forward<float>(src, dst, spec, buf);
+IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf) {
+    return Forward<float>(src, dst, fftSpec, buf);
 }
-IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf) {
-    return Inverse<float>(src, dst, spec, buf);
+IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf) {
+    return Inverse<float>(src, dst, fftSpec, buf);
 }
-IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf) {
-    return Forward<double>(src, dst, spec, buf);
+IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf) {
+    return Forward<double>(src, dst, fftSpec, buf);
 }
-IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf) {
-    return Inverse<double>(src, dst, spec, buf);
+IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf) {
+    return Inverse<double>(src, dst, fftSpec, buf);
 }
 
 } // namespace qsig

@@ -21,13 +21,13 @@ constexpr int FFTMaxOrder = 26;
 // ---- real FFT, packed form Re0, Re1, Im1, ..., Re(N/2) ----
 IppStatus FFTGetSize_R_32f(int order, int flag, int hint, int* specSize, int* specBufSize, int* bufSize);
 IppStatus FFTGetSize_R_64f(int order, int flag, int hint, int* specSize, int* specBufSize, int* bufSize);
-// *spec receives the specification built inside specMem (specSize bytes, any alignment).
-IppStatus FFTInit_R_32f(void** spec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* specBuf);
-IppStatus FFTInit_R_64f(void** spec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* specBuf);
+// *fftSpec receives the FFT set-up built inside specMem (specSize bytes, any alignment).
+IppStatus FFTInit_R_32f(void** fftSpec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* specBuf);
+IppStatus FFTInit_R_64f(void** fftSpec, int order, int flag, int hint, Ipp8u* specMem, Ipp8u* specBuf);
 // A nil work buffer makes the transform allocate one for the call.
-IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf);
-IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* spec, Ipp8u* buf);
-IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf);
-IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* spec, Ipp8u* buf);
+IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf);
+IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf);
+IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf);
+IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf);
 
 } // namespace qsig

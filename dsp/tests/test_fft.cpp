@@ -47,11 +47,11 @@ TEST_F(FFTTest, ForwardAndInverseInBothPrecisions) {
                 Owned<TFFT> f(New<TFFT>());
                 ASSERT_TRUE(f->Init(order, prec, ippAlgHintFast, flag));
                 const double tol = (prec == 1 ? 1e-5 : 1e-12) * N;
-                std::vector<double> spec(N), back(N);
+                std::vector<double> spectrum(N), back(N);
                 if (prec == 1) {
                     std::vector<float> a(x.begin(), x.end()), b(N);
                     f->Forward(a.data(), b.data(), nullptr);
-                    spec.assign(b.begin(), b.end());
+                    spectrum.assign(b.begin(), b.end());
                     // In place on the internal array.
                     void* data = nullptr;
                     f->ResolveData(data);
@@ -61,15 +61,15 @@ TEST_F(FFTTest, ForwardAndInverseInBothPrecisions) {
                 } else {
                     std::vector<double> a = x, b(N);
                     f->Forward(a.data(), a.data(), nullptr); // in place
-                    spec = a;
+                    spectrum = a;
                     std::vector<Byte> work(size_t(f->GetBufferSize()));
                     f->Inverse(a.data(), b.data(), work.data());
                     back = b;
                 }
                 for (Int32 k = 0; k <= N / 2; ++k) {
                     const auto ref = Dft(x, k);
-                    const double re = k == 0 ? spec[0] : k == N / 2 ? spec[N - 1] : spec[2 * k - 1];
-                    const double im = (k == 0 || k == N / 2) ? 0 : spec[2 * k];
+                    const double re = k == 0 ? spectrum[0] : k == N / 2 ? spectrum[N - 1] : spectrum[2 * k - 1];
+                    const double im = (k == 0 || k == N / 2) ? 0 : spectrum[2 * k];
                     ASSERT_NEAR(re, ref.real(), tol) << order << " " << k;
                     ASSERT_NEAR(im, ref.imag(), tol) << order << " " << k;
                 }

@@ -440,35 +440,35 @@ IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* 
 IppStatus ippsFFTGetSize_R_64f(int order, int flag, IppHintAlgorithm hint, int* a, int* b, int* c) {
     return qsig::FFTGetSize_R_64f(order, flag, hint, a, b, c);
 }
-IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** spec, int order, int flag, IppHintAlgorithm hint, Ipp8u* mem,
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** fftSpec, int order, int flag, IppHintAlgorithm hint, Ipp8u* mem,
                             Ipp8u* buf) {
-    return qsig::FFTInit_R_32f(reinterpret_cast<void**>(spec), order, flag, hint, mem, buf);
+    return qsig::FFTInit_R_32f(reinterpret_cast<void**>(fftSpec), order, flag, hint, mem, buf);
 }
-IppStatus ippsFFTInit_R_64f(IppsFFTSpec_R_64f** spec, int order, int flag, IppHintAlgorithm hint, Ipp8u* mem,
+IppStatus ippsFFTInit_R_64f(IppsFFTSpec_R_64f** fftSpec, int order, int flag, IppHintAlgorithm hint, Ipp8u* mem,
                             Ipp8u* buf) {
-    return qsig::FFTInit_R_64f(reinterpret_cast<void**>(spec), order, flag, hint, mem, buf);
+    return qsig::FFTInit_R_64f(reinterpret_cast<void**>(fftSpec), order, flag, hint, mem, buf);
 }
-IppStatus ippsFFTFwd_RToPack_32f(const Ipp32f* s, Ipp32f* d, const IppsFFTSpec_R_32f* spec, Ipp8u* buf) {
-    return qsig::FFTFwd_RToPack_32f(s, d, spec, buf);
+IppStatus ippsFFTFwd_RToPack_32f(const Ipp32f* s, Ipp32f* d, const IppsFFTSpec_R_32f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTFwd_RToPack_32f(s, d, fftSpec, buf);
 }
-IppStatus ippsFFTInv_PackToR_32f(const Ipp32f* s, Ipp32f* d, const IppsFFTSpec_R_32f* spec, Ipp8u* buf) {
-    return qsig::FFTInv_PackToR_32f(s, d, spec, buf);
+IppStatus ippsFFTInv_PackToR_32f(const Ipp32f* s, Ipp32f* d, const IppsFFTSpec_R_32f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTInv_PackToR_32f(s, d, fftSpec, buf);
 }
-IppStatus ippsFFTFwd_RToPack_32f_I(Ipp32f* sd, const IppsFFTSpec_R_32f* spec, Ipp8u* buf) {
-    return qsig::FFTFwd_RToPack_32f(sd, sd, spec, buf);
+IppStatus ippsFFTFwd_RToPack_32f_I(Ipp32f* sd, const IppsFFTSpec_R_32f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTFwd_RToPack_32f(sd, sd, fftSpec, buf);
 }
-IppStatus ippsFFTInv_PackToR_32f_I(Ipp32f* sd, const IppsFFTSpec_R_32f* spec, Ipp8u* buf) {
-    return qsig::FFTInv_PackToR_32f(sd, sd, spec, buf);
+IppStatus ippsFFTInv_PackToR_32f_I(Ipp32f* sd, const IppsFFTSpec_R_32f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTInv_PackToR_32f(sd, sd, fftSpec, buf);
 }
-IppStatus ippsFFTFwd_RToPack_64f(const Ipp64f* s, Ipp64f* d, const IppsFFTSpec_R_64f* spec, Ipp8u* buf) {
-    return qsig::FFTFwd_RToPack_64f(s, d, spec, buf);
+IppStatus ippsFFTFwd_RToPack_64f(const Ipp64f* s, Ipp64f* d, const IppsFFTSpec_R_64f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTFwd_RToPack_64f(s, d, fftSpec, buf);
 }
-IppStatus ippsFFTInv_PackToR_64f(const Ipp64f* s, Ipp64f* d, const IppsFFTSpec_R_64f* spec, Ipp8u* buf) {
-    return qsig::FFTInv_PackToR_64f(s, d, spec, buf);
+IppStatus ippsFFTInv_PackToR_64f(const Ipp64f* s, Ipp64f* d, const IppsFFTSpec_R_64f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTInv_PackToR_64f(s, d, fftSpec, buf);
 }
-IppStatus ippsFFTFwd_RToPack_64f_I(Ipp64f* sd, const IppsFFTSpec_R_64f* spec, Ipp8u* buf) {
-    return qsig::FFTFwd_RToPack_64f(sd, sd, spec, buf);
+IppStatus ippsFFTFwd_RToPack_64f_I(Ipp64f* sd, const IppsFFTSpec_R_64f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTFwd_RToPack_64f(sd, sd, fftSpec, buf);
 }
-IppStatus ippsFFTInv_PackToR_64f_I(Ipp64f* sd, const IppsFFTSpec_R_64f* spec, Ipp8u* buf) {
-    return qsig::FFTInv_PackToR_64f(sd, sd, spec, buf);
+IppStatus ippsFFTInv_PackToR_64f_I(Ipp64f* sd, const IppsFFTSpec_R_64f* fftSpec, Ipp8u* buf) {
+    return qsig::FFTInv_PackToR_64f(sd, sd, fftSpec, buf);
 }

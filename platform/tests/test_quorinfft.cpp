@@ -106,12 +106,12 @@ template <class T> void CheckOrder(int order, int kind, bool inPlace) {
     };
 
     TPlan<T> plan(order);
-    std::vector<T> spec(N);
+    std::vector<T> spectrum(N);
     if (inPlace) {
-        spec = xs;
-        ASSERT_EQ(plan.Fwd(spec.data(), spec.data()), ippStsNoErr);
+        spectrum = xs;
+        ASSERT_EQ(plan.Fwd(spectrum.data(), spectrum.data()), ippStsNoErr);
     } else {
-        ASSERT_EQ(plan.Fwd(xs.data(), spec.data(), order % 2 == 0), ippStsNoErr);
+        ASSERT_EQ(plan.Fwd(xs.data(), spectrum.data(), order % 2 == 0), ippStsNoErr);
     }
     // Every bin for small sizes, a spread of bins for large ones.
     std::vector<int> bins;
@@ -125,18 +125,18 @@ template <class T> void CheckOrder(int order, int kind, bool inPlace) {
     const TDirect direct(N);
     for (int k : bins) {
         const std::complex<double> ref = direct.Bin(xr, k);
-        const double re = k == 0 ? spec[0] : k == N / 2 ? spec[N - 1] : spec[2 * k - 1];
-        const double im = (k == 0 || k == N / 2) ? 0.0 : spec[2 * k];
+        const double re = k == 0 ? spectrum[0] : k == N / 2 ? spectrum[N - 1] : spectrum[2 * k - 1];
+        const double im = (k == 0 || k == N / 2) ? 0.0 : spectrum[2 * k];
         ASSERT_NEAR(re, ref.real(), tolFor(ref)) << "order " << order << " bin " << k;
         ASSERT_NEAR(im, ref.imag(), tolFor(ref)) << "order " << order << " bin " << k;
     }
     // Unscaled inverse gives N times the input.
     std::vector<T> back(N);
     if (inPlace) {
-        back = spec;
+        back = spectrum;
         ASSERT_EQ(plan.Inv(back.data(), back.data()), ippStsNoErr);
     } else {
-        ASSERT_EQ(plan.Inv(spec.data(), back.data(), order % 2 == 1), ippStsNoErr);
+        ASSERT_EQ(plan.Inv(spectrum.data(), back.data(), order % 2 == 1), ippStsNoErr);
     }
     double peak = 0;
     for (double v : xr) peak = std::max(peak, std::abs(v));
@@ -201,10 +201,10 @@ TEST(QuorinFFT, RejectsBadArguments) {
     EXPECT_EQ(FFTGetSize_R_32f(4, 3, 0, &a, &b, &c), ippStsFftFlagErr);
     EXPECT_EQ(FFTGetSize_R_64f(4, 8, 0, nullptr, &b, &c), ippStsNullPtrErr);
     float x[16] = {}, y[16];
-    // A transform without a specification reports an error instead of crashing.
+    // A transform without an FFT set-up reports an error instead of crashing.
     EXPECT_EQ(FFTFwd_RToPack_32f(x, y, nullptr, nullptr), ippStsNullPtrErr);
     EXPECT_EQ(FFTInv_PackToR_32f(x, y, nullptr, nullptr), ippStsNullPtrErr);
-    // A single-precision specification is refused by the double transform.
+    // A single-precision FFT set-up is refused by the double transform.
     TPlan<float> p(4);
     double xd[16] = {}, yd[16];
     EXPECT_EQ(FFTFwd_RToPack_64f(xd, yd, p.Spec, nullptr), ippStsContextMatchErr);
