@@ -157,7 +157,9 @@ void TTouchEngine::ProcessTouch(TComponent* Window, WPARAM WParam, LPARAM LParam
             return;
         }
         if (Window != TouchWindow) {
-            if (TouchWindow) TouchWindow->RemoveFreeNotification(this);
+            // A touch window that is also the control of contacts still down
+            // keeps its link: those contacts must hear when it is freed.
+            if (TouchWindow && IndexOfControl(TouchWindow) < 0) TouchWindow->RemoveFreeNotification(this);
             TouchWindow = Window;
             if (Window) Window->FreeNotification(this);
         }
