@@ -221,3 +221,17 @@ TEST_F(Touch, AControlThatWasTheTouchWindowIsStillWatchedWhileItHoldsContacts) {
     EXPECT_EQ(Calls[0].Control, A);
     EXPECT_EQ(TouchEngine->PointCount(), 1);
 }
+
+TEST_F(Touch, AContactThatFollowsAHoverOnItsControlStillHearsOfItsFreeing) {
+    auto* own = New<TFakeControl>(MakeRect(600, 10, 700, 110));
+    Controls = {A, B, Plain, own};
+    Send({Input(1, 0x8, 610, 20), Input(2, 0x2, 620, 20)}); // a pen hovering, then a finger down
+    ASSERT_EQ(TouchEngine->IndexOfControl(own), 0);
+    Controls = {A, B, Plain};
+    own->Free();
+    EXPECT_EQ(TouchEngine->IndexOfControl(own), -1);
+    Calls.clear();
+    Send({Input(2, 0x1, 625, 25)});
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(TouchEngine->PointCount(), 0);
+}
