@@ -234,6 +234,13 @@ TEST_F(DIBCopy, StripsRescaleByDPI) {
     h->RescaleUniform(2, 1);
     EXPECT_EQ(h->BitCount(), 24);
     EXPECT_EQ(h->GetWidth(), 12);
+    // A scale past the size limit is refused for a strip as for a single
+    // picture, and the bitmap keeps its size.
+    Own<TDIBmp> big(New<TDIBmp>(64, 16, 32, true));
+    big->SetILCount(4);
+    EXPECT_THROW(big->RescaleUniform(1e9, 0), EInvalidGraphic);
+    EXPECT_EQ(big->GetWidth(), 64);
+    EXPECT_EQ(big->GetHeight(), 16);
 }
 
 TEST_F(DIBCopy, FrameBoundsAndDrawModes) {
@@ -337,6 +344,7 @@ TEST_F(DIBCopy, PrimitivesFollowTheOriginAndSkipOtherDepths) {
     EXPECT_EQ(Px(d.get(), 5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(Px(d.get(), 4, 4), 0u);
     Own<TDIB> p(New<TDIB>(8, 8, 8, true));
+    std::memset(p->Bits(), 0, size_t(p->ImageSize())); // a memory-only block starts uncleared
     p->FillRect(TRect{0, 0, 8, 8}, 0xFFFFFFFF, 256);
     p->Disc(4, 4, 0, 3, 0xFFFFFFFF, 1);
     p->LineAA(0, 0, 8, 8, 1, 0xFFFFFFFF, 0, 1);
