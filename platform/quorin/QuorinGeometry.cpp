@@ -158,11 +158,12 @@ IppStatus ResizeSqrPixel(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRe
     if (sx0 >= sx1 || sy0 >= sy1) return ippStsNoOperation;
     // Destination pixels whose centre maps outside the source ROI are not written.
     auto range = [](int lo, int n, int s0, int s1, double f, double sh, int& a, int& b) {
-        a = lo;
-        b = lo + n;
         const double da = s0 * f + sh, db = s1 * f + sh; // edges of the source ROI in destination space
-        a = std::max<long long>(a, static_cast<long long>(std::ceil(std::max(-1e9, da - 0.5))));
-        b = std::min<long long>(b, static_cast<long long>(std::ceil(std::min(1e9, db - 0.5))));
+        // Both edges are held to the destination range before any integer
+        // conversion: a far shift must leave it untouched, not wrap around.
+        const double l = lo, h = double(lo) + n;
+        a = static_cast<int>(std::ceil(std::clamp(da - 0.5, l, h)));
+        b = static_cast<int>(std::ceil(std::clamp(db - 0.5, l, h)));
     };
     int dx0, dx1, dy0, dy1;
     range(dstRoi.x, dstRoi.width, sx0, sx1, xf, xs, dx0, dx1);

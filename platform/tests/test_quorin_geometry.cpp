@@ -164,3 +164,17 @@ TEST(QuorinFilterBox, InPlaceWindowsAndBorders) {
     EXPECT_EQ(o.At(0, 0)[0], 90);
     EXPECT_LT(ippiFilterBox_8u_C4IR(s.P.data(), s.Step(), IppiSize{8, 8}, IppiSize{3, 3}, IppiPoint{3, 1}), 0);
 }
+
+TEST(QuorinResize, FarShiftsWriteNothing) {
+    // Shifts that put the source far off either side of the destination leave
+    // every destination pixel as it was.
+    const double cases[][4] = {{1, 1, 1e30, 0}, {1, 1, -1e30, 0}, {1, 1, 0, 1e19}, {1, 1, 0, -1e19}};
+    for (const auto& c : cases) {
+        for (int mode : {int(IPPI_INTER_NN), int(IPPI_INTER_LINEAR), int(IPPI_INTER_SUPER)}) {
+            TImg s(4, 4, 1, 9), d(6, 6, 1, 0);
+            ippiResizeSqrPixel_8u_C1R(s.P.data(), s.Size(), s.Step(), s.Rect(), d.P.data(), d.Step(), d.Rect(), c[0],
+                                      c[1], c[2], c[3], mode, nullptr);
+            for (Ipp8u v : d.P) ASSERT_EQ(v, 0) << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " " << mode;
+        }
+    }
+}
