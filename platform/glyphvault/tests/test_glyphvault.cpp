@@ -378,3 +378,42 @@ TEST(GlyphVault, TimeStretchLibraryIsLoadedFromTheSharedFolder) {
     EXPECT_EQ(module, GetModuleHandleW(TimeStretchLibraryName));
     EXPECT_NE(factory, nullptr);
 }
+
+namespace {
+void EmptyJob(void*, TThreadJob*) {}
+} // namespace
+
+// Once Wait returns the caller owns its job block again and may free it or
+// reuse its event: no worker reads the block after that. The window is
+// narrow, so this catches a late read only now and then.
+TEST(GlyphVault, ThreadBankLeavesTheBlockAloneOnceWaitReturns) {
+    auto acquire = Entry<TAcquireSharedThreadBank>("AcquireSharedThreadBank");
+    ASSERT_NE(acquire, nullptr);
+    TThreadJobBlock* unused = nullptr;
+    ISharedThreadBank* bank = acquire(1, &unused, -1, 0);
+    ASSERT_NE(bank, nullptr);
+    std::vector<std::uint8_t> mem(JobBlockSize(1), 0);
+    auto* block = reinterpret_cast<TThreadJobBlock*>(mem.data());
+    HANDLE own = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE decoy = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    block->Count = 1;
+    block->Kind = 2;
+    block->Code = &EmptyJob;
+    int late = 0;
+    for (int round = 0; round < 10000; ++round) {
+        block->Event = own;
+        bank->Run(block);
+        bank->Wait(block);
+        block->Event = decoy; // what a freed and reused block could hold
+        block->Code = nullptr;
+        for (int spin = 0; spin < 200; ++spin) YieldProcessor();
+        if (WaitForSingleObject(decoy, 0) == WAIT_OBJECT_0) ++late;
+        block->Code = &EmptyJob;
+    }
+    Sleep(10);
+    if (WaitForSingleObject(decoy, 0) == WAIT_OBJECT_0) ++late;
+    EXPECT_EQ(late, 0);
+    CloseHandle(own);
+    CloseHandle(decoy);
+    bank->Release();
+}
