@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GlyphVaultApi.h"
@@ -241,6 +242,67 @@ TEST(GlyphVault, AnimTimerTicksOnTheGuiThreadAtItsInterval) {
     Pump(100);
     EXPECT_EQ(a.Count, frozen);
     Slot<void>(t, 5);
+}
+
+namespace {
+std::atomic<int> RaceTicks{0};
+void RaceParasite(void*) { ++RaceTicks; }
+} // namespace
+
+// A parasite attached from its own thread just as the GUI thread stops the
+// idle timer must still be ticked: the two threads start and stop the one
+// queue timer.
+TEST(GlyphVault, ParasiteAttachedWhileTheGuiThreadStopsTheTimerKeepsTicking) {
+    auto acquire = Entry<TAcquireSharedAnimTimer>("AcquireSharedAnimTimer");
+    ASSERT_NE(acquire, nullptr);
+    ISharedAnimTimer* t = acquire();
+    ASSERT_NE(t, nullptr);
+    t->SetInterval(1);
+    HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<int> stranded{0};
+    constexpr int Rounds = 400;
+    std::thread worker([&] {
+        TGVMethod mp{&RaceParasite, &RaceTicks};
+        for (int i = 0; i < Rounds; ++i) {
+            WaitForSingleObject(go, INFINITE);
+            // Land somewhere around the GUI thread's next frame.
+            LARGE_INTEGER f{}, a{}, b{};
+            QueryPerformanceFrequency(&f);
+            QueryPerformanceCounter(&a);
+            const LONGLONG wait = f.QuadPart * (i % 23) / 10000;
+            do QueryPerformanceCounter(&b);
+            while (b.QuadPart - a.QuadPart < wait);
+            const int before = RaceTicks.load();
+            t->AddParasite(&mp);
+            const DWORD start = GetTickCount();
+            while (RaceTicks.load() == before && GetTickCount() - start < 300) Sleep(1);
+            if (RaceTicks.load() == before) ++stranded;
+            t->RemoveParasite(&RaceTicks);
+            SetEvent(done);
+        }
+    });
+    TTickCounter c;
+    c.Thread = GetCurrentThreadId();
+    TGVMethod mc{&TTickCounter::Tick, &c};
+    for (int i = 0; i < Rounds; ++i) {
+        const int before = c.Count;
+        t->AddTick(&mc);
+        for (DWORD start = GetTickCount(); c.Count == before && GetTickCount() - start < 300;) Pump(1);
+        t->RemoveTick(&mc); // the next frame finds no client and stops the timer
+        SetEvent(go);
+        MSG m;
+        while (WaitForSingleObject(done, 0) != WAIT_OBJECT_0) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        }
+    }
+    worker.join();
+    CloseHandle(go);
+    CloseHandle(done);
+    EXPECT_EQ(stranded.load(), 0);
+    t->SetInterval(16);
+    t->Release();
 }
 
 namespace {
