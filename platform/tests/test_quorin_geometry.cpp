@@ -178,3 +178,17 @@ TEST(QuorinResize, FarShiftsWriteNothing) {
         }
     }
 }
+
+TEST(QuorinFilterBox, LargeMasksAverageAndHugeOnesFail) {
+    // 3001 x 3001 windows of 255 sum past the int range.
+    TImg s(2, 2, 1, 255), o(2, 2, 1, 0);
+    const Ipp8u full[1] = {255};
+    ASSERT_EQ(ippiFilterBoxBorder_8u_C1R(s.P.data(), s.Step(), o.P.data(), o.Step(), IppiSize{2, 2},
+                                         IppiSize{3001, 3001}, ippBorderConst, full, nullptr),
+              ippStsNoErr);
+    for (Ipp8u v : o.P) EXPECT_EQ(v, 255);
+    EXPECT_LT(ippiFilterBoxBorder_8u_C1R(s.P.data(), s.Step(), o.P.data(), o.Step(), IppiSize{2, 2},
+                                         IppiSize{INT_MAX, 1}, ippBorderConst, full, nullptr),
+              0);
+    EXPECT_LT(ippiFilterBox_8u_C4IR(s.P.data(), s.Step(), IppiSize{2, 2}, IppiSize{1, INT_MAX}, IppiPoint{0, 0}), 0);
+}
