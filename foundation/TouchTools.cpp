@@ -201,7 +201,7 @@ void TTouchEngine::ProcessTouch(TComponent* Window, WPARAM WParam, LPARAM LParam
                         *p = TTouchPoint{};
                         for (Int32& u : p->UserData) u = -1;
                         p->ContactId = id;
-                        p->Flags = first ? TP_FirstOnControl : 0;
+                        p->Flags = first ? Cardinal(TP_FirstOnControl) : Cardinal(0);
                     }
                     Point(at)->Control = target;
                 }
