@@ -23,10 +23,7 @@ int Register(const char* name, TBenchBody body) {
     return 0;
 }
 
-void Keep(const void* p) {
-    static const void* volatile sink;
-    sink = p;
-}
+void Keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
 } // namespace lcbench
 
 // usage: lumacrest_bench [filter]  runs the benchmarks whose name contains filter.
