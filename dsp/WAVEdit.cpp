@@ -129,7 +129,7 @@ void TWAVSample::InsertOrDelete(Int32 Pos, Int32 Count, bool Zero) {
     if (Count >= 0)
         Count = static_cast<Int32>(std::min<Int64>(Count, std::max<Int64>(Int64(maxFrames) - oldLength, 0)));
     else
-        Count = -std::min(-Count, oldLength - Pos);
+        Count = -static_cast<Int32>(std::min<Int64>(-Int64(Count), oldLength - Pos)); // -MinInt does not fit
     const size_t fb = size_t(1) << FrameShift;
     bool atEnd;
     Int32 cut;

@@ -141,6 +141,10 @@ TEST(WAVEdit, ScaleRegionsAndDeleteInsert) {
     d->InsertOrDelete(0, 3, true);
     EXPECT_EQ(d->Length, 88);
     EXPECT_EQ(d->GetSample(3, 0), before[0]);
+    // The largest delete count there is (a delete of everything after Pos).
+    d->InsertOrDelete(80, INT_MIN, true);
+    EXPECT_EQ(d->Length, 80);
+    EXPECT_EQ(d->GetSample(3, 0), before[0]);
 }
 
 TEST(WAVEdit, FadeCurves) {
