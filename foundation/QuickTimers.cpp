@@ -45,6 +45,9 @@ LRESULT CALLBACK TimerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     timer->MissedTicks = static_cast<Int32>(lp);
     timer->OnTimer(timer);
+    // The handler may have freed its timer.
+    std::lock_guard<std::mutex> lock(LiveLock);
+    if (!LiveTimers.count(timer)) return 0;
     // Cleared only now: ticks during a slow handler are counted, not queued.
     timer->Pending = 0;
     timer->MissedTicks = 0;

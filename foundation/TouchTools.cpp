@@ -157,7 +157,9 @@ void TTouchEngine::ProcessTouch(TComponent* Window, WPARAM WParam, LPARAM LParam
             return;
         }
         if (Window != TouchWindow) {
-            if (TouchWindow) TouchWindow->RemoveFreeNotification(this);
+            // A touch window that is also the control of contacts still down
+            // keeps its link: those contacts must hear when it is freed.
+            if (TouchWindow && IndexOfControl(TouchWindow) < 0) TouchWindow->RemoveFreeNotification(this);
             TouchWindow = Window;
             if (Window) Window->FreeNotification(this);
         }
@@ -187,7 +189,9 @@ void TTouchEngine::ProcessTouch(TComponent* Window, WPARAM WParam, LPARAM LParam
                 if ((in.dwFlags & 0x2) || (in.dwFlags & 0xF) == 0x8) {
                     TComponent* target = TargetAt(whole[i]);
                     const bool first = (in.dwFlags & 0x2) && target && IndexOfControl(target) < 0;
-                    if (first && target != TouchWindow) target->FreeNotification(this);
+                    // Every control that gets a contact is watched, not only the first
+                    // one down: a contact may follow a hover that never asked.
+                    if (target && target != TouchWindow) target->FreeNotification(this);
                     if (at < 0) {
                         Int32 last = -1;
                         for (Int32 k = 0; k < Points->Count(); ++k)

@@ -349,7 +349,9 @@ void TDIB::Rescale(double ScaleX, double ScaleY, Int32 Flags) {
         newFrameW = Round(frameW * ScaleX);
         if (strip->ILCount < 0) strip->ILCount = -std::max(1, newFrameW);
         copy->ILCount = frames;
-        newW = frames * newFrameW;
+        // Saturated like the rounding above: a size past the 32-bit range is
+        // refused by SetSize, not wrapped.
+        newW = static_cast<Int32>(std::min<Int64>(Int64(frames) * newFrameW, INT32_MAX));
     }
     const Int32 newH = Round(oldH * ScaleY);
     SetSize(std::max(1, newW), std::max(1, newH), FBitCount);

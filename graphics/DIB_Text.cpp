@@ -91,6 +91,12 @@ void TDIB::DrawBlurred(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, TPoint MaskS
     const TRect db{-Dest->OriginX(), -Dest->OriginY(), Dest->GetWidth() - Dest->OriginX(),
                    Dest->GetHeight() - Dest->OriginY()};
     if (!Inside(out, db) || MaskSize.X < 1 || MaskSize.Y < 1) return;
+    if ((BorderType & 0xF) == ippBorderInMem) {
+        // The filter reads the pixels around SrcRect itself: they must be ours.
+        const TRect around{SrcRect.Left - MaskSize.X / 2, SrcRect.Top - MaskSize.Y / 2,
+                           SrcRect.Right + (MaskSize.X - 1) / 2, SrcRect.Bottom + (MaskSize.Y - 1) / 2};
+        if (!Inside(around, TRect{-FOriginX, -FOriginY, FWidth - FOriginX, FHeight - FOriginY})) return;
+    }
     const IppiSize roi{SrcRect.Width(), SrcRect.Height()}, mask{MaskSize.X, MaskSize.Y};
     int size = 0;
     if (ippiFilterBoxBorderGetBufferSize(roi, mask, ipp8u, FBytesPerPixel, &size) < 0) return;

@@ -18,22 +18,26 @@ Int32 TDIBmp::FrameCount() {
     // A count of 0 would leave no frame at all: the strip is one picture then.
     if (ILCount == 0) return 1;
     if (ILCount > 0) return ILCount;
-    return GetWidth() / -ILCount;
+    // Widened: the most negative count has no 32-bit negation.
+    return static_cast<Int32>(GetWidth() / -Int64(ILCount));
 }
 
 void TDIBmp::FrameBounds(Int32 Index, Int32& Left, Int32& Top, Int32& Width, Int32& Height) {
     const Int32 w = GetWidth(), count = ILCount == 0 ? 1 : ILCount;
     // Never past the last frame.
     if (Index > 0) Index = std::min(Index, std::max(0, FrameCount() - 1));
-    Width = count < 0 ? -count : Round(double(w) / count + 0.4999999701976776);
-    if (Index <= 0) Left = -Index;
-    else if (count < 0) Left = Index * Width;
-    else Left = Round(double(Index) * w / count + 0.4999999701976776);
+    // Counts and indexes come from stored properties and callers: the 32-bit
+    // negations and products are done wide and held to the bitmap below.
+    const Int64 width = count < 0 ? -Int64(count) : Round(double(w) / count + 0.4999999701976776);
+    Int64 left;
+    if (Index <= 0) left = -Int64(Index);
+    else if (count < 0) left = Int64(Index) * width;
+    else left = Round(double(Index) * w / count + 0.4999999701976776);
     Top = 0;
     Height = GetHeight();
     // Rounding up can push the last frame past the right edge.
-    Left = std::clamp(Left, 0, w);
-    Width = std::clamp(Width, 0, w - Left);
+    Left = static_cast<Int32>(std::clamp<Int64>(left, 0, w));
+    Width = static_cast<Int32>(std::clamp<Int64>(width, 0, w - Left));
 }
 
 TRect TDIBmp::FrameRect(Int32 Index) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "FontCacheForTests.h"
@@ -221,4 +223,39 @@ TEST(QuickTimers, ParasiteTicksFromTheSharedAnimationTimer) {
     EXPECT_FALSE(p->HandleMessage(other));
     DestroyWindow(p->Window);
     host->Release();
+}
+
+namespace {
+// Keeps its memory after Free and fills it with a pattern, so that a write
+// after the end shows.
+class TSelfFreeingTimer : public TQuickTimer {
+public:
+    explicit TSelfFreeingTimer(TComponent* AOwner) : TQuickTimer(AOwner) {}
+    static void* operator new(std::size_t n) {
+        Size = n;
+        return Block = std::malloc(n);
+    }
+    static void operator delete(void* p) { std::memset(p, 0xA5, Size); }
+    void FreeSelf(TObject*) { Free(); }
+    static inline void* Block = nullptr;
+    static inline std::size_t Size = 0;
+
+protected:
+    ~TSelfFreeingTimer() override = default;
+};
+} // namespace
+
+TEST(QuickTimers, AHandlerMayFreeItsOwnTimer) {
+    auto* t = New<TSelfFreeingTimer>(nullptr);
+    t->NoOverflow = true;
+    t->Interval = 60000;
+    t->OnTimer = MakeMethod(t, &TSelfFreeingTimer::FreeSelf);
+    t->SetEnabled(true);
+    ASSERT_TRUE(t->Running());
+    SendMessageW(QuickTimerWindow(), QuickTimerMessage, reinterpret_cast<WPARAM>(t), 2);
+    const auto* bytes = static_cast<const unsigned char*>(TSelfFreeingTimer::Block);
+    std::size_t touched = 0;
+    for (std::size_t i = 0; i < TSelfFreeingTimer::Size; ++i) touched += bytes[i] != 0xA5;
+    EXPECT_EQ(touched, 0u);
+    std::free(TSelfFreeingTimer::Block);
 }

@@ -198,3 +198,40 @@ TEST_F(Touch, FreeingTheWindowOrAControlForgetsItsContacts) {
     EXPECT_EQ(TouchEngine->TouchWindow, nullptr);
     EXPECT_EQ(TouchEngine->PointCount(), 0);
 }
+
+TEST_F(Touch, AControlThatWasTheTouchWindowIsStillWatchedWhileItHoldsContacts) {
+    // A windowed control gets touch of its own, so it is the touch window
+    // and the target at once; then another window's touch takes over.
+    auto* own = New<TFakeControl>(MakeRect(600, 10, 700, 110));
+    Controls = {A, B, Plain, own};
+    Pending = {Input(1, 0x2, 620, 20)};
+    TouchEngine->ProcessTouch(own, 1, 0x1234);
+    ASSERT_EQ(TouchEngine->IndexOfControl(own), 0);
+    Send({Input(2, 0x2, 20, 20)}); // the finger on the control stays down
+    ASSERT_EQ(TouchEngine->TouchWindow, Window);
+    Controls = {A, B, Plain};
+    own->Free();
+    for (Int32 i = 0; i < TouchEngine->PointCount(); ++i)
+        if (TouchEngine->Point(i)->ContactId == 1) {
+            EXPECT_EQ(TouchEngine->Point(i)->Control, nullptr);
+        }
+    Calls.clear();
+    Send({Input(1, 0x1, 625, 25), Input(2, 0x1, 25, 25)});
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Control, A);
+    EXPECT_EQ(TouchEngine->PointCount(), 1);
+}
+
+TEST_F(Touch, AContactThatFollowsAHoverOnItsControlStillHearsOfItsFreeing) {
+    auto* own = New<TFakeControl>(MakeRect(600, 10, 700, 110));
+    Controls = {A, B, Plain, own};
+    Send({Input(1, 0x8, 610, 20), Input(2, 0x2, 620, 20)}); // a pen hovering, then a finger down
+    ASSERT_EQ(TouchEngine->IndexOfControl(own), 0);
+    Controls = {A, B, Plain};
+    own->Free();
+    EXPECT_EQ(TouchEngine->IndexOfControl(own), -1);
+    Calls.clear();
+    Send({Input(2, 0x1, 625, 25)});
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(TouchEngine->PointCount(), 0);
+}

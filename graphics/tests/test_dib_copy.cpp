@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "BmpLists.h"
 #include "DIB.h"
@@ -233,6 +234,13 @@ TEST_F(DIBCopy, StripsRescaleByDPI) {
     h->RescaleUniform(2, 1);
     EXPECT_EQ(h->BitCount(), 24);
     EXPECT_EQ(h->GetWidth(), 12);
+    // A scale past the size limit is refused for a strip as for a single
+    // picture, and the bitmap keeps its size.
+    Own<TDIBmp> big(New<TDIBmp>(64, 16, 32, true));
+    big->SetILCount(4);
+    EXPECT_THROW(big->RescaleUniform(1e9, 0), EInvalidGraphic);
+    EXPECT_EQ(big->GetWidth(), 64);
+    EXPECT_EQ(big->GetHeight(), 16);
 }
 
 TEST_F(DIBCopy, FrameBoundsAndDrawModes) {
@@ -245,6 +253,13 @@ TEST_F(DIBCopy, FrameBoundsAndDrawModes) {
     Int32 l, t, w, h;
     s->FrameBounds(-5, l, t, w, h);
     EXPECT_EQ(l, 5);
+    // Extreme counts and indexes, as a stored strip may carry, stay inside the bitmap.
+    s->SetILCount(INT32_MIN);
+    EXPECT_EQ(s->FrameCount(), 0);
+    EXPECT_EQ(s->FrameRect(0), (TRect{0, 0, 64, 16}));
+    s->FrameBounds(INT32_MIN, l, t, w, h);
+    EXPECT_EQ(l, 64);
+    EXPECT_EQ(w, 0);
     Own<TDIBmp> odd(New<TDIBmp>(10, 4, 32, true));
     odd->SetILCount(3);
     EXPECT_EQ(odd->FrameRect(2), (TRect{7, 0, 10, 4})); // kept inside the bitmap
@@ -303,6 +318,24 @@ TEST_F(DIBCopy, PerspectiveWarpAndBlurs) {
     EXPECT_EQ(Px(o.get(), 0, 0) & 255, 113u);
 }
 
+TEST_F(DIBCopy, DrawBlurredInMemoryBorderReadsOnlyTheBitmap) {
+    // A 4 x 4 bitmap of zeros inside a larger buffer of 0xFF bytes: an
+    // in-memory border may use the bitmap's own pixels around SrcRect but
+    // nothing beyond its edges.
+    std::vector<Cardinal> buffer(8 * 8, 0xFFFFFFFFu);
+    for (Int32 y = 2; y < 6; ++y)
+        for (Int32 x = 2; x < 6; ++x) buffer[size_t(y) * 8 + x] = 0;
+    Own<TDIB> s(New<TDIB>(TDIBOnBuffer{}, &buffer[2 * 8 + 2], 4, 4, Int64(8 * 4), 32));
+    Own<TDIB> o(Make(4, 4, 32, true, 0x77777777));
+    s->DrawBlurred(o.get(), 0, 0, TRect{0, 0, 4, 4}, TPoint{3, 3}, ippBorderInMem); // edges: nothing
+    EXPECT_EQ(Px(o.get(), 0, 0), 0x77777777u);
+    EXPECT_EQ(Px(o.get(), 3, 3), 0x77777777u);
+    s->DrawBlurred(o.get(), 0, 0, TRect{1, 1, 3, 3}, TPoint{3, 3}, ippBorderInMem); // windows inside
+    EXPECT_EQ(Px(o.get(), 0, 0), 0u);
+    EXPECT_EQ(Px(o.get(), 1, 1), 0u);
+    EXPECT_EQ(Px(o.get(), 2, 2), 0x77777777u);
+}
+
 TEST_F(DIBCopy, PrimitivesFollowTheOriginAndSkipOtherDepths) {
     Own<TDIB> d(Make(10, 10, 32));
     d->MoveOrigin(5, 5, 0);
@@ -311,6 +344,7 @@ TEST_F(DIBCopy, PrimitivesFollowTheOriginAndSkipOtherDepths) {
     EXPECT_EQ(Px(d.get(), 5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(Px(d.get(), 4, 4), 0u);
     Own<TDIB> p(New<TDIB>(8, 8, 8, true));
+    std::memset(p->Bits(), 0, size_t(p->ImageSize())); // a memory-only block starts uncleared
     p->FillRect(TRect{0, 0, 8, 8}, 0xFFFFFFFF, 256);
     p->Disc(4, 4, 0, 3, 0xFFFFFFFF, 1);
     p->LineAA(0, 0, 8, 8, 1, 0xFFFFFFFF, 0, 1);

@@ -383,6 +383,7 @@ TEST(DIBFiles, PngSaveWritesRgbWithResolution) {
     table[1] = 0x00112233;
     p->SetColorTable(table);
     p->ScanLine(0)[0] = 1;
+    p->ScanLine(0)[1] = 0; // a memory-only block starts uncleared
     Own<TMemoryStream> s(New<TMemoryStream>());
     p->SavePNG(s, 0);
     const Bytes f = BytesOf(s);

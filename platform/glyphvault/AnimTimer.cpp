@@ -61,6 +61,13 @@ private:
     int FDispatching = 0;
     CRITICAL_SECTION FParasiteLock;
     std::vector<TGVMethod> FParasites;
+    // Guards starting and stopping the queue timer, which a parasite's own
+    // thread does as well as the GUI thread: two threads starting at once
+    // would make two timers, one of them never deleted and ticking a freed
+    // object, and a stop racing an AddParasite would strand the parasite.
+    // Recursive: the message peek of a stop may dispatch a sent message
+    // whose handler adds a tick.
+    std::recursive_mutex FRunLock;
     HANDLE FQueueTimer = nullptr;
     std::atomic<std::int32_t> FPending{0};
     LONGLONG FLastFrame = 0, FFrequency = 1;
@@ -101,7 +108,10 @@ bool TAnimTimer::Create() {
 }
 
 void TAnimTimer::Destroy() {
-    StopQueueTimer();
+    {
+        std::lock_guard<std::recursive_mutex> lock(FRunLock);
+        StopQueueTimer();
+    }
     if (Window) {
         SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
         if (GetCurrentThreadId() == Thread) DestroyWindow(Window);
@@ -136,6 +146,7 @@ void TAnimTimer::StopQueueTimer() {
 }
 
 void TAnimTimer::UpdateRunning() {
+    std::lock_guard<std::recursive_mutex> lock(FRunLock);
     bool parasites;
     EnterCriticalSection(&FParasiteLock);
     parasites = !FParasites.empty();
@@ -194,6 +205,7 @@ void TAnimTimer::SetInterval(std::int32_t Ms) {
     Ms = std::clamp(Ms, 1, 1000);
     if (Ms == FInterval.load()) return;
     FInterval = Ms;
+    std::lock_guard<std::recursive_mutex> lock(FRunLock);
     if (FQueueTimer) ChangeTimerQueueTimer(nullptr, FQueueTimer, static_cast<ULONG>(Ms), static_cast<ULONG>(Ms));
 }
 
@@ -240,6 +252,7 @@ void TAnimTimer::AddParasite(const TGVMethod* Method) {
     LeaveCriticalSection(&FParasiteLock);
     // The queue timer is started from any thread; it is stopped only on the
     // timer's own thread.
+    std::lock_guard<std::recursive_mutex> lock(FRunLock);
     StartQueueTimer();
 }
 

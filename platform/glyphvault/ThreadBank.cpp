@@ -82,13 +82,13 @@ void TThreadBank::WorkerLoop() {
         }
         bool last;
         {
+            // The block is signalled under the lock: once Pending reads 0 a
+            // waiter may return and free the block, so it is not read after.
             std::lock_guard<std::mutex> lock(FLock);
             last = --block->Pending == 0;
+            if (last && block->Event) SetEvent(block->Event);
         }
-        if (last) {
-            if (block->Event) SetEvent(block->Event);
-            FDone.notify_all();
-        }
+        if (last) FDone.notify_all();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "QuorinExports.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -158,11 +159,12 @@ IppStatus ResizeSqrPixel(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRe
     if (sx0 >= sx1 || sy0 >= sy1) return ippStsNoOperation;
     // Destination pixels whose centre maps outside the source ROI are not written.
     auto range = [](int lo, int n, int s0, int s1, double f, double sh, int& a, int& b) {
-        a = lo;
-        b = lo + n;
         const double da = s0 * f + sh, db = s1 * f + sh; // edges of the source ROI in destination space
-        a = std::max<long long>(a, static_cast<long long>(std::ceil(std::max(-1e9, da - 0.5))));
-        b = std::min<long long>(b, static_cast<long long>(std::ceil(std::min(1e9, db - 0.5))));
+        // Both edges are held to the destination range before any integer
+        // conversion: a far shift must leave it untouched, not wrap around.
+        const double l = lo, h = double(lo) + n;
+        a = static_cast<int>(std::ceil(std::clamp(da - 0.5, l, h)));
+        b = static_cast<int>(std::ceil(std::clamp(db - 0.5, l, h)));
     };
     int dx0, dx1, dy0, dy1;
     range(dstRoi.x, dstRoi.width, sx0, sx1, xf, xs, dx0, dx1);
@@ -320,6 +322,13 @@ IppStatus WarpPerspectiveQuad(const Ipp8u* src, IppiSize srcSize, int srcStep, I
 
 // ---- Box filters
 
+// The bordered copy of a ROI must stay addressable by int row lengths.
+inline bool BoxCopyFits(IppiSize roi, IppiSize mask, int n) {
+    const long long cw = static_cast<long long>(roi.width) + mask.width - 1;
+    const long long ch = static_cast<long long>(roi.height) + mask.height - 1;
+    return cw * n <= INT_MAX && ch <= INT_MAX;
+}
+
 // Average of the mask window at every ROI pixel, read from a copy so the filter
 // can run in place. Window of (x, y): columns x - anchor.x .. x - anchor.x + mask.width - 1.
 template <int N>
@@ -328,6 +337,7 @@ IppStatus FilterBox(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
     if (!src || !dst) return ippStsNullPtrErr;
     if (roi.width <= 0 || roi.height <= 0 || mask.width <= 0 || mask.height <= 0) return ippStsSizeErr;
     if (anchor.x < 0 || anchor.x >= mask.width || anchor.y < 0 || anchor.y >= mask.height) return ippStsBadArgErr;
+    if (!BoxCopyFits(roi, mask, N)) return ippStsSizeErr;
     const int cw = roi.width + mask.width - 1, ch = roi.height + mask.height - 1, rowLen = cw * N;
     try {
         std::vector<Ipp8u> copyBuf(static_cast<size_t>(rowLen) * ch);
@@ -342,14 +352,15 @@ IppStatus FilterBox(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
             const Ipp8u* r = copy + static_cast<size_t>(y) * rowLen;
             for (int i = 0; i < rowLen; ++i) col[i] += r[i];
         }
-        const int area = mask.width * mask.height;
+        // Window sums of large masks pass the int range: 255 * area.
+        const long long area = static_cast<long long>(mask.width) * mask.height;
         const int mw = mask.width;
         // Sums to averages (nearest, halves to even) by table for the usual masks.
         std::vector<Ipp8u> lut;
         if (area <= 4096) {
             lut.resize(static_cast<size_t>(255) * area + 1);
             for (int v = 0; v <= 255 * area; ++v) {
-                const int q = v / area, r2 = 2 * (v - q * area);
+                const long long q = v / area, r2 = 2 * (v - q * area);
                 lut[v] = static_cast<Ipp8u>(q + (r2 > area || (r2 == area && (q & 1))));
             }
         }
@@ -361,7 +372,7 @@ IppStatus FilterBox(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
                 for (int i = 0; i < rowLen; ++i) col[i] += in[i] - out[i];
             }
             Ipp8u* o = Row(dst, dstStep, y);
-            int sum[N] = {};
+            long long sum[N] = {};
             for (int k = 0; k < mw; ++k)
                 for (int c = 0; c < N; ++c) sum[c] += col[k * N + c];
             for (int x = 0; x < roi.width; ++x) {
@@ -373,7 +384,7 @@ IppStatus FilterBox(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
                         o[x * N + c] = avg[sum[c]];
                         continue;
                     }
-                    const int q = sum[c] / area, r2 = 2 * (sum[c] - q * area);
+                    const long long q = sum[c] / area, r2 = 2 * (sum[c] - q * area);
                     o[x * N + c] = static_cast<Ipp8u>(q + (r2 > area || (r2 == area && (q & 1))));
                 }
             }
@@ -395,6 +406,7 @@ IppStatus FilterBoxBorder(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep
         kind != ippBorderMirrorR && kind != ippBorderInMem)
         return ippStsBadArgErr;
     if (kind == ippBorderConst && !borderValue) return ippStsNullPtrErr;
+    if (!BoxCopyFits(roi, mask, N)) return ippStsSizeErr;
     const int ax = mask.width / 2, ay = mask.height / 2;
     const int cw = roi.width + mask.width - 1, ch = roi.height + mask.height - 1;
     auto fold = [](int i, int n, int kind) {

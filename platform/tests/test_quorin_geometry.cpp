@@ -164,3 +164,31 @@ TEST(QuorinFilterBox, InPlaceWindowsAndBorders) {
     EXPECT_EQ(o.At(0, 0)[0], 90);
     EXPECT_LT(ippiFilterBox_8u_C4IR(s.P.data(), s.Step(), IppiSize{8, 8}, IppiSize{3, 3}, IppiPoint{3, 1}), 0);
 }
+
+TEST(QuorinResize, FarShiftsWriteNothing) {
+    // Shifts that put the source far off either side of the destination leave
+    // every destination pixel as it was.
+    const double cases[][4] = {{1, 1, 1e30, 0}, {1, 1, -1e30, 0}, {1, 1, 0, 1e19}, {1, 1, 0, -1e19}};
+    for (const auto& c : cases) {
+        for (int mode : {int(IPPI_INTER_NN), int(IPPI_INTER_LINEAR), int(IPPI_INTER_SUPER)}) {
+            TImg s(4, 4, 1, 9), d(6, 6, 1, 0);
+            ippiResizeSqrPixel_8u_C1R(s.P.data(), s.Size(), s.Step(), s.Rect(), d.P.data(), d.Step(), d.Rect(), c[0],
+                                      c[1], c[2], c[3], mode, nullptr);
+            for (Ipp8u v : d.P) ASSERT_EQ(v, 0) << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " " << mode;
+        }
+    }
+}
+
+TEST(QuorinFilterBox, LargeMasksAverageAndHugeOnesFail) {
+    // 3001 x 3001 windows of 255 sum past the int range.
+    TImg s(2, 2, 1, 255), o(2, 2, 1, 0);
+    const Ipp8u full[1] = {255};
+    ASSERT_EQ(ippiFilterBoxBorder_8u_C1R(s.P.data(), s.Step(), o.P.data(), o.Step(), IppiSize{2, 2},
+                                         IppiSize{3001, 3001}, ippBorderConst, full, nullptr),
+              ippStsNoErr);
+    for (Ipp8u v : o.P) EXPECT_EQ(v, 255);
+    EXPECT_LT(ippiFilterBoxBorder_8u_C1R(s.P.data(), s.Step(), o.P.data(), o.Step(), IppiSize{2, 2},
+                                         IppiSize{INT_MAX, 1}, ippBorderConst, full, nullptr),
+              0);
+    EXPECT_LT(ippiFilterBox_8u_C4IR(s.P.data(), s.Step(), IppiSize{2, 2}, IppiSize{1, INT_MAX}, IppiPoint{0, 0}), 0);
+}

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GlyphVaultApi.h"
@@ -244,6 +245,67 @@ TEST(GlyphVault, AnimTimerTicksOnTheGuiThreadAtItsInterval) {
 }
 
 namespace {
+std::atomic<int> RaceTicks{0};
+void RaceParasite(void*) { ++RaceTicks; }
+} // namespace
+
+// A parasite attached from its own thread just as the GUI thread stops the
+// idle timer must still be ticked: the two threads start and stop the one
+// queue timer.
+TEST(GlyphVault, ParasiteAttachedWhileTheGuiThreadStopsTheTimerKeepsTicking) {
+    auto acquire = Entry<TAcquireSharedAnimTimer>("AcquireSharedAnimTimer");
+    ASSERT_NE(acquire, nullptr);
+    ISharedAnimTimer* t = acquire();
+    ASSERT_NE(t, nullptr);
+    t->SetInterval(1);
+    HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<int> stranded{0};
+    constexpr int Rounds = 400;
+    std::thread worker([&] {
+        TGVMethod mp{&RaceParasite, &RaceTicks};
+        for (int i = 0; i < Rounds; ++i) {
+            WaitForSingleObject(go, INFINITE);
+            // Land somewhere around the GUI thread's next frame.
+            LARGE_INTEGER f{}, a{}, b{};
+            QueryPerformanceFrequency(&f);
+            QueryPerformanceCounter(&a);
+            const LONGLONG wait = f.QuadPart * (i % 23) / 10000;
+            do QueryPerformanceCounter(&b);
+            while (b.QuadPart - a.QuadPart < wait);
+            const int before = RaceTicks.load();
+            t->AddParasite(&mp);
+            const DWORD start = GetTickCount();
+            while (RaceTicks.load() == before && GetTickCount() - start < 300) Sleep(1);
+            if (RaceTicks.load() == before) ++stranded;
+            t->RemoveParasite(&RaceTicks);
+            SetEvent(done);
+        }
+    });
+    TTickCounter c;
+    c.Thread = GetCurrentThreadId();
+    TGVMethod mc{&TTickCounter::Tick, &c};
+    for (int i = 0; i < Rounds; ++i) {
+        const int before = c.Count;
+        t->AddTick(&mc);
+        for (DWORD start = GetTickCount(); c.Count == before && GetTickCount() - start < 300;) Pump(1);
+        t->RemoveTick(&mc); // the next frame finds no client and stops the timer
+        SetEvent(go);
+        MSG m;
+        while (WaitForSingleObject(done, 0) != WAIT_OBJECT_0) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        }
+    }
+    worker.join();
+    CloseHandle(go);
+    CloseHandle(done);
+    EXPECT_EQ(stranded.load(), 0);
+    t->SetInterval(16);
+    t->Release();
+}
+
+namespace {
 struct TJobRecord {
     std::atomic<int> Ran{0};
     std::atomic<int> BadFP{0};
@@ -315,4 +377,43 @@ TEST(GlyphVault, TimeStretchLibraryIsLoadedFromTheSharedFolder) {
     ASSERT_EQ(load(&module, &factory), 1);
     EXPECT_EQ(module, GetModuleHandleW(TimeStretchLibraryName));
     EXPECT_NE(factory, nullptr);
+}
+
+namespace {
+void EmptyJob(void*, TThreadJob*) {}
+} // namespace
+
+// Once Wait returns the caller owns its job block again and may free it or
+// reuse its event: no worker reads the block after that. The window is
+// narrow, so this catches a late read only now and then.
+TEST(GlyphVault, ThreadBankLeavesTheBlockAloneOnceWaitReturns) {
+    auto acquire = Entry<TAcquireSharedThreadBank>("AcquireSharedThreadBank");
+    ASSERT_NE(acquire, nullptr);
+    TThreadJobBlock* unused = nullptr;
+    ISharedThreadBank* bank = acquire(1, &unused, -1, 0);
+    ASSERT_NE(bank, nullptr);
+    std::vector<std::uint8_t> mem(JobBlockSize(1), 0);
+    auto* block = reinterpret_cast<TThreadJobBlock*>(mem.data());
+    HANDLE own = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE decoy = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    block->Count = 1;
+    block->Kind = 2;
+    block->Code = &EmptyJob;
+    int late = 0;
+    for (int round = 0; round < 10000; ++round) {
+        block->Event = own;
+        bank->Run(block);
+        bank->Wait(block);
+        block->Event = decoy; // what a freed and reused block could hold
+        block->Code = nullptr;
+        for (int spin = 0; spin < 200; ++spin) YieldProcessor();
+        if (WaitForSingleObject(decoy, 0) == WAIT_OBJECT_0) ++late;
+        block->Code = &EmptyJob;
+    }
+    Sleep(10);
+    if (WaitForSingleObject(decoy, 0) == WAIT_OBJECT_0) ++late;
+    EXPECT_EQ(late, 0);
+    CloseHandle(own);
+    CloseHandle(decoy);
+    bank->Release();
 }
