@@ -34,12 +34,16 @@ void TWAVSample::SetSampleRate(Double Rate, Byte Quality) {
     if (Rate != SampleRate) SampleRate = Rate;
 }
 
+// The last frame of a span ending at End, scaled; a scaled end that saturates
+// at the bottom of the range stays there instead of wrapping round.
+static Int32 ScaledEnd(Int32 End, Double Ratio) { return std::max(Round((End + 1.0) * Ratio), INT_MIN + 1) - 1; }
+
 void TWAVSample::ScaleRegions(Double Ratio) {
-    if (Loop.Start >= 0) SetLoop(Round(Loop.Start * Ratio), Round((Loop.End + 1.0) * Ratio) - 1);
+    if (Loop.Start >= 0) SetLoop(Round(Loop.Start * Ratio), ScaledEnd(Loop.End, Ratio));
     for (TWAVRegion& r : Regions) {
         if (r.Start < 0) continue;
         r.Start = Round(r.Start * Ratio);
-        if (r.End != INT_MAX) r.End = Round((r.End + 1.0) * Ratio) - 1;
+        if (r.End != INT_MAX) r.End = ScaledEnd(r.End, Ratio);
     }
     CheckRegions(false, false, 0xFF);
     RateScale = static_cast<Single>(RateScale * Ratio);
@@ -129,7 +133,7 @@ void TWAVSample::InsertOrDelete(Int32 Pos, Int32 Count, bool Zero) {
     if (Count >= 0)
         Count = static_cast<Int32>(std::min<Int64>(Count, std::max<Int64>(Int64(maxFrames) - oldLength, 0)));
     else
-        Count = -std::min(-Count, oldLength - Pos);
+        Count = -static_cast<Int32>(std::min<Int64>(-Int64(Count), oldLength - Pos)); // -MinInt does not fit
     const size_t fb = size_t(1) << FrameShift;
     bool atEnd;
     Int32 cut;
@@ -200,7 +204,7 @@ void TWAVSample::FadeMix(TWAVSample* Source, Int32 SourceFirst, Int32 First, Int
     Int32 C = Channels;
     if (Source && Source->Channels > C) C = Source->Channels;
     ConvertFormat(C, 1, false, false);
-    if ((Kind & 0x100) && FramesToMs(Last - First + 1.0) <= 50) Kind = 4;
+    if ((Kind & 0x100) && FramesToMs(Double(Last) - First + 1) <= 50) Kind = 4;
     Kind &= 0xFF;
     const Double step = 1.0 / (Double(Last) - First + 2);
     const Double diff = Double(To) - From;

@@ -102,6 +102,10 @@ void WriteLtxtChunk(TStream* Stream, Int32 CueID, Int32 SampleLength, const char
 }
 
 void WritePCM24(TWAVSample* Sample, TStream* Stream, Int32 First, Int32 Last) {
+    // Only the frames of the range that exist are written: each chunk is read
+    // whole from its view.
+    First = std::max(First, 0);
+    Last = std::min(Last, Sample->Length - 1);
     if (Sample->Length <= 0 || Last < First) return;
     const Int32 ch = Sample->Channels;
     TWAVView view;

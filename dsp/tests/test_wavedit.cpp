@@ -116,6 +116,15 @@ TEST(WAVEdit, ScaleRegionsAndDeleteInsert) {
     EXPECT_EQ(s->Regions[1].End, 99);
     EXPECT_FLOAT_EQ(s->RateScale, 0.5f);
 
+    // Ends far below the start saturate when scaled up and do not wrap round:
+    // the validation then drops such a loop and region.
+    auto w = Sine(1, 1, 100, 0.01);
+    w->SetLoop(10, INT_MIN + 5);
+    w->Regions.push_back(Region(20, INT_MIN + 5));
+    w->ScaleRegions(2.0);
+    EXPECT_LT(w->Loop.Start, 0);
+    EXPECT_TRUE(w->Regions.empty());
+
     auto d = Sine(1, 1, 100, 0.01);
     std::vector<Single> before(static_cast<Single*>(d->Data), static_cast<Single*>(d->Data) + 100);
     d->RegionsFixed = false;
@@ -141,6 +150,10 @@ TEST(WAVEdit, ScaleRegionsAndDeleteInsert) {
     d->InsertOrDelete(0, 3, true);
     EXPECT_EQ(d->Length, 88);
     EXPECT_EQ(d->GetSample(3, 0), before[0]);
+    // The largest delete count there is (a delete of everything after Pos).
+    d->InsertOrDelete(80, INT_MIN, true);
+    EXPECT_EQ(d->Length, 80);
+    EXPECT_EQ(d->GetSample(3, 0), before[0]);
 }
 
 TEST(WAVEdit, FadeCurves) {
@@ -165,6 +178,15 @@ TEST(WAVEdit, FadeCurves) {
         for (Int32 i = 0; i < 4410; ++i)
             ASSERT_TRUE(std::isfinite(s->GetSample(i, 0)) && std::fabs(s->GetSample(i, 0)) <= 1.0f) << kind << " " << i;
     }
+}
+
+// A range given from far before the data is faded over the frames that exist.
+TEST(WAVEdit, FadeFromFarBeforeTheData) {
+    auto s = Sine(1, 1, 100, 0.01);
+    std::vector<Single> before(static_cast<Single*>(s->Data), static_cast<Single*>(s->Data) + 100);
+    s->Fade(INT_MIN, 10, 0, 1, 0x102, 0); // about 2^31 frames long: linear, gains near 1 here
+    for (Int32 i = 0; i <= 10; ++i) ASSERT_NEAR(s->GetSample(i, 0), before[i], 1e-6) << i;
+    for (Int32 i = 11; i < 100; ++i) ASSERT_EQ(s->GetSample(i, 0), before[i]) << i;
 }
 
 TEST(WAVEdit, CrossfadeReadsMonoSourceForBothChannels) {

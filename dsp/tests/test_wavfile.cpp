@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -224,6 +225,23 @@ TEST(WAVFile, MetadataChunksByteExact) {
     EXPECT_EQ(text.find("cue "), std::string::npos);
     EXPECT_EQ(text.find("tlst"), std::string::npos);
     EXPECT_NE(text.find("adtl"), std::string::npos);
+}
+
+// A range reaching past either end writes only the frames that exist.
+TEST(WAVFile, PCM24RangeKeptToTheData) {
+    auto s = MakeSample(2, 1, 10);
+    const struct { Int32 first, last, frames; } cases[] = {{0, 20, 10}, {-5, 3, 4}, {-3, -1, 0}, {12, 15, 0}, {2, 9, 8}};
+    for (const auto& c : cases) {
+        TOwned<TMemoryStream> m(New<TMemoryStream>());
+        s->WritePCM24(m.get(), c.first, c.last);
+        ASSERT_EQ(m->Size(), Int64(c.frames) * 2 * 3) << c.first << ".." << c.last;
+        if (c.frames == 0) continue;
+        // The first value written is the left sample of the first frame in the data.
+        const Byte* p = static_cast<const Byte*>(m->Memory());
+        const Int32 q = Int32(Cardinal(p[0]) << 8 | Cardinal(p[1]) << 16 | Cardinal(p[2]) << 24) >> 8;
+        const Int32 first = std::max(c.first, 0);
+        EXPECT_EQ(q, Int32(std::nearbyint(Double(s->GetSample(first, 0)) * 8388608.0)));
+    }
 }
 
 TEST(WAVFile, CallerSuppliedDataKeepsSizesAndPadding) {
