@@ -327,6 +327,13 @@ void TCoverage::AddPolylines(const TPolylines& P) {
 void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     if (Empty()) return;
     if (!(std::isfinite(XA) && std::isfinite(YA) && std::isfinite(XB) && std::isfinite(YB))) return;
+    if (!std::isfinite(XB - XA) || !std::isfinite(YB - YA)) {
+        // Ends near opposite ends of the double range: halves have finite spans.
+        const double mx = XA * 0.5 + XB * 0.5, my = YA * 0.5 + YB * 0.5;
+        AddLine(XA, YA, mx, my);
+        AddLine(mx, my, XB, YB);
+        return;
+    }
     XA -= FX0;
     XB -= FX0;
     YA -= FY0;
@@ -339,16 +346,19 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
         dir = -1;
     }
     if (YB <= 0 || YA >= FH) return;
-    double dxdy = (XB - XA) / (YB - YA);
+    // x at height y by the fraction of the height: a slope would overflow on
+    // edges that are almost horizontal, giving inf and then NaN cells.
+    const double dx = XB - XA, dy = YB - YA;
+    auto xAt = [&](double Y) { return XA + dx * ((Y - YA) / dy); };
     double y0 = std::max(YA, 0.0), y1 = std::min(YB, double(FH));
     int r0 = static_cast<int>(std::floor(y0));
     int r1 = static_cast<int>(std::ceil(y1));
     r1 = std::min(r1, FH);
-    double x = y0 == YA ? XA : XA + (y0 - YA) * dxdy;
+    double x = y0 == YA ? XA : xAt(y0);
     for (int r = r0; r < r1; ++r) {
         double top = std::max(y0, double(r)), bottom = std::min(y1, double(r + 1));
         if (bottom <= top) continue;
-        double xn = bottom == YB ? XB : XA + (bottom - YA) * dxdy;
+        double xn = bottom == YB ? XB : xAt(bottom);
         AddStrip(r, x, xn, (bottom - top) * dir);
         x = xn;
     }

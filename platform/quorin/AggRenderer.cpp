@@ -728,8 +728,11 @@ void TAggRenderer::Render(Int32 Mode) {
     if (stroke && FPaint[0].Kind != pkNone) {
         double k = std::sqrt(std::fabs(FM.Det()));
         agg::TStrokeStyle st;
-        st.Lo = FBandLo * k;
-        st.Hi = FBandHi * k;
+        // Wider than any buffer, yet small enough that offsets, miters and caps
+        // stay finite.
+        constexpr double BandLimit = 1e9;
+        st.Lo = std::clamp(FBandLo * k, -BandLimit, BandLimit);
+        st.Hi = std::clamp(FBandHi * k, -BandLimit, BandLimit);
         st.Join = FJoin;
         st.Cap = FCap;
         st.Tolerance = FTolerance;

@@ -523,6 +523,36 @@ TEST(AggRenderer, NeverWritesOutsideTheBufferWhateverTheInput) {
     r->Release();
 }
 
+TEST(AggRenderer, OverflowingEdgesAndBandsStayDefined) {
+    // A band so wide that its two sides lie at opposite ends of the double range.
+    for (int cap : {0, 1, 2}) {
+        TCanvasFixture c(20, 20);
+        c.R->SetLineColor(0xFFFFFFFFu);
+        c.R->SetLineCap(cap);
+        c.R->SetJoin(0);
+        c.R->SetLineWidth(1.7e308);
+        c.R->Scale(1.9, 1.9);
+        c.R->StrokeLine(0, 0, 5, 5);
+        EXPECT_TRUE(c.GuardIntact()) << cap;
+        EXPECT_EQ(c.At(0, 0), 0xFFFFFFFFu) << cap;
+        EXPECT_EQ(c.At(9, 0), 0xFFFFFFFFu) << cap;
+    }
+    // An almost horizontal edge whose slope overflows, crossing the top border.
+    TCanvasFixture c(20, 20);
+    c.R->SetFillColor(0xFFFFFFFFu);
+    c.R->NewPath();
+    c.R->MoveTo(1e7, -1e-302);
+    c.R->LineTo(10, 1e-302);
+    c.R->LineTo(10, 5);
+    c.R->LineTo(1e7, 5);
+    c.R->ClosePath();
+    c.R->Render(aggRenderFill);
+    EXPECT_TRUE(c.GuardIntact());
+    EXPECT_EQ(c.At(5, 2), 0u);
+    EXPECT_EQ(c.At(15, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(c.At(15, 5), 0u);
+}
+
 TEST(AggRenderer, RandomPathsStayInsideTheBuffer) {
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> near(-3, 23), tiny(-1e-9, 1e-9), far(-1e8, 1e8);
