@@ -60,6 +60,9 @@ void TWAVSample::ChangeRate(Double Ratio, Byte Quality, TAudioRenderer* Renderer
         ScaleRegions(Ratio);
         return;
     }
+    // 64-bit frames are stored only; the resampler cannot read them, and
+    // silence in their place would be no conversion at all.
+    if (SampleFormat > 1) return;
     const Int32 q = std::clamp<Int32>(Quality, 1, 10);
     const Double newLength = std::nearbyint(static_cast<Double>(Length) * Ratio);
     const Int32 ch = Channels;

@@ -90,6 +90,18 @@ TEST(WAVEdit, ChangeRateFailureKeepsTheSample) {
 }
 
 // Quality 10 going down: the anti-alias filter removes what would fold over.
+// Stored 64-bit frames cannot be resampled: they stay as they are.
+TEST(WAVEdit, ChangeRateKeepsDoubleFrames) {
+    TOwned<TWAVSample> s(New<TWAVSample>());
+    s->SetFormat(1, 2);
+    ASSERT_TRUE(s->Allocate(100, false));
+    for (Int32 i = 0; i < 100; ++i) static_cast<Double*>(s->Data)[i] = 0.25 + i * 0.001;
+    s->ChangeRate(2.0, 4, nullptr);
+    ASSERT_EQ(s->Length, 100);
+    EXPECT_EQ(s->SampleFormat, 2);
+    for (Int32 i = 0; i < 100; ++i) ASSERT_EQ(static_cast<Double*>(s->Data)[i], 0.25 + i * 0.001) << i;
+}
+
 TEST(WAVEdit, Quality10DownRejectsAboveTheNewNyquist) {
     auto s = Sine(1, 1, 20000, 0.3); // above the new Nyquist of 0.25
     s->ChangeRate(0.5, 10, nullptr);
