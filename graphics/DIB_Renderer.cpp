@@ -52,7 +52,8 @@ void TDIB::AttachRendererBuffer() {
     if (!FRenderer) return;
     // The renderer writes 32-bit pixels only: any other depth gets no buffer.
     Byte* base = FOnBuffer ? FBuffer : FImage->Bits();
-    if (FBitCount == 32 && base && FWidth > 0 && FHeight > 0)
+    // Its stride is 32 bits wide: a longer row step would be cut to a wrong one.
+    if (FBitCount == 32 && base && FWidth > 0 && FHeight > 0 && FStride >= INT32_MIN && FStride <= INT32_MAX)
         FRenderer->AttachBuffer(base, FWidth, FHeight, static_cast<Int32>(FStride));
     else
         FRenderer->AttachBuffer(nullptr, 0, 0, 0);

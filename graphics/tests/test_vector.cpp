@@ -120,6 +120,28 @@ TEST_F(Vector, RoundedLeftEndIsASemicircleThatClosesOnTheStart) {
     e->Forget();
 }
 
+// A caller's buffer whose row step does not fit the renderer's 32-bit stride.
+class TStrideDIB : public TVecDIB {
+public:
+    using TVecDIB::TVecDIB;
+    void Reattach() { AttachRendererBuffer(); }
+};
+
+TEST_F(Vector, BufferWithAStrideBeyond32BitsGetsNoRenderer) {
+    Cardinal px[1] = {};
+    for (Int64 stride : {(Int64(1) << 32) - 4, (Int64(1) << 31), -(Int64(1) << 32) + 4}) {
+        TStrideDIB* d = New<TStrideDIB>(TDIBOnBuffer{}, px, 1, 2, stride, 32);
+        TAggRecorder rec;
+        d->Use(&rec);
+        rec.Calls.clear();
+        d->Reattach();
+        ASSERT_FALSE(rec.Calls.empty());
+        EXPECT_EQ(rec.Calls[0], "AttachBuffer 0 0 0 0") << stride;
+        d->Forget();
+        d->Free();
+    }
+}
+
 TEST_F(Vector, PivotTransformsTurnAboutLogicalPoints) {
     TFreeDIB d{MakeDIB(30, 30)};
     d->MoveOrigin(5, 5, 0);
