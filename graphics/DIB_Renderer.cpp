@@ -2,6 +2,8 @@
 // primitive library's factory.
 #include "DIB.h"
 
+#include <algorithm>
+
 #include "DSP_IPP.h"
 #include "QuickDispMetrics.h"
 #include "quorin/IAggRenderer.h"
@@ -63,8 +65,13 @@ void TDIB::AttachRendererBuffer() {
 
 void TDIB::RendererClipBox() {
     if (!FRenderer) return;
-    FRenderer->ClipBox(FClipRect.Left + FOriginX, FClipRect.Top + FOriginY, FClipRect.Right + FOriginX,
-                       FClipRect.Bottom + FOriginY);
+    // In 64 bits: a free scratch bitmap's clip carries a mark near the top of
+    // the range (the renderer clamps the box to its buffer anyway).
+    auto at = [](Int32 V, Int32 Origin) {
+        return static_cast<Int32>(std::clamp<Int64>(Int64(V) + Origin, INT32_MIN, INT32_MAX));
+    };
+    FRenderer->ClipBox(at(FClipRect.Left, FOriginX), at(FClipRect.Top, FOriginY), at(FClipRect.Right, FOriginX),
+                       at(FClipRect.Bottom, FOriginY));
 }
 
 void TDIB::SyncRenderer() {

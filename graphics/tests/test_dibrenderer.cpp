@@ -62,3 +62,21 @@ TEST_F(DIBRenderer, OtherDepthsGetNoBuffer) {
         ASSERT_EQ(d->Bits()[i], 0);
     d->Free(); // frees the renderer too
 }
+
+TEST_F(DIBRenderer, ScratchBitmapWithARendererSurvivesReuse) {
+    // A borrower moves the origin and draws; the free bitmap's marked clip
+    // must not reach the renderer's box arithmetic when its pixels come back.
+    TDIB* d = GetScratchDIB(6, 6, true);
+    d->MoveOrigin(5, 5, 1);
+    ASSERT_NE(d->Renderer(), nullptr);
+    ReleaseScratchDIB(d);
+    TDIB* e = GetScratchDIB(6, 6, true);
+    ASSERT_EQ(e, d);
+    std::memset(e->Image()->Bits(), 0, size_t(e->ImageSize()));
+    e->SyncRenderer();
+    e->Renderer()->SetFillColor(0xFFFFFFFFu);
+    e->Renderer()->FillRect(0, 0, 6, 6);
+    EXPECT_EQ(Px(e, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(e, 5, 5), 0xFFFFFFFFu);
+    ReleaseScratchDIB(e);
+}
