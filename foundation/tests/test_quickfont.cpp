@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "FontUnits.h"
 #include "Forms.h"
 #include "HNLibrary.h"
 #include "QuickFont.h"
@@ -28,16 +29,10 @@ public:
             Boxes.push_back({t, c, f});
             return IDOK;
         });
-        HNLibraryInit();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
+        lctest::StartFontUnits();
     }
     void TearDown() override {
-        DoneQuickFont();
-        QuickFontUtilDone();
-        VistaUtilDone();
-        HNLibraryDone();
+        lctest::StopFontUnits();
         Application->SetMessageBoxHandler(nullptr);
     }
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DIB.h"
+#include "FontUnits.h"
 #include "Forms.h"
 #include "HNLibrary.h"
 #include "QuickFont.h"
@@ -14,16 +15,10 @@ class GlyphEnvironment : public testing::Environment {
 public:
     void SetUp() override {
         Application->SetMessageBoxHandler([](const String&, const String&, Int32) { return IDOK; });
-        HNLibraryInit();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
+        lctest::StartFontUnits();
     }
     void TearDown() override {
-        DoneQuickFont();
-        QuickFontUtilDone();
-        VistaUtilDone();
-        HNLibraryDone();
+        lctest::StopFontUnits();
         Application->SetMessageBoxHandler(nullptr);
     }
 };
