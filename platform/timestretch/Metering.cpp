@@ -57,8 +57,10 @@ struct TSlidingSquares {
     std::vector<UInt64> Ring;
     size_t Pos = 0;
     unsigned __int128 Sum = 0;
+    Double Scale = 0; // from the sum to the mean square
     void Init(size_t n) {
         Ring.assign(std::max<size_t>(n, 1), 0);
+        Scale = 1.0 / 4503599627370496.0 / static_cast<Double>(Ring.size()); // 2^-52 per step squared
         Reset();
     }
     void Reset() {
@@ -67,16 +69,19 @@ struct TSlidingSquares {
         Sum = 0;
     }
     void Add(Double x) {
-        x = std::clamp(x, -32.0, 32.0);
-        const Int64 q = static_cast<Int64>(std::nearbyint(x * 67108864.0)); // 2^26
-        const UInt64 sq = static_cast<UInt64>(q * q);
+        // |x| rounded to 2^-26 steps, halves up: only the square is kept.
+        const UInt64 q = static_cast<UInt64>(std::min(std::fabs(x), 32.0) * 67108864.0 + 0.5);
+        const UInt64 sq = q * q;
         Sum += sq;
         Sum -= Ring[Pos];
         Ring[Pos] = sq;
         if (++Pos == Ring.size()) Pos = 0;
     }
     Double Mean() const {
-        return static_cast<Double>(Sum) * (1.0 / 4503599627370496.0) / static_cast<Double>(Ring.size()); // 2^52
+        // In two 64-bit halves: a direct 128-bit conversion is a slow library call.
+        const Double sum = static_cast<Double>(static_cast<UInt64>(Sum >> 64)) * 18446744073709551616.0 + // 2^64
+                           static_cast<Double>(static_cast<UInt64>(Sum));
+        return sum * Scale;
     }
 };
 
