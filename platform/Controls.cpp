@@ -3,6 +3,7 @@
 #include "Controls.h"
 
 #include <algorithm>
+#include <tuple>
 #include <typeinfo>
 
 #include "Forms.h"
@@ -34,6 +35,36 @@ String WideName(const char* s) {
     return r;
 }
 } // namespace
+
+namespace {
+struct TMouseLife {
+    TMouseLife() { Mouse = New<TMouse>(); }
+    ~TMouseLife() { FreeAndNil(Mouse); }
+};
+} // namespace
+TMouse* Mouse = nullptr;
+static TMouseLife MouseLife;
+
+TPoint TMouse::CursorPos() const {
+    POINT p{};
+    GetCursorPos(&p);
+    return TPoint{p.x, p.y};
+}
+
+void TMouse::SetCursorPos(TPoint P) const { ::SetCursorPos(P.X, P.Y); }
+
+void TMouse::SetCapture(HWND Wnd) const {
+    if (Wnd)
+        ::SetCapture(Wnd);
+    else
+        ReleaseCapture();
+}
+
+Int32 TMouse::WheelScrollLines() const {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    return static_cast<Int32>(lines);
+}
 
 HINSTANCE ModuleInstance() {
     static HINSTANCE instance = [] {
@@ -1144,6 +1175,7 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_CHAR: WMKey(M); return;
     case WM_CONTEXTMENU: WMContextMenuWin(M); return;
     case WM_TOUCH: WMTouch(M); return;
+    case WM_GESTURENOTIFY: WMGestureNotify(M); return;
     case CM_ENABLEDCHANGED: CMEnabledChangedWin(M); return;
     case CM_SHOWINGCHANGED: CMShowingChanged(M); return;
     case CM_CONTROLCHANGE: CMControlChange(M); return;
@@ -1535,6 +1567,53 @@ void TWinControl::WMTouch(TMessage& M) {
     // Touch goes to the framework's engine through the form or control
     // that takes it; the system's default closes the input handle.
     DefaultHandler(M);
+}
+
+namespace {
+using TSetGestureConfig = BOOL(WINAPI*)(HWND, DWORD, UINT, PGESTURECONFIG, UINT);
+// Bound on first use: older systems have no gestures.
+TSetGestureConfig SetGestureConfigProc() {
+    static TSetGestureConfig proc = reinterpret_cast<TSetGestureConfig>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetGestureConfig")));
+    return proc;
+}
+} // namespace
+
+void TWinControl::WMGestureNotify(TMessage& M) {
+    // The gestures the touch settings want, the others blocked.
+    TSetGestureConfig set = SetGestureConfigProc();
+    if (!set || !FHandle) {
+        DefaultHandler(M);
+        return;
+    }
+    const TInteractiveGestures g = FTouch->InteractiveGestures;
+    const TInteractiveGestureOptions o = FTouch->InteractiveGestureOptions;
+    auto pick = [](bool on, DWORD bits) { return std::pair<DWORD, DWORD>(on ? bits : 0, on ? 0 : bits); };
+    GESTURECONFIG c[5] = {};
+    c[0].dwID = GID_ZOOM;
+    std::tie(c[0].dwWant, c[0].dwBlock) = pick(g & igZoom, GC_ZOOM);
+    c[1].dwID = GID_PAN;
+    if (g & igPan) {
+        c[1].dwWant = GC_PAN;
+        if (o & igoPanSingleFingerHorizontal) c[1].dwWant |= GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY;
+        else c[1].dwBlock |= GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY;
+        if (o & igoPanSingleFingerVertical) c[1].dwWant |= GC_PAN_WITH_SINGLE_FINGER_VERTICALLY;
+        else c[1].dwBlock |= GC_PAN_WITH_SINGLE_FINGER_VERTICALLY;
+        if (o & igoPanInertia) c[1].dwWant |= GC_PAN_WITH_INERTIA;
+        else c[1].dwBlock |= GC_PAN_WITH_INERTIA;
+        if (o & igoPanGutter) c[1].dwWant |= GC_PAN_WITH_GUTTER;
+        else c[1].dwBlock |= GC_PAN_WITH_GUTTER;
+    } else {
+        c[1].dwBlock = GC_ALLGESTURES;
+    }
+    c[2].dwID = GID_ROTATE;
+    std::tie(c[2].dwWant, c[2].dwBlock) = pick(g & igRotate, GC_ROTATE);
+    c[3].dwID = GID_TWOFINGERTAP;
+    std::tie(c[3].dwWant, c[3].dwBlock) = pick(g & igTwoFingerTap, GC_TWOFINGERTAP);
+    c[4].dwID = GID_PRESSANDTAP;
+    std::tie(c[4].dwWant, c[4].dwBlock) = pick(g & igPressAndTap, GC_PRESSANDTAP);
+    set(FHandle, 0, 5, c, sizeof(GESTURECONFIG));
+    M.Result = 1;
 }
 
 void TWinControl::CMEnabledChangedWin(TMessage& M) {

@@ -606,6 +606,7 @@ class TWinControl : public TControl {
     void WMKey(TMessage& Message);
     void WMMouseLeave(TMessage& Message);
     void WMTouch(TMessage& Message);
+    void WMGestureNotify(TMessage& Message);
     void WMContextMenuWin(TMessage& Message);
     void CMEnabledChangedWin(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
@@ -688,6 +689,24 @@ class TControlCanvas : public TCanvas {
 
 // Locks the canvas, lends it DC, calls Paint, and takes the DC back.
 void PaintThroughCanvas(TControl* Control, TCanvas* Canvas, HDC DC);
+
+// ---------------------------------------------------------------------------
+// The mouse as a whole: the cursor position, the window with the capture and
+// the system's wheel and drag settings, read when asked.
+class TMouse : public TObject {
+  public:
+    TPoint CursorPos() const;
+    void SetCursorPos(TPoint P) const;
+    HWND Capture() const { return GetCapture(); }
+    void SetCapture(HWND Wnd) const;
+    bool WheelPresent() const { return GetSystemMetrics(SM_MOUSEWHEELPRESENT) != 0; }
+    Int32 WheelScrollLines() const;
+    Int32 DragThreshold = 5;
+
+  protected:
+    ~TMouse() override = default;
+};
+extern TMouse* Mouse;
 
 // ---------------------------------------------------------------------------
 // Windowed controls of this module live on windows of this class, whose
