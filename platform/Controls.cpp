@@ -964,6 +964,7 @@ void TWinControl::CreateHandle() {
         throw;
     }
     ControlState &= ~csCreating;
+    UpdateZOrder();
     // The windows of the windowed children, bottom-most first, so each new
     // one lands on top and the system's order matches ours.
     for (TWinControl* c : FWinControls)
@@ -1017,9 +1018,10 @@ void TWinControl::SetParent(TWinControl* AParent) {
     TControl::SetParent(AParent);
     if (AParent) {
         FParentWindow = nullptr;
-        if (FHandle && AParent->FHandle)
+        if (FHandle && AParent->FHandle) {
             ::SetParent(FHandle, AParent->FHandle);
-        else if (AParent->FHandle)
+            UpdateZOrder();
+        } else if (AParent->FHandle)
             HandleNeeded();
     }
 }
@@ -1497,18 +1499,23 @@ void TWinControl::SetZOrderPosition(Int32 Position) {
     Position = std::clamp(Position, 0, count - 1);
     v.erase(it);
     v.insert(v.begin() + Position, this);
-    if (FHandle) {
-        // The system's order runs top first: place below the sibling above.
-        HWND after = HWND_TOP;
-        if (Position + 1 < count) {
-            for (size_t i = static_cast<size_t>(Position) + 1; i < v.size(); ++i)
-                if (v[i]->FHandle) {
-                    after = v[i]->FHandle;
-                    break;
-                }
+    UpdateZOrder();
+}
+
+void TWinControl::UpdateZOrder() {
+    if (!FHandle || !FParent) return;
+    // The system's order runs top first: place the window right below the
+    // nearest sibling above it in the list.
+    auto& v = FParent->FWinControls;
+    auto it = std::find(v.begin(), v.end(), this);
+    if (it == v.end()) return;
+    HWND after = HWND_TOP;
+    for (++it; it != v.end(); ++it)
+        if ((*it)->FHandle) {
+            after = (*it)->FHandle;
+            break;
         }
-        SetWindowPos(FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    SetWindowPos(FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // ---- input
@@ -1669,29 +1676,24 @@ TShiftState KeyDataToShiftState(NativeInt KeyData) {
 }
 } // namespace
 
-bool TWinControl::DoKeyDown(TMessage& M) {
+// One key step: the form's key preview first, then the control's own
+// event; a key the event sets to 0 is consumed.
+bool TWinControl::KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&),
+                          void (TWinControl::*Step)(Word&, TShiftState)) {
     TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyDown(M)) return true;
+    if (form && form != this && form->KeyPreview && (form->*Preview)(M)) return true;
     if (!(ControlStyle & csNoStdEvents)) {
         Word key = static_cast<Word>(M.WParam);
-        KeyDown(key, KeyDataToShiftState(M.LParam));
+        (this->*Step)(key, KeyDataToShiftState(M.LParam));
         M.WParam = key;
         if (key == 0) return true;
     }
     return false;
 }
 
-bool TWinControl::DoKeyUp(TMessage& M) {
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyUp(M)) return true;
-    if (!(ControlStyle & csNoStdEvents)) {
-        Word key = static_cast<Word>(M.WParam);
-        KeyUp(key, KeyDataToShiftState(M.LParam));
-        M.WParam = key;
-        if (key == 0) return true;
-    }
-    return false;
-}
+bool TWinControl::DoKeyDown(TMessage& M) { return KeyStep(M, &TWinControl::DoKeyDown, &TWinControl::KeyDown); }
+
+bool TWinControl::DoKeyUp(TMessage& M) { return KeyStep(M, &TWinControl::DoKeyUp, &TWinControl::KeyUp); }
 
 bool TWinControl::DoKeyPress(TMessage& M) {
     TCustomForm* form = GetParentForm(this);

@@ -594,7 +594,10 @@ class TWinControl : public TControl {
     void UpdateShowing();
     void NotifyChildren(Cardinal Msg) override;
     void AlignControl(TControl* AControl);
+    // Puts the window at its place among its siblings' windows.
+    void UpdateZOrder();
 
+    bool KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&), void (TWinControl::*Step)(Word&, TShiftState));
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
     void WMWindowPosChangedWin(TMessage& Message);

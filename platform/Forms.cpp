@@ -6,6 +6,7 @@
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 bool SkipIdleHintUpdate = false;
+bool& SkipIdleHintTracking = SkipIdleHintUpdate;
 
 namespace {
 // Both objects exist from static initialisation on, so that every unit

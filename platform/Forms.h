@@ -21,6 +21,8 @@ using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
 // of the control under the mouse, no hint cancelling, no hint update. The
 // plug-in sets it once its host's window is the application's window.
 extern bool SkipIdleHintUpdate;
+// The same flag under the name the plug-in base uses.
+extern bool& SkipIdleHintTracking;
 
 // The application object. In the plug-in its window is the host's; the
 // library's own loops (modal forms, menus, drags) run its idle step.
