@@ -146,9 +146,14 @@ TControl* FindDragTarget(TPoint Pos, bool AllowDisabled) {
     return c ? c : w;
 }
 
-TControl* FindVCLWindow(TPoint Pos) {
-    POINT p{Pos.X, Pos.Y};
-    return FindControl(WindowFromPoint(p));
+String GetShortHint(const String& Hint) {
+    const size_t bar = Hint.find(L'|');
+    return bar == String::npos ? Hint : Hint.substr(0, bar);
+}
+
+String GetLongHint(const String& Hint) {
+    const size_t bar = Hint.find(L'|');
+    return bar == String::npos ? Hint : Hint.substr(bar + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -1098,7 +1103,7 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 void TWinControl::WndProc(TMessage& Message) {
     const UINT msg = Message.Msg;
     if (msg == WM_MOUSEMOVE) {
-        TrackMouse(nullptr);
+        TrackMouse(MessagePoint(Message.LParam));
         if (Application) Application->HintMouseMessage(this, Message);
     }
     if (IsMouseMsg(msg)) {
@@ -1127,13 +1132,12 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
     return true;
 }
 
-void TWinControl::TrackMouse(TControl*) {
-    POINT cp;
-    TControl* target = this;
-    if (GetCursorPos(&cp)) {
-        TControl* c = ControlAtPos(ScreenToClient(TPoint{cp.x, cp.y}), true);
-        if (c) target = c;
-    }
+void TWinControl::TrackMouse(TPoint Pos) {
+    // A captured drag outside the window changes nothing until it is back.
+    const TRect client = GetClientRect();
+    if (Pos.X < client.Left || Pos.Y < client.Top || Pos.X >= client.Right || Pos.Y >= client.Bottom) return;
+    TControl* target = ControlAtPos(Pos, true);
+    if (!target) target = this;
     if (target != MouseOverControl) {
         TControl* old = MouseOverControl;
         MouseOverControl = target;
@@ -1182,12 +1186,13 @@ void TWinControl::Dispatch(TMessage& M) {
     case CM_SHOWINGCHANGED: CMShowingChanged(M); return;
     case CM_CONTROLCHANGE: CMControlChange(M); return;
     case CM_VISIBLECHANGED:
+        // A top-level control gets its window when it is shown; a child
+        // when its parent has one.
+        if (!FHandle && FVisible && (!FParent || FParent->FHandle)) HandleNeeded();
         if (FHandle)
             SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                              (FVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-        else if (FVisible && FParent && FParent->FHandle)
-            HandleNeeded();
         UpdateShowing();
         return;
     case CM_COLORCHANGED:

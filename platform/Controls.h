@@ -259,7 +259,11 @@ TWinControl* FindControl(HWND Handle);
 // The control under a screen point: the windowed control of the window
 // there, then its windowless children; disabled ones only when AllowDisabled.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
-TControl* FindVCLWindow(TPoint Pos);
+
+// A hint "short|long": the part before the first bar, and the part after it
+// (the whole hint when there is no bar).
+String GetShortHint(const String& Hint);
+String GetLongHint(const String& Hint);
 
 // ---------------------------------------------------------------------------
 class TControl : public TComponent {
@@ -619,8 +623,9 @@ class TWinControl : public TControl {
     // when it is ours, else the child under the point. True when a child
     // took it.
     bool IsControlMouseMsg(TMessage& Message);
-    // Enter and leave among the windowless children and this window.
-    void TrackMouse(TControl* Target);
+    // Enter and leave among the windowless children and this window, from
+    // a mouse move at Pos (client coordinates).
+    void TrackMouse(TPoint Pos);
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;

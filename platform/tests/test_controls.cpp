@@ -389,3 +389,26 @@ TEST_F(ControlsMouse, AChildThatDeclinesTheHitTestLetsClicksThrough) {
     EXPECT_EQ(Log->Of("down")[0], (TEvent{Child, "down", mbLeft, ssLeft | ssDouble, 10, 5}));
     Send(Window->Handle(), WM_LBUTTONUP, 0, At(60, 25));
 }
+
+TEST(ControlsShowing, ShowMakesTheWindowAndShowingFollowsTheParents) {
+    auto* top = New<TWinControl>(nullptr);
+    top->SetBounds(10, 10, 50, 50);
+    top->Hide();
+    auto* child = New<TWinControl>(nullptr);
+    child->SetBounds(0, 0, 10, 10);
+    child->SetParent(top);
+    EXPECT_FALSE(top->HandleAllocated());
+    top->Show();
+    ASSERT_TRUE(top->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(top->Handle()));
+    EXPECT_TRUE(top->Showing());
+    EXPECT_TRUE(child->Showing());
+    child->Hide();
+    EXPECT_FALSE(child->Showing());
+    EXPECT_FALSE(IsWindowVisible(child->Handle()));
+    child->Show();
+    top->Hide();
+    EXPECT_FALSE(child->Showing());
+    EXPECT_TRUE(child->Visible());
+    top->Free();
+}
