@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include "Forms.h"
-#include "Menus.h"
 
 TControl* QuickCaptureControl = nullptr;
 
@@ -818,15 +817,27 @@ void TControl::WMContextMenu(TMessage& M) {
     DoContextPopup(client, handled);
     M.Result = handled ? 1 : 0;
     if (handled) return;
-    if (PopupMenu) {
+    if (FPopupMenu) {
         const TPoint at = (pos.X == -1 && pos.Y == -1) ? ClientToScreen(client) : pos;
-        PopupMenu->PopupComponent = this;
-        PopupMenu->Popup(at.X, at.Y);
+        FPopupMenu->PopupComponent = this;
+        FPopupMenu->Popup(at.X, at.Y);
         M.Result = 1;
     }
 }
 
 void TControl::WMWindowPosChanged(TMessage&) {}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (Value == FPopupMenu) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Window procedure and window classes

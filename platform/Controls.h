@@ -12,12 +12,12 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "Menus.h"
 #include "Messages.h"
 
 class TControl;
 class TWinControl;
 class TCustomForm;
-class TPopupMenu;
 
 class EInvalidOperation : public Exception {
   public:
@@ -359,7 +359,9 @@ class TControl : public TComponent {
     void SetHint(const String& Value) { FHint = Value; }
     bool ShowHint = false;
     TTouchManager* Touch() const { return FTouch; }
-    TPopupMenu* PopupMenu = nullptr;
+    // The menu of WM_CONTEXTMENU's default path; forgotten when it goes.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
 
     // ---- painting
     virtual void Invalidate();
@@ -425,6 +427,7 @@ class TControl : public TComponent {
   protected:
     ~TControl() override;
 
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // Sends Msg to every windowless and windowed child of a windowed control.
     virtual void NotifyChildren(Cardinal Msg);
     virtual void VisibleChanging() {}
@@ -433,7 +436,6 @@ class TControl : public TComponent {
     virtual void FontChanged(TObject* Sender);
     virtual void SetTextBuf(const String& Value);
     virtual bool CanResize(Int32& NewWidth, Int32& NewHeight);
-    virtual bool CanAutoSize(Int32&, Int32&) { return false; }
 
     // The mouse-down path of the button messages.
     void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
@@ -483,6 +485,7 @@ class TControl : public TComponent {
     TCursor FCursor = 0;
     String FHint;
     TTouchManager* FTouch = nullptr;
+    TPopupMenu* FPopupMenu = nullptr;
     bool FMouseInControl = false;
     // The control's canvas; made by TGraphicControl and TCustomControl and
     // owned by the control that made it.

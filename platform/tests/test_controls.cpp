@@ -291,7 +291,7 @@ class TRecordingMenu : public TPopupMenu {
 
 TEST_F(ControlsMouse, RightClickOnAWindowlessChildPopsItsMenuAtTheScreenPoint) {
     auto* menu = New<TRecordingMenu>(nullptr);
-    Child->PopupMenu = menu;
+    Child->SetPopupMenu(menu);
     // The window's default handling of the release makes WM_CONTEXTMENU.
     Send(Window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window->Handle()), At(160, 125));
     ASSERT_EQ(menu->At.size(), 1u);
@@ -304,8 +304,8 @@ TEST_F(ControlsMouse, RightClickOnAWindowlessChildPopsItsMenuAtTheScreenPoint) {
     // Over no control with a menu: nothing.
     Send(Window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window->Handle()), At(105, 105));
     EXPECT_EQ(menu->At.size(), 2u);
-    Child->PopupMenu = nullptr;
-    menu->Free();
+    menu->Free(); // the control forgets it
+    EXPECT_EQ(Child->PopupMenu(), nullptr);
 }
 
 TEST_F(ControlsMouse, ChildrenKeepTheirZOrderInStepWithTheWindows) {
