@@ -80,7 +80,7 @@ struct TAudioStats {
     double MaxLateMs = 0; // worst lag behind the schedule
 };
 
-class TTestHost : public IHostObject {
+class TTestHost final : public IHostObject {
   public:
     TTestHost();
     ~TTestHost();
