@@ -5,64 +5,14 @@
 #include <random>
 #include <thread>
 
-#include "DSP_IPP.h"
-#include "EditorDouble.h"
 #include "Forms.h"
-#include "HNLibrary.h"
-#include "NativeVantorPlug.h"
+#include "PlugTestKit.h"
 #include "QuickSysUtils.h"
 #include "RtChecker.h"
 #include "SoundProcs.h"
-#include "TestHost.h"
-#include "TestPlug.h"
 #include "WAVMonitor.h"
 
-using testhost::TTestHost;
-
 namespace {
-// The units an instance rests on, started as the plug-in's load would.
-class TestPlugTest : public testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        HNLibraryInit();
-        InitDSP_IPP();
-        QuickSysUtilsInit();
-        NativeVantorPlugInit();
-    }
-    static void TearDownTestSuite() {
-        NativeVantorPlugDone();
-        QuickSysUtilsDone();
-        DoneDSP_IPP();
-        HNLibraryDone();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(IPPReady());
-        CreateEffectEditor = &TEditorDouble::Make;
-        Host = new TTestHost;
-    }
-    void TearDown() override {
-        for (TTestPlug* p : Plugs) p->ReleaseInstance();
-        Plugs.clear();
-        CreateEffectEditor = nullptr;
-        EXPECT_EQ(Host->LockDepth(), 0);
-        EXPECT_EQ(Host->LockErrors(), 0);
-        delete Host;
-    }
-    TTestPlug* Make(TPlugTag Tag = 0x77, TEditorDouble* Editor = nullptr) {
-        TEditorDouble::Next() = Editor;
-        auto* p = static_cast<TTestPlug*>(NewPlugInstance(reinterpret_cast<TPlugHost*>(Host), Tag));
-        if (p) Plugs.push_back(p);
-        return p;
-    }
-    void Release(TTestPlug* P) {
-        std::erase(Plugs, P);
-        P->ReleaseInstance();
-    }
-    static TEditorDouble* EditorOf(TTestPlug* P) { return static_cast<TEditorDouble*>(P->FEditorForm); }
-    TTestHost* Host = nullptr;
-    std::vector<TTestPlug*> Plugs;
-};
-
 std::vector<float> Noise(Int32 Frames, unsigned Seed) {
     std::vector<float> v(size_t(Frames) * 2);
     std::mt19937 rng(Seed);
