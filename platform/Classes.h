@@ -1,6 +1,7 @@
 // portable: object model, components, method-pointer events, lists and streams.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "BaseTypes.h"
+#include "Messages.h"
 #include "SysUtils.h"
 
 // ---------------------------------------------------------------------------
@@ -353,4 +355,75 @@ class TFileStream : public TStream {
     String FFileName;
     void* FHandle;
 };
+
+// ---------------------------------------------------------------------------
+// Threads and the GUI thread's hidden windows.
+struct HWND__;
+using HWND = HWND__*;
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+using TThreadMethod = TMethod<void()>;
+
+// A thread object. Created suspended it waits for Start; otherwise it runs
+// once construction is complete. Freeing it terminates it and waits for its
+// end. An exception that leaves Execute ends the thread and is kept in
+// FatalException's text, never passed on.
+//
+// The plug-in has no message loop of its own: Synchronize posts the call to
+// a hidden window of the GUI thread, so the host's loop, the library's modal
+// loops and the application's idle step all service it.
+class TThread : public TObject {
+  public:
+    explicit TThread(bool CreateSuspended);
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    void Start();
+    void Terminate() { FTerminated.store(true); }
+    bool Terminated() const { return FTerminated.load(); }
+    bool Finished() const { return FFinished.load(); }
+    // Waits for the end of Execute and returns ReturnValue. On the GUI
+    // thread the waiting services synchronised calls.
+    Int32 WaitFor();
+    Cardinal ThreadID() const { return FThreadID; }
+    TThreadPriority Priority() const { return FPriority; }
+    void SetPriority(TThreadPriority Value);
+    bool FreeOnTerminate = false;
+    TNotifyEvent OnTerminate;
+    const String& FatalException() const { return FFatalException; }
+
+    // Runs Method on the GUI thread and waits for it; on the GUI thread it
+    // runs at once. An exception of Method is raised again in the caller.
+    void Synchronize(TThreadMethod Method);
+    static void Synchronize(TThread* Thread, TThreadMethod Method);
+
+  protected:
+    ~TThread() override;
+    virtual void Execute() = 0;
+    Int32 ReturnValue = 0;
+
+  private:
+    static unsigned long __stdcall ThreadProc(void* Param);
+    void CallOnTerminate();
+    void* FHandle = nullptr;
+    Cardinal FThreadID = 0;
+    bool FCreateSuspended;
+    bool FStarted = false;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
+    TThreadPriority FPriority = tpNormal;
+    String FFatalException;
+};
+
+// The thread that loaded the library: the GUI thread.
+extern Cardinal MainThreadID;
+// Runs the synchronised calls that wait; true when it ran any. Call it on
+// the GUI thread only (elsewhere it does nothing).
+bool CheckSynchronize();
+
+// A hidden window whose messages go to Method; the method answers every
+// message it is given (DefWindowProc for those it does not handle).
+HWND AllocateHWnd(TMethod<void(TMessage&)> Method);
+void DeallocateHWnd(HWND Wnd);
 #endif
+

@@ -1,8 +1,11 @@
 // The application and screen objects.
 #include "Forms.h"
 
+#include <algorithm>
+
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
+bool SkipIdleHintUpdate = false;
 
 namespace {
 // Both objects exist from static initialisation on, so that every unit
@@ -22,6 +25,11 @@ struct TFormsLife {
 // ---------------------------------------------------------------------------
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
+void TApplication::BeforeDestruction() {
+    FMouseControl = nullptr;
+    TComponent::BeforeDestruction();
+}
+
 Int32 TApplication::MessageBox(const String& Text, const String& Caption, Int32 Flags) {
     if (FMessageBoxHandler) return FMessageBoxHandler(Text, Caption, Flags);
     return ::MessageBoxW(GetActiveWindow(), Text.c_str(), Caption.c_str(), static_cast<UINT>(Flags));
@@ -31,6 +39,235 @@ TMessageBoxHandler TApplication::SetMessageBoxHandler(TMessageBoxHandler handler
     TMessageBoxHandler old = std::move(FMessageBoxHandler);
     FMessageBoxHandler = std::move(handler);
     return old;
+}
+
+// ---- message loop steps
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+    if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (Msg.message == WM_QUIT) {
+        Terminated = true;
+        // The loop that owns the queue ends on it too.
+        PostQuitMessage(static_cast<int>(Msg.wParam));
+        return true;
+    }
+    TranslateMessage(&Msg);
+    DispatchMessageW(&Msg);
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG m;
+    while (ProcessMessage(m) && !Terminated) {
+    }
+}
+
+void TApplication::HandleMessage() {
+    MSG m;
+    if (!ProcessMessage(m)) {
+        Idle();
+        if (!Terminated) WaitMessage();
+    }
+}
+
+void TApplication::Idle() {
+    if (!SkipIdleHintUpdate) {
+        POINT p;
+        TControl* c = nullptr;
+        if (GetCursorPos(&p)) c = FindDragTarget(TPoint{p.x, p.y}, true);
+        FMouseControl = c;
+        if (!c && ShowHint) CancelHint();
+        SetHint(c ? c->Hint() : String());
+    }
+    bool done = true;
+    OnIdle(this, done);
+    CheckSynchronize();
+}
+
+// ---- hints
+
+void TApplication::SetHint(const String& Value) {
+    if (Value == FHint) return;
+    FHint = Value;
+    OnHint(this);
+}
+
+void TApplication::CancelHint() {}
+
+void TApplication::HintMouseMessage(TControl*, TMessage&) {}
+
+void TApplication::ControlDestroyed(TControl* Control) {
+    if (FMouseControl == Control) FMouseControl = nullptr;
+    if (MainForm == Control) MainForm = nullptr;
+}
+
+// ---- modal forms
+
+void TApplication::ModalStarted() {
+    ++FModalLevel;
+    if (FModalLevel == 1) DoShowOwnedPopups_Alt(false);
+    if (FModalLevel == 1) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+    --FModalLevel;
+    if (FModalLevel == 0) DoShowOwnedPopups_Alt(true);
+    if (FModalLevel == 0) OnModalEnd(this);
+}
+
+BOOL CALLBACK TApplication::EnumOwned(HWND Wnd, LPARAM Data) {
+    auto* app = reinterpret_cast<TApplication*>(Data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(Wnd, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    HWND owner = GetWindow(Wnd, GW_OWNER);
+    if (owner && owner != app->FEnumMainForm &&
+        std::find(app->FPopupOwners.begin(), app->FPopupOwners.end(), owner) == app->FPopupOwners.end())
+        app->FPopupOwners.push_back(owner);
+    if (owner == app->FHandle && Wnd != app->FHandle && Wnd != app->FEnumMainForm && IsWindowVisible(Wnd))
+        app->FOwnedWindows.push_back(Wnd);
+    return TRUE;
+}
+
+void TApplication::DoShowOwnedPopups_Alt(bool Show) {
+    if (!FHandle) return;
+    const bool mainOnTaskBar = MainForm && MainFormOnTaskBar;
+    if (!Show) {
+        if (FPopupLevel == 0) {
+            FEnumMainForm = MainForm && MainForm->HandleAllocated() ? MainForm->Handle() : nullptr;
+            EnumWindows(&TApplication::EnumOwned, reinterpret_cast<LPARAM>(this));
+            if (mainOnTaskBar)
+                for (auto it = FOwnedWindows.rbegin(); it != FOwnedWindows.rend(); ++it)
+                    ShowWindow(*it, SW_HIDE);
+        }
+        ++FPopupLevel;
+        return;
+    }
+    if (FPopupLevel < 1) return;
+    if (--FPopupLevel > 0) return;
+    if (mainOnTaskBar)
+        for (auto it = FOwnedWindows.rbegin(); it != FOwnedWindows.rend(); ++it)
+            if (IsWindow(*it)) ShowWindow(*it, SW_SHOWNOACTIVATE);
+    // Emptied whenever the level is back at 0, main form or not, so no
+    // stale handle stays for the next modal form.
+    FOwnedWindows.clear();
+    FPopupOwners.clear();
+}
+
+// ---------------------------------------------------------------------------
+TCustomForm* GetParentForm(TControl* Control) {
+    while (Control && Control->Parent()) Control = Control->Parent();
+    return dynamic_cast<TCustomForm*>(Control);
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FVisible = false;
+    FColor = clBtnFace;
+    FParentColor = false;
+    FParentFont = false;
+    Brush()->SetColor(FColor);
+    ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+    auto* c = New<TControlCanvas>();
+    c->SetControl(this);
+    FCanvas = c;
+}
+
+void TCustomForm::BeforeDestruction() {
+    SetComponentState(csDestroying, true);
+    if (Application && Application->MainForm == this) Application->MainForm = nullptr;
+    FActiveControl = nullptr;
+    TWinControl::BeforeDestruction();
+    FreeAndNil(FCanvas);
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    if (!(Params.Style & WS_CHILD)) {
+        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        Params.WndParent = Application ? Application->Handle() : nullptr;
+    }
+}
+
+void TCustomForm::Paint() { OnPaint(this); }
+
+void TCustomForm::PaintWindow(HDC DC) { PaintThroughCanvas(this, FCanvas, DC); }
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (Control == FActiveControl) return;
+    if (Control && Control->CanFocus() && HandleAllocated() && Showing())
+        Control->SetFocus();
+    else
+        SetFocusedControl(Control);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (Control && !ContainsControl(Control)) return false;
+    if (Control == FActiveControl) return true;
+    TWinControl* old = FActiveControl;
+    if (old) old->RemoveFreeNotification(this);
+    FActiveControl = Control;
+    if (Control) Control->FreeNotification(this);
+    if (old) {
+        old->Perform(CM_EXIT, 0, 0);
+        old->OnExit(old);
+    }
+    if (Control && Control == FActiveControl) {
+        Control->Perform(CM_ENTER, 0, 0);
+        Control->OnEnter(Control);
+    }
+    return true;
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
+    TWinControl::Notification(AComponent, Operation);
+}
+
+void TCustomForm::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+    OnGesture(this, EventInfo, Handled);
+}
+
+void TCustomForm::DoShow() { OnShow(this); }
+void TCustomForm::DoHide() { OnHide(this); }
+void TCustomForm::DoClose(TCloseAction& Action) { OnClose(this, Action); }
+
+void TCustomForm::Close() {
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caHide)
+        Hide();
+    else if (action == caFree)
+        Release();
+    else if (action == caMinimize && HandleAllocated())
+        ShowWindow(Handle(), SW_MINIMIZE);
+}
+
+void TCustomForm::Release() {
+    if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::Dispatch(TMessage& M) {
+    switch (M.Msg) {
+    case CM_RELEASE:
+        Free();
+        return;
+    case CM_SHOWINGCHANGED:
+        if (Showing())
+            DoShow();
+        else
+            DoHide();
+        TWinControl::Dispatch(M);
+        return;
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_ACTIVATE:
+        FActive = LOWORD(M.WParam) != WA_INACTIVE;
+        Perform(FActive ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+        TWinControl::Dispatch(M);
+        return;
+    }
+    TWinControl::Dispatch(M);
 }
 
 // ---------------------------------------------------------------------------

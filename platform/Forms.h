@@ -5,43 +5,29 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "Classes.h"
-
-// Cursor numbers of the screen's cursor table: 0 and below are the
-// standard cursors, positive numbers are the application's own.
-using TCursor = Int32;
-enum : TCursor {
-    crDefault = 0,
-    crNone = -1,
-    crArrow = -2,
-    crCross = -3,
-    crIBeam = -4,
-    crSizeNESW = -6,
-    crSizeNS = -7,
-    crSizeNWSE = -8,
-    crSizeWE = -9,
-    crUpArrow = -10,
-    crHourGlass = -11,
-    crDrag = -12,
-    crNoDrop = -13,
-    crHSplit = -14,
-    crVSplit = -15,
-    crMultiDrag = -16,
-    crSQLWait = -17,
-    crNo = -18,
-    crAppStart = -19,
-    crHelp = -20,
-    crHandPoint = -21,
-    crSizeAll = -22,
-};
+#include "Controls.h"
 
 // Shows a message box and returns the button pressed (IDOK, IDCANCEL ...).
 using TMessageBoxHandler = std::function<Int32(const String& Text, const String& Caption, Int32 Flags)>;
 
+class TCustomForm;
+
+using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
+
+// While True the application's idle step does no hint tracking: no look-up
+// of the control under the mouse, no hint cancelling, no hint update. The
+// plug-in sets it once its host's window is the application's window.
+extern bool SkipIdleHintUpdate;
+
+// The application object. In the plug-in its window is the host's; the
+// library's own loops (modal forms, menus, drags) run its idle step.
 class TApplication : public TComponent {
   public:
     explicit TApplication(TComponent* AOwner);
+    void BeforeDestruction() override;
 
     // Every message box of the library goes through here. The handler can
     // be replaced (a host without a desktop, a test that records the box);
@@ -55,12 +41,125 @@ class TApplication : public TComponent {
     // settings change; the library switches this off to keep its own.
     bool UpdateFormatSettings = true;
 
+    // ---- window and forms
+    HWND Handle() const { return FHandle; }
+    void SetHandle(HWND Value) { FHandle = Value; }
+    TCustomForm* MainForm = nullptr;
+    bool MainFormOnTaskBar = false;
+
+    // ---- message loop steps of the library's own loops
+    // Handles one queued message, or runs the idle step when there is none
+    // and then waits for the next message.
+    void HandleMessage();
+    // Handles every queued message, then returns.
+    void ProcessMessages();
+    // One message from the queue; false when the queue was empty.
+    bool ProcessMessage(MSG& Msg);
+    // The idle step: hint tracking (unless SkipIdleHintUpdate), OnIdle, the
+    // waiting threads' synchronised calls.
+    void Idle();
+    TIdleEvent OnIdle;
+    bool Terminated = false;
+
+    // ---- hints
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& Value);
+    bool ShowHint = true;
+    void CancelHint();
+    TNotifyEvent OnHint;
+    // The control under the mouse as the idle step found it.
+    TControl* MouseControl() const { return FMouseControl; }
+    void HintMouseMessage(TControl* Control, TMessage& Message);
+    // Forgets a control that goes away.
+    void ControlDestroyed(TControl* Control);
+
+    // ---- modal forms
+    Int32 ModalLevel() const { return FModalLevel; }
+    void ModalStarted();
+    void ModalFinished();
+    TNotifyEvent OnModalBegin;
+    TNotifyEvent OnModalEnd;
+    // Hides (Show False) or shows again (Show True) the top-level windows
+    // the application window owns while a modal form runs; the popups of
+    // the forms themselves stay.
+    void DoShowOwnedPopups_Alt(bool Show);
+    Int32 PopupLevel() const { return FPopupLevel; }
+    const std::vector<HWND>& OwnedWindows() const { return FOwnedWindows; }
+    const std::vector<HWND>& PopupOwners() const { return FPopupOwners; }
+
   protected:
     ~TApplication() override = default;
 
   private:
+    static BOOL CALLBACK EnumOwned(HWND Wnd, LPARAM Data);
     TMessageBoxHandler FMessageBoxHandler;
+    HWND FHandle = nullptr;
+    String FHint;
+    TControl* FMouseControl = nullptr;
+    Int32 FModalLevel = 0;
+    Int32 FPopupLevel = 0;
+    std::vector<HWND> FOwnedWindows;
+    std::vector<HWND> FPopupOwners;
+    HWND FEnumMainForm = nullptr;
 };
+
+// ---------------------------------------------------------------------------
+using TCloseAction = Int32;
+enum : TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
+using TModalResult = Int32;
+
+// The base of every form: a top-level window (owned by the application
+// window) or a child in a parent window, with a canvas for its Paint.
+class TCustomForm : public TWinControl {
+  public:
+    explicit TCustomForm(TComponent* AOwner);
+    void BeforeDestruction() override;
+
+    TCanvas* Canvas() const { return FCanvas; }
+    void Paint() override;
+    void PaintWindow(HDC DC) override;
+
+    // ---- focus
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Control);
+    // Records the control that took the focus; CM_EXIT and CM_ENTER go to
+    // the old and the new one. False when the control is not on this form.
+    virtual bool SetFocusedControl(TWinControl* Control);
+    bool KeyPreview = false;
+    bool Active() const { return FActive; }
+
+    // ---- gestures
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+
+    // ---- showing and closing
+    void Close();
+    // Frees the form once the messages now queued are handled.
+    void Release();
+    TModalResult ModalResult = 0;
+    TNotifyEvent OnPaint;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TCloseEvent OnClose;
+    Int32 PixelsPerInch = 96;
+
+    void Dispatch(TMessage& Message) override;
+
+  protected:
+    ~TCustomForm() override = default;
+    void CreateParams(TCreateParams& Params) override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    TWinControl* FActiveControl = nullptr;
+    bool FActive = false;
+};
+
+// The control's form: the nearest parent (or the control) that is a form
+// with no parent of its own; nil when there is none.
+TCustomForm* GetParentForm(TControl* Control);
 
 class TMonitor : public TObject {
   public:

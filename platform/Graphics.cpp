@@ -97,6 +97,290 @@ void TGraphic::SetSize(Int32 AWidth, Int32 AHeight) {
 }
 
 // ---------------------------------------------------------------------------
+TColor ColorToRGB(TColor Color) {
+    if ((static_cast<Cardinal>(Color) & 0xFF000000u) == 0xFF000000u)
+        return static_cast<TColor>(GetSysColor(static_cast<int>(Color & 0xFF)));
+    return Color;
+}
+
+void TGraphicsObject::Changed() {
+    OnChange(this); // a canvas puts the old handle out of its DC first
+    FreeHandle();
+}
+
+// ---------------------------------------------------------------------------
+TFont::~TFont() { FreeHandle(); }
+
+void TFont::FreeHandle() {
+    if (FHandle) DeleteObject(FHandle);
+    FHandle = nullptr;
+}
+
+void TFont::SetName(const String& Value) {
+    if (Value.empty() || Value == FName) return;
+    FName = Value.substr(0, LF_FACESIZE - 1);
+    Changed();
+}
+
+Int32 TFont::Size() const {
+    if (PixelsPerInch <= 0) return 0;
+    return -MulDiv(FHeight, 72, PixelsPerInch);
+}
+
+void TFont::SetSize(Int32 Value) { SetHeight(-MulDiv(Value, PixelsPerInch, 72)); }
+
+void TFont::SetHeight(Int32 Value) {
+    if (Value == FHeight) return;
+    FHeight = Value;
+    Changed();
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    Changed();
+}
+
+void TFont::SetColor(TColor Value) {
+    if (Value == FColor) return;
+    FColor = Value;
+    OnChange(this); // the handle does not carry the colour
+}
+
+void TFont::SetCharset(Byte Value) {
+    if (Value == FCharset) return;
+    FCharset = Value;
+    Changed();
+}
+
+void TFont::SetQuality(Byte Value) {
+    if (Value == FQuality) return;
+    FQuality = Value;
+    Changed();
+}
+
+void TFont::SetPitch(TFontPitch Value) {
+    if (Value == FPitch) return;
+    FPitch = Value;
+    Changed();
+}
+
+HFONT TFont::Handle() {
+    if (!FHandle) {
+        LOGFONTW lf{};
+        lf.lfHeight = FHeight;
+        lf.lfWeight = (FStyle & fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = (FStyle & fsItalic) ? 1 : 0;
+        lf.lfUnderline = (FStyle & fsUnderline) ? 1 : 0;
+        lf.lfStrikeOut = (FStyle & fsStrikeOut) ? 1 : 0;
+        lf.lfCharSet = FCharset;
+        lf.lfQuality = FQuality;
+        lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+        FName.copy(lf.lfFaceName, LF_FACESIZE - 1);
+        FHandle = CreateFontIndirectW(&lf);
+    }
+    return FHandle;
+}
+
+void TFont::SetHandle(HFONT Value) {
+    LOGFONTW lf{};
+    if (!Value || GetObjectW(Value, sizeof lf, &lf) != sizeof lf) return;
+    OnChange(this);
+    FreeHandle();
+    FHandle = Value;
+    FHeight = lf.lfHeight;
+    FStyle = static_cast<TFontStyles>((lf.lfWeight >= FW_BOLD ? fsBold : 0) | (lf.lfItalic ? fsItalic : 0) |
+                                      (lf.lfUnderline ? fsUnderline : 0) | (lf.lfStrikeOut ? fsStrikeOut : 0));
+    FCharset = lf.lfCharSet;
+    FQuality = lf.lfQuality;
+    FName = lf.lfFaceName;
+}
+
+void TFont::Assign(TPersistent* Source) {
+    if (auto* f = dynamic_cast<TFont*>(Source)) {
+        if (f == this) return;
+        FName = f->FName;
+        FHeight = MulDiv(f->FHeight, PixelsPerInch, f->PixelsPerInch > 0 ? f->PixelsPerInch : 96);
+        FStyle = f->FStyle;
+        FColor = f->FColor;
+        FCharset = f->FCharset;
+        FQuality = f->FQuality;
+        FPitch = f->FPitch;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------
+TPen::~TPen() { FreeHandle(); }
+
+void TPen::FreeHandle() {
+    if (FHandle) DeleteObject(FHandle);
+    FHandle = nullptr;
+}
+
+void TPen::SetColor(TColor Value) {
+    if (Value == FColor) return;
+    FColor = Value;
+    Changed();
+}
+
+void TPen::SetWidth(Int32 Value) {
+    if (Value < 0) Value = 0;
+    if (Value == FWidth) return;
+    FWidth = Value;
+    Changed();
+}
+
+void TPen::SetStyle(TPenStyle Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    Changed();
+}
+
+HPEN TPen::Handle() {
+    if (!FHandle) {
+        static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+        FHandle = CreatePen(styles[FStyle], FWidth, static_cast<COLORREF>(ColorToRGB(FColor)));
+    }
+    return FHandle;
+}
+
+void TPen::Assign(TPersistent* Source) {
+    if (auto* p = dynamic_cast<TPen*>(Source)) {
+        if (p == this) return;
+        FColor = p->FColor;
+        FWidth = p->FWidth;
+        FStyle = p->FStyle;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------
+TBrush::~TBrush() { FreeHandle(); }
+
+void TBrush::FreeHandle() {
+    if (FHandle) DeleteObject(FHandle);
+    FHandle = nullptr;
+}
+
+void TBrush::SetColor(TColor Value) {
+    if (Value == FColor && FStyle == bsSolid) return;
+    FColor = Value;
+    FStyle = bsSolid;
+    Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    Changed();
+}
+
+HBRUSH TBrush::Handle() {
+    if (!FHandle) {
+        if (FStyle == bsClear)
+            FHandle = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        else
+            FHandle = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(FColor)));
+    }
+    return FHandle;
+}
+
+void TBrush::Assign(TPersistent* Source) {
+    if (auto* b = dynamic_cast<TBrush*>(Source)) {
+        if (b == this) return;
+        FColor = b->FColor;
+        FStyle = b->FStyle;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------
+TCanvas::TCanvas() {
+    FFont = New<TFont>();
+    FPen = New<TPen>();
+    FBrush = New<TBrush>();
+    FFont->OnChange = TNotifyEvent(this, &TCanvas::ObjectChanged);
+    FPen->OnChange = TNotifyEvent(this, &TCanvas::ObjectChanged);
+    FBrush->OnChange = TNotifyEvent(this, &TCanvas::ObjectChanged);
+}
+
+TCanvas::~TCanvas() {
+    DeselectHandles();
+    FreeAndNil(FFont);
+    FreeAndNil(FPen);
+    FreeAndNil(FBrush);
+}
+
+HDC TCanvas::Handle() {
+    if (!FHandle) CreateHandle();
+    return FHandle;
+}
+
+void TCanvas::SetHandle(HDC DC) {
+    if (DC == FHandle) return;
+    DeselectHandles();
+    FHandle = DC;
+}
+
+void TCanvas::DeselectHandles() {
+    if (!FHandle) {
+        FFontSel = FPenSel = FBrushSel = false;
+        return;
+    }
+    if (FFontSel) SelectObject(FHandle, FOldFont);
+    if (FPenSel) SelectObject(FHandle, FOldPen);
+    if (FBrushSel) SelectObject(FHandle, FOldBrush);
+    FFontSel = FPenSel = FBrushSel = false;
+}
+
+void TCanvas::ObjectChanged(TObject* Sender) {
+    // Put the object's handle out of the DC before the object frees it.
+    if (!FHandle) return;
+    if (Sender == FFont && FFontSel) {
+        SelectObject(FHandle, FOldFont);
+        FFontSel = false;
+    } else if (Sender == FPen && FPenSel) {
+        SelectObject(FHandle, FOldPen);
+        FPenSel = false;
+    } else if (Sender == FBrush && FBrushSel) {
+        SelectObject(FHandle, FOldBrush);
+        FBrushSel = false;
+    }
+}
+
+void TCanvas::FreeUnusedResources() {
+    DeselectHandles();
+    FreeAndNil(FFont);
+    FreeAndNil(FPen);
+    FreeAndNil(FBrush);
+}
+
+bool TCanvas::Require(bool font, bool pen, bool brush) {
+    HDC dc = Handle();
+    if (!dc) return false;
+    if (font && FFont && !FFontSel) {
+        FOldFont = SelectObject(dc, FFont->Handle());
+        FFontSel = true;
+        ::SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(FFont->Color())));
+    }
+    if (pen && FPen && !FPenSel) {
+        FOldPen = SelectObject(dc, FPen->Handle());
+        FPenSel = true;
+    }
+    if (brush && FBrush && !FBrushSel) {
+        FOldBrush = SelectObject(dc, FBrush->Handle());
+        FBrushSel = true;
+    }
+    return true;
+}
+
 void TCanvas::Draw(Int32 X, Int32 Y, TGraphic* Graphic) {
     if (!Graphic || Graphic->Empty()) return;
     Changing();
@@ -113,20 +397,76 @@ void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
 
 void TCanvas::FillRect(const TRect& Rect) {
     Changing(); // may move the canvas to another DC
-    if (FHandle) {
-        HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(BrushColor & 0xFFFFFF));
+    if (FBrush && Require(false, false, true)) {
         RECT r{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
-        ::FillRect(FHandle, &r, b);
-        DeleteObject(b);
+        ::FillRect(FHandle, &r, FBrush->Handle());
     }
     Changed();
 }
 
+void TCanvas::FrameRect(const TRect& Rect) {
+    Changing();
+    if (FBrush && Require(false, false, true)) {
+        RECT r{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+        ::FrameRect(FHandle, &r, FBrush->Handle());
+    }
+    Changed();
+}
+
+void TCanvas::Rectangle(const TRect& Rect) {
+    Changing();
+    if (Require(false, true, true)) ::Rectangle(FHandle, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+    Changed();
+}
+
+void TCanvas::MoveTo(Int32 X, Int32 Y) {
+    if (Require(false, false, false)) MoveToEx(FHandle, X, Y, nullptr);
+}
+
+void TCanvas::LineTo(Int32 X, Int32 Y) {
+    Changing();
+    if (Require(false, true, true)) ::LineTo(FHandle, X, Y);
+    Changed();
+}
+
+TColor TCanvas::Pixels(Int32 X, Int32 Y) {
+    if (!Require(false, false, false)) return -1;
+    return static_cast<TColor>(GetPixel(FHandle, X, Y));
+}
+
+void TCanvas::SetPixel(Int32 X, Int32 Y, TColor Color) {
+    Changing();
+    if (Require(false, false, false)) ::SetPixel(FHandle, X, Y, static_cast<COLORREF>(ColorToRGB(Color)));
+    Changed();
+}
+
+void TCanvas::TextOut(Int32 X, Int32 Y, const String& Text) {
+    Changing();
+    if (Require(true, false, true)) {
+        if (FBrush && FBrush->Style() == bsSolid) {
+            SetBkMode(FHandle, OPAQUE);
+            SetBkColor(FHandle, static_cast<COLORREF>(ColorToRGB(FBrush->Color())));
+        } else {
+            SetBkMode(FHandle, TRANSPARENT);
+        }
+        ExtTextOutW(FHandle, X, Y, 0, nullptr, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
+    }
+    Changed();
+}
+
+TPoint TCanvas::TextExtent(const String& Text) {
+    SIZE sz{};
+    if (Require(true, false, false))
+        GetTextExtentPoint32W(FHandle, Text.c_str(), static_cast<int>(Text.size()), &sz);
+    return TPoint{sz.cx, sz.cy};
+}
+
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect) {
     Changing();
-    if (FHandle && Source && Source->FHandle)
-        StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Source->FHandle,
-                   SourceRect.Left, SourceRect.Top, SourceRect.Width(), SourceRect.Height(), CopyMode);
+    HDC src = Source ? Source->Handle() : nullptr;
+    if (Handle() && src)
+        StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), src, SourceRect.Left,
+                   SourceRect.Top, SourceRect.Width(), SourceRect.Height(), CopyMode);
     Changed();
 }
 

@@ -94,22 +94,156 @@ class TGraphic : public TPersistent {
     bool FTransparent = false;
 };
 
+// ---------------------------------------------------------------------------
+// Colours of the system's palette: 0xFF000000 plus the GetSysColor index.
+enum : TColor {
+    clScrollBar = static_cast<TColor>(0xFF000000),
+    clBtnFace = static_cast<TColor>(0xFF00000F),
+    clWindow = static_cast<TColor>(0xFF000005),
+    clWindowText = static_cast<TColor>(0xFF000008),
+    clHighlight = static_cast<TColor>(0xFF00000D),
+    clInfoBk = static_cast<TColor>(0xFF000018),
+    clBlack = 0x000000,
+    clWhite = 0xFFFFFF,
+    clNone = 0x1FFFFFFF,
+    clDefault = 0x20000000,
+};
+// A system colour resolved to its RGB value; other colours unchanged.
+TColor ColorToRGB(TColor Color);
+
+// A font, pen or brush: its settings and a GDI handle made from them on
+// first use. A change tells OnChange first, so a canvas that has the handle
+// selected can put it out of its DC before the handle goes.
+class TGraphicsObject : public TPersistent {
+  public:
+    TNotifyEvent OnChange;
+
+  protected:
+    ~TGraphicsObject() override = default;
+    void Changed();
+    virtual void FreeHandle() = 0;
+};
+
+using TFontStyles = Byte;
+enum : TFontStyles { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+
+class TFont : public TGraphicsObject {
+  public:
+    TFont() = default;
+
+    const String& Name() const { return FName; }
+    void SetName(const String& Value);
+    // Points at PixelsPerInch; Height is the matching negative pixel height.
+    Int32 Size() const;
+    void SetSize(Int32 Value);
+    Int32 Height() const { return FHeight; }
+    void SetHeight(Int32 Value);
+    TFontStyles Style() const { return FStyle; }
+    void SetStyle(TFontStyles Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    Byte Charset() const { return FCharset; }
+    void SetCharset(Byte Value);
+    Byte Quality() const { return FQuality; }
+    void SetQuality(Byte Value);
+    TFontPitch Pitch() const { return FPitch; }
+    void SetPitch(TFontPitch Value);
+    Int32 PixelsPerInch = 96;
+
+    // Made from the settings on first use; owned by the font.
+    HFONT Handle();
+    // Takes over a font handle and reads its settings back from it.
+    void SetHandle(HFONT Value);
+    void Assign(TPersistent* Source) override;
+
+  protected:
+    ~TFont() override;
+    void FreeHandle() override;
+
+  private:
+    String FName = L"Tahoma";
+    Int32 FHeight = -11; // 8 points at 96 pixels per inch
+    TFontStyles FStyle = 0;
+    TColor FColor = clWindowText;
+    Byte FCharset = DEFAULT_CHARSET;
+    Byte FQuality = DEFAULT_QUALITY;
+    TFontPitch FPitch = fpDefault;
+    HFONT FHandle = nullptr;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+
+class TPen : public TGraphicsObject {
+  public:
+    TPen() = default;
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    Int32 Width() const { return FWidth; }
+    void SetWidth(Int32 Value);
+    TPenStyle Style() const { return FStyle; }
+    void SetStyle(TPenStyle Value);
+    HPEN Handle();
+    void Assign(TPersistent* Source) override;
+
+  protected:
+    ~TPen() override;
+    void FreeHandle() override;
+
+  private:
+    TColor FColor = clBlack;
+    Int32 FWidth = 1;
+    TPenStyle FStyle = psSolid;
+    HPEN FHandle = nullptr;
+};
+
+enum TBrushStyle { bsSolid, bsClear };
+
+class TBrush : public TGraphicsObject {
+  public:
+    TBrush() = default;
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TBrushStyle Style() const { return FStyle; }
+    void SetStyle(TBrushStyle Value);
+    HBRUSH Handle();
+    void Assign(TPersistent* Source) override;
+
+  protected:
+    ~TBrush() override;
+    void FreeHandle() override;
+
+  private:
+    TColor FColor = clWhite;
+    TBrushStyle FStyle = bsSolid;
+    HBRUSH FHandle = nullptr;
+};
+
 // A drawing surface on a device context. Changing runs before and Changed
-// after every drawing call, so owners can unshare or repaint.
+// after every drawing call, so owners can unshare or repaint. The Font,
+// Pen and Brush are selected into the DC only when a drawing call needs
+// them, and put out again before the DC changes.
 class TCanvas : public TPersistent {
   public:
-    TCanvas() = default;
+    TCanvas();
 
-    HDC Handle() const { return FHandle; }
-    void SetHandle(HDC DC) { FHandle = DC; }
+    // The DC; a canvas without one may make it (CreateHandle) on demand.
+    HDC Handle();
+    void SetHandle(HDC DC);
     bool HandleAllocated() const { return FHandle != nullptr; }
 
     TNotifyEvent OnChanging;
     TNotifyEvent OnChange;
     // Raster operation of Draw and CopyRect.
     DWORD CopyMode = SRCCOPY;
-    // Colour of FillRect (red in the low byte).
-    TColor BrushColor = 0x00FFFFFF;
+
+    // Nil after FreeUnusedResources.
+    TFont* Font() const { return FFont; }
+    TPen* Pen() const { return FPen; }
+    TBrush* Brush() const { return FBrush; }
+    // Frees the Font, Pen and Brush and leaves the three nil: a canvas that
+    // is drawn on only through bitmaps does not need them.
+    void FreeUnusedResources();
 
     void Lock() { ++FLockCount; }
     void Unlock() { --FLockCount; }
@@ -120,15 +254,34 @@ class TCanvas : public TPersistent {
 
     void Draw(Int32 X, Int32 Y, TGraphic* Graphic);
     void StretchDraw(const TRect& Rect, TGraphic* Graphic);
+    // With the Brush; nothing without one.
     void FillRect(const TRect& Rect);
+    void FrameRect(const TRect& Rect);
+    void Rectangle(const TRect& Rect);
+    void MoveTo(Int32 X, Int32 Y);
+    void LineTo(Int32 X, Int32 Y);
+    TColor Pixels(Int32 X, Int32 Y);
+    void SetPixel(Int32 X, Int32 Y, TColor Color);
+    void TextOut(Int32 X, Int32 Y, const String& Text);
+    TPoint TextExtent(const String& Text);
     void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
 
   protected:
-    ~TCanvas() override = default;
+    ~TCanvas() override;
+    virtual void CreateHandle() {}
+    // Selects what the next call needs; false when there is no DC.
+    bool Require(bool font, bool pen, bool brush);
+    void DeselectHandles();
 
   private:
+    void ObjectChanged(TObject* Sender);
     HDC FHandle = nullptr;
     Int32 FLockCount = 0;
+    TFont* FFont = nullptr;
+    TPen* FPen = nullptr;
+    TBrush* FBrush = nullptr;
+    HGDIOBJ FOldFont = nullptr, FOldPen = nullptr, FOldBrush = nullptr;
+    bool FFontSel = false, FPenSel = false, FBrushSel = false;
 };
 
 // The platform bitmap: a GDI bitmap handle with a memory DC for its canvas.

@@ -72,7 +72,7 @@ TEST(DIB, AssignSharesAndCanvasUnshares) {
     b->PlotPixel(1, 1, 0xFF112233);
     EXPECT_EQ(Px(a, 1, 1), 0xFF112233u);
     // Canvas drawing unshares first and leaves A as it was.
-    b->Canvas()->BrushColor = 0x0000FF; // red, in control colour order
+    b->Canvas()->Brush()->SetColor(0x0000FF); // red, in control colour order
     b->Canvas()->FillRect(TRect{0, 0, 2, 2});
     EXPECT_NE(a->Image(), b->Image());
     EXPECT_EQ(Px(a, 1, 1), 0xFF112233u);
@@ -370,7 +370,7 @@ TEST(DIB, CopiesAndMemoryState) {
 TEST(DIB, FromPlatformBitmapAndPalette) {
     Own<TBitmap> bmp(New<TBitmap>());
     bmp->SetSize(4, 3);
-    bmp->Canvas()->BrushColor = 0x00FF00; // green
+    bmp->Canvas()->Brush()->SetColor(0x00FF00); // green
     bmp->Canvas()->FillRect(TRect{0, 0, 4, 3});
     Own<TDIB> d(New<TDIB>());
     d->Assign(bmp);

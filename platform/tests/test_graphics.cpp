@@ -25,7 +25,7 @@ TEST(Graphics, BitmapCanvasAndCopies) {
         void Hit(TObject*) { ++*n; }
     } counter{&changes};
     a->Canvas()->OnChanging = TNotifyEvent(&counter, &Counter::Hit);
-    a->Canvas()->BrushColor = 0x0000FF;
+    a->Canvas()->Brush()->SetColor(0x0000FF);
     a->Canvas()->FillRect(TRect{1, 1, 3, 3});
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(PixelOf(a, 1, 1), 0x0000FFu);
