@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "Controls.h"
+#include "Forms.h"
 #include "QuickAnimTimer.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
@@ -48,11 +50,42 @@ void TPlugHelper::ApplicationIdle(TObject*, bool&) {
     if (TNativeVantorPlug* p = FirstInstance()) p->FHost->Dispatch(p->FHostTag, HC_Idle, 0, 0);
 }
 
-void TPlugHelper::TrackHintControl() {}
+void TPlugHelper::ApplicationHint(TObject*) {
+    const Int32 n = FShownEditors->Count();
+    if (n == 0) return;
+    TNativeVantorPlug* target = nullptr;
+    if (FHintControl)
+        for (Int32 i = n - 1; i >= 0 && !target; --i) {
+            auto* p = static_cast<TNativeVantorPlug*>(FShownEditors->GetItem(i));
+            if (p->OwnsControl(FHintControl)) target = p;
+        }
+    if (!target) target = static_cast<TNativeVantorPlug*>(FShownEditors->GetItem(0));
+    const String& hint = Application->Hint();
+    const size_t bar = hint.find(L'|');
+    target->ShowHintText(bar == String::npos ? hint : hint.substr(bar + 1));
+}
 
-void NativeVantorPlugInit() { PlugHelper = New<TPlugHelper>(); }
+void TPlugHelper::TrackHintControl() {
+    if (GetCaptureControl()) return;
+    POINT pt{};
+    GetCursorPos(&pt);
+    FHintControl = FindDragTarget(TPoint{pt.x, pt.y}, true);
+    Application->SetHint(FHintControl ? FHintControl->Hint() : String());
+}
 
-void NativeVantorPlugDone() { FreeAndNil(PlugHelper); }
+void NativeVantorPlugInit() {
+    PlugHelper = New<TPlugHelper>();
+    if (Application) Application->OnIdle = TIdleEvent(PlugHelper, &TPlugHelper::ApplicationIdle);
+}
+
+void NativeVantorPlugDone() {
+    if (Application) {
+        Application->OnIdle = nullptr;
+        Application->OnHint = nullptr;
+        Application->SetHandle(nullptr);
+    }
+    FreeAndNil(PlugHelper);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -61,7 +94,13 @@ void TNativeVantorPlug::CreateBase(TPlugTag HostTag, TPlugHost* Host) {
     FHost = Host;
     Dispatch(HC_Hello, 0, 0);
     PlugHelper->FInstances->Add(this);
+    if (Application) Application->MainFormOnTaskBar = true;
     PlugHelper->FMainWindow = NativeUInt(Dispatch(HC_MainWindow, 0, 0));
+    if (Application) {
+        Application->OnHint = TNotifyEvent(PlugHelper, &TPlugHelper::ApplicationHint);
+        Application->SetHandle(reinterpret_cast<HWND>(Host->AppWindow));
+    }
+    SkipIdleHintUpdate = true;
     FRenderer = New<TAudioRenderer>();
     FRenderer->SetSampleRate(44100);
     ThreadProgress().ProgressHandler = TProgressEvent(this, &TNativeVantorPlug::ProgressHook);
@@ -167,6 +206,17 @@ void TNativeVantorPlug::ProgressHook(TObject*, Int32 Position, Int32 Total) {
     }
     Position = std::clamp(Position, 0, Total);
     SendStatusText(String(L"^.") + wchar_t(L'a' + MulDivInt(Position, 20, Total)) + text);
+}
+
+bool TNativeVantorPlug::OwnsControl(TControl* Control) {
+    if (!FEditorForm || !Control) return false;
+    if (FEditorForm->Form() && Control->Owner() == FEditorForm->Form()) return true;
+    if (FEditorHandle == 0) return false;
+    TWinControl* w = dynamic_cast<TWinControl*>(Control);
+    if (!w) w = Control->Parent();
+    if (!w || !w->HandleAllocated()) return false;
+    const HWND h = w->Handle(), editor = reinterpret_cast<HWND>(FEditorHandle);
+    return h && (h == editor || IsChild(editor, h));
 }
 
 std::vector<TParamMenuItem> TNativeVantorPlug::ReadParamMenuEntries(Int32 ParamIndex) {

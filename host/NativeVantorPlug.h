@@ -15,6 +15,7 @@
 #include "VantorPlug.h"
 
 class TAudioRenderer;
+class TControl;
 class TNativeVantorPlug;
 
 // The host's path manager, kept unread.
@@ -50,10 +51,16 @@ class TPlugHelper : public TObject {
     NativeUInt GetMainFormHandle();
     // The application's idle step: host command 59 through the first instance.
     void ApplicationIdle(TObject* Sender, bool& Done);
-    // Per frame while an editor is shown.
+    // The application's hint handler: the hint's long part to the host of
+    // the shown editor that holds the hint control.
+    void ApplicationHint(TObject* Sender);
+    // Per frame while an editor is shown: the control under the cursor
+    // becomes the hint control, and its hint the application's.
     void TrackHintControl();
 
     NativeUInt FMainWindow = 0; // host command 46's answer
+    // The application's hint control, as the tracking found it.
+    TControl* FHintControl = nullptr;
     TQuickList* FInstances = nullptr;
     TQuickList* FShownEditors = nullptr;
 
@@ -93,6 +100,7 @@ class TNativeVantorPlug : public TVantorPlug {
     void SendStatusText(const String& Text);
     void ShowPercentHint(Double Value, Double Maximum);
     void ProgressHook(TObject* Sender, Int32 Position, Int32 Total);
+    bool OwnsControl(TControl* Control);
     // The host's entries of a parameter's menu (command 18, until nil).
     std::vector<TParamMenuItem> ReadParamMenuEntries(Int32 ParamIndex);
 

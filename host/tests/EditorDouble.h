@@ -23,7 +23,8 @@ class TEditorDouble final : public TEffectEditor {
     TTestPlug* Plug = nullptr;
     bool* Freed = nullptr;
 
-    TObject* Form() override { return nullptr; }
+    TComponent* FormObject = nullptr; // owner of test controls; the test frees it
+    TObject* Form() override { return FormObject; }
     void FreeEditor() override {
         if (Freed) *Freed = true;
         delete this;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "AllTools.h"
+#include "Controls.h"
+#include "Forms.h"
 #include "PlugTestKit.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
@@ -207,4 +209,60 @@ TEST_F(NativePlugTest, ShowingAndHidingEditorsKeepsTheShownList) {
     EXPECT_EQ(shown->GetItem(0), b);
     b->HostCommand(0, 0, 0);
     EXPECT_EQ(shown->Count(), 0);
+}
+
+TEST_F(NativePlugTest, HintsGoToTheShownEditorHoldingTheControl) {
+    auto* ea = new TEditorDouble;
+    auto* eb = new TEditorDouble;
+    TComponent* formA = New<TComponent>(nullptr);
+    TComponent* formB = New<TComponent>(nullptr);
+    ea->FormObject = formA;
+    eb->FormObject = formB;
+    TControl* inB = New<TGraphicControl>(formB);
+    TControl* loose = New<TGraphicControl>(nullptr);
+    TTestPlug* a = Make(0xA, ea);
+    TTestPlug* b = Make(0xB, eb);
+    EXPECT_TRUE(b->OwnsControl(inB));
+    EXPECT_FALSE(a->OwnsControl(inB));
+    EXPECT_FALSE(a->OwnsControl(loose));
+    EXPECT_FALSE(a->OwnsControl(nullptr));
+    struct Case {
+        TControl* control;
+        const wchar_t* hint;
+        TPlugTag expectTag; // 0: no hint sent
+        const char* text;
+    };
+    const Case hidden[] = {{inB, L"|nobody shows", 0, ""}};
+    const Case shown[] = {
+        {inB, L"|^dGain 6.0dB", 0xB, "^dGain 6.0dB"},
+        {nullptr, L"short|to the first", 0xA, "to the first"},
+        {loose, L"|^anot ours", 0xA, "^anot ours"},
+        {inB, L"no bar at all", 0xB, "no bar at all"},
+    };
+    auto run = [&](const Case& c) {
+        SCOPED_TRACE(testing::Message() << c.text);
+        Host->ClearLog();
+        PlugHelper->FHintControl = c.control;
+        Application->SetHint(c.hint);
+        const auto log = Host->Log();
+        if (!c.expectTag) {
+            EXPECT_TRUE(log.empty());
+            return;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].Slot, 2);
+        EXPECT_EQ(log[0].Tag, c.expectTag);
+        EXPECT_EQ(log[0].Text, c.text);
+    };
+    for (const Case& c : hidden) run(c);
+    a->HostCommand(0, 0, TPlugValue(Host->HostWindow()));
+    b->HostCommand(0, 0, TPlugValue(Host->HostWindow()));
+    for (const Case& c : shown) run(c);
+    PlugHelper->FHintControl = nullptr;
+    Application->SetHint(L"");
+    Release(a);
+    Release(b);
+    formA->Free();
+    formB->Free();
+    loose->Free();
 }

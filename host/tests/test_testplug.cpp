@@ -61,6 +61,12 @@ TEST_F(TestPlugTest, ConstructionTalksToTheHostAndTheEditorInOrder) {
     EXPECT_EQ(log.back().Value, 1);
     for (const auto& e : log) EXPECT_EQ(e.Tag == 0x55 || e.Slot == 7 || e.Slot == 8, true);
     EXPECT_EQ(PlugHelper->FMainWindow, NativeUInt(Host->MainWindow()));
+    // The class library lives in the host's windows.
+    EXPECT_EQ(Application->Handle(), reinterpret_cast<HWND>(Host->AppWindow));
+    EXPECT_TRUE(Application->MainFormOnTaskBar);
+    EXPECT_TRUE(SkipIdleHintUpdate);
+    EXPECT_EQ(Application->OnIdle, TIdleEvent(PlugHelper, &TPlugHelper::ApplicationIdle));
+    EXPECT_EQ(Application->OnHint, TNotifyEvent(PlugHelper, &TPlugHelper::ApplicationHint));
     EXPECT_EQ(p->FHostText, L"Lumacrest test host");
     EXPECT_EQ(p->FRenderer->SampleRate, 44100);
     EXPECT_EQ(p->FInfo, &PlugInfo);
