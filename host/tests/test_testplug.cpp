@@ -12,6 +12,8 @@
 #include "SoundProcs.h"
 #include "WAVMonitor.h"
 
+#include <atomic>
+
 namespace {
 std::vector<float> Noise(Int32 Frames, unsigned Seed) {
     std::vector<float> v(size_t(Frames) * 2);
@@ -261,4 +263,73 @@ TEST_F(TestPlugTest, EditorCommandsAndReleaseWithTheEditorShown) {
     EXPECT_TRUE(freed);
     EXPECT_EQ(PlugHelper->FShownEditors->Count(), 0);
     EXPECT_EQ(PlugHelper->FInstances->Count(), 0);
+}
+
+// The audio thread under our host's lock while the GUI thread switches
+// views, rates, Hold, meter modes and host rendering, and fetches every
+// frame: after each configuration's first block it allocates nothing and
+// waits for no lock but the monitor's.
+TEST_F(TestPlugTest, RealTimeAudioWhileTheGuiReconfigures) {
+    TTestPlug* p = Make(0x99);
+    testhost::TPlug plug(Host, p, 0x99);
+    ASSERT_GT(rtcheck::Install({GetModuleHandleW(nullptr)}), 0);
+    std::atomic<int> epoch{0};
+    int seen = -1;
+    bool excused = false;
+    std::int64_t allocations = 0, violations = 0;
+    DWORD tid = 0;
+    rtcheck::TThreadCounts last;
+    const std::int64_t blocks = 100000;
+    Host->StartAudio(
+        &plug, 128, blocks, 0,
+        [&](float* src, std::int32_t n, std::int64_t b) {
+            if (b == 0) {
+                tid = GetCurrentThreadId();
+                rtcheck::ResetCounts(tid);
+            }
+            for (std::int32_t i = 0; i < 2 * n; ++i) src[i] = (i & 1) ? 0.5f : -0.25f;
+            const int e = epoch.load();
+            excused = (e & 1) || e != seen;
+            seen = e;
+        },
+        false,
+        [&](std::int64_t b) {
+            const std::int64_t a = rtcheck::HeapCalls(tid);
+            if (a != allocations && !excused) violations += a - allocations;
+            allocations = a;
+            if (b == blocks - 1) last = rtcheck::Counts(tid);
+        });
+    TEditorDouble* e = EditorOf(p);
+    const Int32 rates[] = {44100, 48000, 96000, 32000};
+    int step = 0;
+    while (Host->AudioRunning()) {
+        Host->Pump();
+        p->UpdateVisuals();
+        if (++step % 50) continue;
+        ++epoch;
+        switch ((step / 50) % 6) {
+        case 0: p->SetViewMode((step / 300) % 4); break;
+        case 1: p->HostCommand(4, 0, rates[(step / 300) % 4]); break;
+        case 2: p->AccessParam(0, (step / 300) % 2, 0x11); break;
+        case 3:
+            e->Meter = (step / 300) % 6;
+            p->RecreateMeter();
+            break;
+        case 4: p->HostCommand(1, 0, (step / 300) % 2 ? 0x10 : 0); break;
+        case 5: p->SetViewMode(3 - (step / 300) % 4); break;
+        }
+        ++epoch;
+    }
+    const testhost::TAudioStats st = Host->StopAudio();
+    rtcheck::Uninstall();
+    p->HostCommand(1, 0, 0);
+    EXPECT_EQ(st.Blocks, blocks);
+    EXPECT_GT(step, 300);
+    EXPECT_EQ(violations, 0);
+    std::vector<const void*> locks;
+    for (const auto& l : last.Locks)
+        if (l.Lock != Host->AudioLock()) locks.push_back(l.Lock);
+    EXPECT_EQ(locks.size(), 1u);
+    for (const std::string& name : last.Calls)
+        EXPECT_TRUE(name == "EnterCriticalSection" || name == "realloc" || name == "malloc" || name == "free") << name;
 }

@@ -448,6 +448,11 @@ TThreadCounts Counts(DWORD ThreadId) {
     return c;
 }
 
+std::int64_t HeapCalls(DWORD ThreadId) {
+    TThreadSlot* s = SlotOf(ThreadId, false);
+    return s ? s->Allocations.load() + s->Frees.load() : 0;
+}
+
 void ResetCounts(DWORD ThreadId) {
     TThreadSlot* s = SlotOf(ThreadId, false);
     if (!s) return;

@@ -49,6 +49,9 @@ void Uninstall();
 void CountAllThreads(bool All);
 void WatchThread(DWORD ThreadId, bool On);
 TThreadCounts Counts(DWORD ThreadId);
+// The thread's allocations and frees so far, without allocating itself
+// (for use on the audio thread).
+std::int64_t HeapCalls(DWORD ThreadId);
 void ResetCounts(DWORD ThreadId);
 TResources Resources();
 

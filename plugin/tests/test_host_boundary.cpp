@@ -176,7 +176,7 @@ TEST_F(HostBoundary, AudioThreadAllocatesNothingAndWaitsOnlyForTheMonitor) {
             if (!tid) tid = GetCurrentThreadId();
             // Taken here: the thread's end runs the modules' detach code.
             if (b == 99999) last = rtcheck::Counts(tid);
-            const std::int64_t a = rtcheck::Counts(tid).Allocations;
+            const std::int64_t a = rtcheck::HeapCalls(tid);
             if (a != allocations) (excused ? excusedAllocations : violations) += a - allocations;
             allocations = a;
         });
@@ -206,7 +206,7 @@ TEST_F(HostBoundary, AudioThreadAllocatesNothingAndWaitsOnlyForTheMonitor) {
     // One lock, the monitor's; no other wait of any kind.
     EXPECT_EQ(c.Locks.size(), 1u);
     for (const std::string& name : c.Calls)
-        EXPECT_TRUE(name == "EnterCriticalSection" || name == "realloc" || name == "malloc") << name;
+        EXPECT_TRUE(name == "EnterCriticalSection" || name == "realloc" || name == "malloc" || name == "free") << name;
     RecordProperty("excused_allocations", int(excusedAllocations));
     RecordProperty("gui_steps", step);
 }
