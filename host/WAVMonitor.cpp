@@ -139,26 +139,29 @@ void TWAVMonitor::Fetch() {
     a->Length = left;
     // The idle buffer becomes the write buffer below: give it the room the
     // audio thread last needed, here where allocating costs the audio nothing.
-    const Int32 target = FGrowTarget.load(std::memory_order_relaxed);
-    if (FReadBuffer->Length < target) ResizeFrames(FReadBuffer, target);
-
-    Int32 taken, base;
-    {
-        TSectionGuard guard(FLock);
-        if (FOverflow) {
-            a->Length = 0;
-            FOverflow = false;
-        }
-        std::swap(FWriteBuffer, FReadBuffer);
-        taken = std::clamp(FFill, 0, FReadBuffer->Length);
-        base = a->Length;
-        a->Length = base + taken;
-        const Int32 x = std::max(0, a->Length - FWindow + FHop);
-        Cardinal rest;
-        FWindowsReady = Int32(DivMod(Cardinal(x), Cardinal(FHop), rest));
-        FFramesNeeded = FHop - Int32(rest);
-        FFill = 0;
+    // Should the audio thread have grown its buffer meanwhile, grow again.
+    Int32 taken = 0, base = 0;
+    for (int tries = 0;; ++tries) {
+        const Int32 target = FGrowTarget.load(std::memory_order_relaxed);
+        if (FReadBuffer->Length < target) ResizeFrames(FReadBuffer, target);
+        FLock->Enter();
+        if (FReadBuffer->Length >= FWriteBuffer->Length || tries >= 3) break;
+        FLock->Leave();
     }
+    if (FOverflow) {
+        a->Length = 0;
+        FOverflow = false;
+    }
+    std::swap(FWriteBuffer, FReadBuffer);
+    taken = std::clamp(FFill, 0, FReadBuffer->Length);
+    base = a->Length;
+    a->Length = base + taken;
+    const Int32 x = std::max(0, a->Length - FWindow + FHop);
+    Cardinal rest;
+    FWindowsReady = Int32(DivMod(Cardinal(x), Cardinal(FHop), rest));
+    FFramesNeeded = FHop - Int32(rest);
+    FFill = 0;
+    FLock->Leave();
     const Int32 length = a->Length;
     if (!ResizeFrames(a, length)) {
         // Out of memory: start over from the newest audio next time.

@@ -279,9 +279,13 @@ TEST_F(TestPlugTest, RealTimeAudioWhileTheGuiReconfigures) {
     std::int64_t allocations = 0, violations = 0;
     DWORD tid = 0;
     rtcheck::TThreadCounts last;
+    // The run ends once the GUI thread went through its changes and the
+    // audio through its blocks; the audio thread then takes its counts.
     const std::int64_t blocks = 100000;
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> snap{false}, snapped{false};
     Host->StartAudio(
-        &plug, 128, blocks, 0,
+        &plug, 128, 0, 0,
         [&](float* src, std::int32_t n, std::int64_t b) {
             if (b == 0) {
                 tid = GetCurrentThreadId();
@@ -294,17 +298,23 @@ TEST_F(TestPlugTest, RealTimeAudioWhileTheGuiReconfigures) {
         },
         false,
         [&](std::int64_t b) {
+            if (snapped) return; // the snapshot allocated on this thread itself
             const std::int64_t a = rtcheck::HeapCalls(tid);
             if (a != allocations && !excused) violations += a - allocations;
             allocations = a;
-            if (b == blocks - 1) last = rtcheck::Counts(tid);
+            done = b + 1;
+            if (snap && !snapped) {
+                last = rtcheck::Counts(tid);
+                snapped = true;
+            }
         });
     TEditorDouble* e = EditorOf(p);
     const Int32 rates[] = {44100, 48000, 96000, 32000};
     int step = 0;
-    while (Host->AudioRunning()) {
+    while (!snapped) {
         Host->Pump();
         p->UpdateVisuals();
+        if (step >= 1200 && done >= blocks) snap = true;
         if (++step % 50) continue;
         ++epoch;
         switch ((step / 50) % 6) {
@@ -323,8 +333,7 @@ TEST_F(TestPlugTest, RealTimeAudioWhileTheGuiReconfigures) {
     const testhost::TAudioStats st = Host->StopAudio();
     rtcheck::Uninstall();
     p->HostCommand(1, 0, 0);
-    EXPECT_EQ(st.Blocks, blocks);
-    EXPECT_GT(step, 300);
+    EXPECT_GE(st.Blocks, blocks);
     EXPECT_EQ(violations, 0);
     std::vector<const void*> locks;
     for (const auto& l : last.Locks)

@@ -74,12 +74,16 @@ TEST_F(WAVMonitorTest, CountsWindowsKeepsTheTailAndRestartsAfterOverflow) {
         SCOPED_TRACE(s.what);
         bool answer = false;
         for (Int32 n : s.blocks) answer = Add(n);
-        if (!s.blocks.empty()) EXPECT_EQ(answer, s.lastAnswer);
+        if (!s.blocks.empty()) {
+            EXPECT_EQ(answer, s.lastAnswer);
+        }
         M->Fetch();
         EXPECT_EQ(M->FWindowsReady, s.ready);
         EXPECT_EQ(M->FFramesNeeded, s.needed);
         ASSERT_EQ(M->FAnalysisBuffer->Length, s.length);
-        if (s.length) EXPECT_EQ(FrameNumber(M->FAnalysisBuffer, 0), s.first);
+        if (s.length) {
+            EXPECT_EQ(FrameNumber(M->FAnalysisBuffer, 0), s.first);
+        }
         for (Int32 i = 1; i < s.length; ++i)
             ASSERT_EQ(FrameNumber(M->FAnalysisBuffer, i), FrameNumber(M->FAnalysisBuffer, 0) + Cardinal(i)) << i;
     }
