@@ -74,6 +74,17 @@ class TPlug {
     intptr FTag;
 };
 
+// An image buffer for command 35, with its pixel memory.
+struct THostImageBuffer {
+    std::vector<std::uint8_t> Pixels;
+    THostImage Record{};
+    THostImageBuffer(std::int32_t Width, std::int32_t Height)
+        : Pixels(size_t(Width) * size_t(Height) * 3 + 16, 0xCD) {
+        Record = {Pixels.data(), Width, Height, 0, 0, 0};
+    }
+    intptr Value() { return reinterpret_cast<intptr>(&Record); }
+};
+
 // What the audio thread saw.
 struct TAudioStats {
     std::int64_t Blocks = 0;

@@ -235,3 +235,32 @@ TEST_F(HostBoundary, AudioKeepsItsScheduleWhileTheGuiThreadStalls) {
     EXPECT_LT(st.MaxLateMs, 250.0); // well below the stall: the audio never waited for it
     RecordProperty("max_late_us", int(st.MaxLateMs * 1000));
 }
+
+// What an instance makes it gives back: windows, GDI objects and the
+// animation timer's clients, as the checker counts them.
+TEST_F(HostBoundary, ReleaseGivesBackWindowsGdiObjectsAndTimerClients) {
+    ASSERT_GT(rtcheck::InstallByName({L"Lumacrest.dll", L"quorin_x64.dll", L"GlyphVault_x64.dll"}), 0);
+    // The first instance of the process starts what the process keeps
+    // (the shared timer and its window): counted from the second on.
+    Host.Release(Host.Create(3));
+    Host.Pump();
+    const rtcheck::TResources before = rtcheck::Resources();
+    TPlug* a = Host.Create(4);
+    TPlug* b = Host.Create(5);
+    const rtcheck::TResources during = rtcheck::Resources();
+    // Each instance registers its per-frame update.
+    EXPECT_EQ(during.TimerClients, before.TimerClients + 2);
+    THostImageBuffer image(64, 32);
+    EXPECT_EQ(a->Command(35, 0, image.Value()), 0);
+    EXPECT_EQ(image.Record.WrittenWidth, 0); // nothing to copy without a window
+    Host.Release(a);
+    Host.Release(b);
+    Host.Pump();
+    const rtcheck::TResources after = rtcheck::Resources();
+    rtcheck::Uninstall();
+    EXPECT_EQ(after.TimerClients, before.TimerClients);
+    EXPECT_EQ(after.WindowsCreated - before.WindowsCreated, after.WindowsDestroyed - before.WindowsDestroyed);
+    EXPECT_EQ(after.GdiCreated - before.GdiCreated, after.GdiDeleted - before.GdiDeleted);
+    EXPECT_GE(after.HeapPeak, during.HeapInUse);
+    EXPECT_LE(after.HeapInUse, during.HeapInUse);
+}
