@@ -185,46 +185,37 @@ LC_ORIGINAL(GlobalFree)
 LC_ORIGINAL(LocalAlloc)
 LC_ORIGINAL(LocalReAlloc)
 LC_ORIGINAL(LocalFree)
-HGLOBAL WINAPI Hook_GlobalAlloc(UINT f, SIZE_T n) {
-    Count(F_GlobalAlloc, K_Alloc);
-    HGLOBAL h = Orig_GlobalAlloc(f, n);
-    if (h) AddHeap(std::int64_t(GlobalSize(h)));
-    return h;
-}
-HGLOBAL WINAPI Hook_GlobalReAlloc(HGLOBAL old, SIZE_T n, UINT f) {
-    Count(F_GlobalReAlloc, K_Alloc);
-    const std::int64_t before = old ? std::int64_t(GlobalSize(old)) : 0;
-    HGLOBAL h = Orig_GlobalReAlloc(old, n, f);
-    if (h) AddHeap(std::int64_t(GlobalSize(h)) - before);
-    return h;
-}
-HGLOBAL WINAPI Hook_GlobalFree(HGLOBAL h) {
-    if (h) {
-        Count(F_GlobalFree, K_Free);
-        AddHeap(-std::int64_t(GlobalSize(h)));
+
+// The Global and Local heaps: one shape, handles that know their size.
+using THandleAlloc = HANDLE (*)(UINT, SIZE_T);
+using THandleReAlloc = HANDLE (*)(HANDLE, SIZE_T, UINT);
+using THandleFree = HANDLE (*)(HANDLE);
+using THandleSize = SIZE_T (*)(HANDLE);
+template <THandleAlloc* A, THandleReAlloc* R, THandleFree* F, THandleSize Size, int FA, int FR, int FF>
+struct THandleHeap {
+    static HANDLE Alloc(UINT f, SIZE_T n) {
+        Count(FA, K_Alloc);
+        HANDLE h = (*A)(f, n);
+        if (h) AddHeap(std::int64_t(Size(h)));
+        return h;
     }
-    return Orig_GlobalFree(h);
-}
-HLOCAL WINAPI Hook_LocalAlloc(UINT f, SIZE_T n) {
-    Count(F_LocalAlloc, K_Alloc);
-    HLOCAL h = Orig_LocalAlloc(f, n);
-    if (h) AddHeap(std::int64_t(LocalSize(h)));
-    return h;
-}
-HLOCAL WINAPI Hook_LocalReAlloc(HLOCAL old, SIZE_T n, UINT f) {
-    Count(F_LocalReAlloc, K_Alloc);
-    const std::int64_t before = old ? std::int64_t(LocalSize(old)) : 0;
-    HLOCAL h = Orig_LocalReAlloc(old, n, f);
-    if (h) AddHeap(std::int64_t(LocalSize(h)) - before);
-    return h;
-}
-HLOCAL WINAPI Hook_LocalFree(HLOCAL h) {
-    if (h) {
-        Count(F_LocalFree, K_Free);
-        AddHeap(-std::int64_t(LocalSize(h)));
+    static HANDLE ReAlloc(HANDLE old, SIZE_T n, UINT f) {
+        Count(FR, K_Alloc);
+        const std::int64_t before = old ? std::int64_t(Size(old)) : 0;
+        HANDLE h = (*R)(old, n, f);
+        if (h) AddHeap(std::int64_t(Size(h)) - before);
+        return h;
     }
-    return Orig_LocalFree(h);
-}
+    static HANDLE Free(HANDLE h) {
+        if (h) {
+            Count(FF, K_Free);
+            AddHeap(-std::int64_t(Size(h)));
+        }
+        return (*F)(h);
+    }
+};
+using TGlobalHeap = THandleHeap<&Orig_GlobalAlloc, &Orig_GlobalReAlloc, &Orig_GlobalFree, &GlobalSize, F_GlobalAlloc, F_GlobalReAlloc, F_GlobalFree>;
+using TLocalHeap = THandleHeap<&Orig_LocalAlloc, &Orig_LocalReAlloc, &Orig_LocalFree, &LocalSize, F_LocalAlloc, F_LocalReAlloc, F_LocalFree>;
 
 LC_ORIGINAL(VirtualAlloc)
 LC_ORIGINAL(VirtualFree)
@@ -315,6 +306,8 @@ BOOL WINAPI Hook_DestroyWindow(HWND h) {
 }
 
 #define LC_HOOK(name) {#name, reinterpret_cast<void*>(&Hook_##name), reinterpret_cast<void**>(&Orig_##name), F_##name}
+#define LC_HEAP_HOOK(heap, op) \
+    {#heap #op, reinterpret_cast<void*>(&T##heap##Heap::op), reinterpret_cast<void**>(&Orig_##heap##op), F_##heap##op}
 #define LC_COUNT_HOOK(name, kind)                                                                             \
     {#name, reinterpret_cast<void*>(&TCount<decltype(&::name), &Orig_##name, F_##name, kind>::Call),           \
      reinterpret_cast<void**>(&Orig_##name), F_##name}
@@ -330,8 +323,8 @@ const THook Hooks[] = {
     {"_aligned_free", reinterpret_cast<void*>(&Hook__aligned_free), reinterpret_cast<void**>(&Orig__aligned_free), F_aligned_free},
     LC_HOOK(HeapAlloc), LC_HOOK(HeapReAlloc), LC_HOOK(HeapFree),
     LC_COUNT_HOOK(VirtualAlloc, K_Alloc), LC_COUNT_HOOK(VirtualFree, K_Free),
-    LC_HOOK(GlobalAlloc), LC_HOOK(GlobalReAlloc), LC_HOOK(GlobalFree),
-    LC_HOOK(LocalAlloc), LC_HOOK(LocalReAlloc), LC_HOOK(LocalFree),
+    LC_HEAP_HOOK(Global, Alloc), LC_HEAP_HOOK(Global, ReAlloc), LC_HEAP_HOOK(Global, Free),
+    LC_HEAP_HOOK(Local, Alloc), LC_HEAP_HOOK(Local, ReAlloc), LC_HEAP_HOOK(Local, Free),
     LC_COUNT_HOOK(CoTaskMemAlloc, K_Alloc), LC_COUNT_HOOK(CoTaskMemRealloc, K_Alloc),
     LC_COUNT_HOOK(CoTaskMemFree, K_Free),
     LC_HOOK(EnterCriticalSection), LC_HOOK(TryEnterCriticalSection),
