@@ -28,16 +28,17 @@ void TRegisteredSideIOList::BeforeDestruction() {
 
 // ---------------------------------------------------------------------------
 
-TPlugHelper::TPlugHelper() {
+TPlugHelper::TPlugHelper() : TComponent(nullptr) {
     FInstances = New<TQuickList>();
     FShownEditors = New<TQuickList>();
 }
 
 void TPlugHelper::BeforeDestruction() {
     RemoveAnimCallbacksOf(this);
+    SetHintControl(nullptr);
     FreeAndNil(FInstances);
     FreeAndNil(FShownEditors);
-    TObject::BeforeDestruction();
+    TComponent::BeforeDestruction();
 }
 
 TNativeVantorPlug* TPlugHelper::FirstInstance() const {
@@ -65,11 +66,23 @@ void TPlugHelper::ApplicationHint(TObject*) {
     target->ShowHintText(bar == String::npos ? hint : hint.substr(bar + 1));
 }
 
+void TPlugHelper::SetHintControl(TControl* Control) {
+    if (Control == FHintControl) return;
+    if (FHintControl) RemoveFreeNotification(FHintControl);
+    FHintControl = Control;
+    if (FHintControl) FreeNotification(FHintControl);
+}
+
+void TPlugHelper::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FHintControl) FHintControl = nullptr;
+}
+
 void TPlugHelper::TrackHintControl() {
     if (GetCaptureControl()) return;
     POINT pt{};
     GetCursorPos(&pt);
-    FHintControl = FindDragTarget(TPoint{pt.x, pt.y}, true);
+    SetHintControl(FindDragTarget(TPoint{pt.x, pt.y}, true));
     Application->SetHint(FHintControl ? FHintControl->Hint() : String());
 }
 

@@ -43,7 +43,7 @@ class TRegisteredSideIOList : public TObject {
     ~TRegisteredSideIOList() override = default;
 };
 
-class TPlugHelper : public TObject {
+class TPlugHelper : public TComponent {
   public:
     TPlugHelper();
     void BeforeDestruction() override;
@@ -59,8 +59,10 @@ class TPlugHelper : public TObject {
     void TrackHintControl();
 
     NativeUInt FMainWindow = 0; // host command 46's answer
-    // The application's hint control, as the tracking found it.
+    // The application's hint control, as the tracking found it; cleared
+    // when that control goes away.
     TControl* FHintControl = nullptr;
+    void SetHintControl(TControl* Control);
     TQuickList* FInstances = nullptr;
     TQuickList* FShownEditors = nullptr;
 
@@ -68,6 +70,7 @@ class TPlugHelper : public TObject {
 
   protected:
     ~TPlugHelper() override = default;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // Created when the library loads, freed when it unloads.

@@ -242,7 +242,7 @@ TEST_F(NativePlugTest, HintsGoToTheShownEditorHoldingTheControl) {
     auto run = [&](const Case& c) {
         SCOPED_TRACE(testing::Message() << c.text);
         Host->ClearLog();
-        PlugHelper->FHintControl = c.control;
+        PlugHelper->SetHintControl(c.control);
         Application->SetHint(c.hint);
         const auto log = Host->Log();
         if (!c.expectTag) {
@@ -258,11 +258,13 @@ TEST_F(NativePlugTest, HintsGoToTheShownEditorHoldingTheControl) {
     a->HostCommand(0, 0, TPlugValue(Host->HostWindow()));
     b->HostCommand(0, 0, TPlugValue(Host->HostWindow()));
     for (const Case& c : shown) run(c);
-    PlugHelper->FHintControl = nullptr;
+    // A hint control that goes away is forgotten.
+    PlugHelper->SetHintControl(inB);
+    formB->Free();
+    EXPECT_EQ(PlugHelper->FHintControl, nullptr);
     Application->SetHint(L"");
     Release(a);
     Release(b);
     formA->Free();
-    formB->Free();
     loose->Free();
 }
