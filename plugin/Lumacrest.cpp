@@ -8,6 +8,7 @@
 #include "HNLibrary.h"
 #include "ShellUtil.h"
 #include "SysTools.h"
+#include "TestPlug.h"
 #include "UnitList.h"
 #include "VistaUtil.h"
 #include "x32x64.h"
@@ -27,6 +28,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
         break;
     }
     return TRUE;
+}
+
+// The host's entry: a new effect instance for the host object and its tag.
+extern "C" __declspec(dllexport) TVantorPlug* CreatePlugInstance(TPlugHost* Host, TPlugTag HostTag) {
+    return NewPlugInstance(Host, HostTag);
 }
 
 // Diagnostic only: reports start-up state by name so that a loading program

@@ -8,6 +8,7 @@
 #include "DSP_Smoothing.h"
 #include "GUISettings.h"
 #include "HNLibrary.h"
+#include "NativeVantorPlug.h"
 #include "QuickAnimTimer.h"
 #include "QuickControlHooks.h"
 #include "QuickCursors.h"
@@ -83,7 +84,8 @@ const TUnit Units[] = {
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
-    // -- plug-in helper and idle handler
+    // The plug-in helper of the process.
+    {"NativeVantorPlug", NativeVantorPlugInit, NativeVantorPlugDone},
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;
