@@ -123,8 +123,11 @@ void IntersectRectInPlace(TRect& R, const TRect& B) {
     if (B.Top > R.Top) R.Top = B.Top;
     if (B.Right < R.Right) R.Right = B.Right;
     if (B.Bottom < R.Bottom) R.Bottom = B.Bottom;
-    if (R.Right < R.Left) R.Right = R.Left;
-    if (R.Bottom < R.Top) R.Bottom = R.Top;
+    // Empty on either axis is empty as a whole: both sides collapse.
+    if (R.Right <= R.Left || R.Bottom <= R.Top) {
+        R.Right = R.Left;
+        R.Bottom = R.Top;
+    }
 }
 
 void TransposeRect(TRect& R) { R = TRect{R.Top, R.Left, R.Bottom, R.Right}; }
