@@ -343,6 +343,43 @@ TEST_F(Vector, ClassicFramesAtKnownPixels) {
     EXPECT_EQ(b->Px(2, 2), 0u);
 }
 
+TEST_F(Vector, ClassicFramesOnABlackControlStayOpaque) {
+    // On black the dark shades saturate to black; those lines and marker
+    // pixels must still cover what lies below.
+    TColorShades sh;
+    sh.Init(0, 64);
+    ASSERT_EQ(sh.Darker & 0xFFFFFF, 0u);
+    ASSERT_EQ(sh.Shade(-0.3f) & 0xFFFFFF, 0u);
+    auto allOpaque = [](TVecDIB* D, const TRect& R, bool RingsOnly, Int32 Rings) {
+        for (Int32 y = R.Top; y < R.Bottom; ++y)
+            for (Int32 x = R.Left; x < R.Right; ++x) {
+                const Int32 ring = std::min(std::min(x - R.Left, R.Right - 1 - x), std::min(y - R.Top, R.Bottom - 1 - y));
+                if (RingsOnly && ring >= Rings) continue;
+                if ((D->Px(x, y) >> 24) != 255) return testing::AssertionFailure() << "clear at " << x << "," << y;
+            }
+        return testing::AssertionSuccess();
+    };
+    const TRect r{1, 1, 11, 9};
+    for (Byte st = FS_Zev3D; st <= FS_ZevFlatOld; ++st)
+        for (Int32 state : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "style " << int(st) << " state " << state);
+            TFreeDIB d{MakeDIB(12, 10)};
+            DrawClassicFrame(st, d.P, r, sh, state);
+            EXPECT_TRUE(allOpaque(d.P, r, false, 0));
+        }
+    const struct {
+        Byte Style;
+        Int32 Rings;
+    } borders[] = {{bsRaised, 1}, {bsSingle, 1}, {bsDouble, 2}, {bsFlatSingle, 1}, {bsFlatDouble, 2}, {bsBlack, 1}};
+    for (const auto& b : borders) {
+        SCOPED_TRACE(testing::Message() << "border " << int(b.Style));
+        TFreeDIB d{MakeDIB(12, 10)};
+        DrawQuickBorderDIB(b.Style, d.P, r, sh);
+        EXPECT_TRUE(allOpaque(d.P, r, true, b.Rings));
+        EXPECT_EQ(d->Px(5, 5), 0u); // the inside stays as it was
+    }
+}
+
 TEST_F(Vector, CanvasBordersMatchTheBitmapBorders) {
     TColorShades sh;
     sh.Init(0x00806040, 64);
