@@ -475,6 +475,21 @@ TEST_F(Vector, VectorPainterBorderAndFace) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(e->Px(x, y), 0u);
     EXPECT_FLOAT_EQ(q.Left, 1.0f / 65536); // the outline styles have no border line
+    // The fade-in style at level 0 reports the same rectangle whatever its
+    // border: the frame line only, no border lines.
+    for (TQuickBorderStyleEx b : {TQuickBorderStyleEx(0), TQuickBorderStyleEx(bsxSingle), TQuickBorderStyleEx(bsxDouble)}) {
+        SCOPED_TRACE(testing::Message() << "border " << b);
+        q = Frame(0, 0, 40, 30, BC_Square);
+        q.Style = FS_SoberPlainFadeIn;
+        q.Border = b;
+        q.Paint(e.P);
+        EXPECT_FLOAT_EQ(q.Left, 1.0f / 65536);
+        EXPECT_FLOAT_EQ(q.Top, 1.0f / 65536);
+        EXPECT_FLOAT_EQ(q.Right, 40 - 1.0f / 65536);
+        EXPECT_FLOAT_EQ(q.Bottom, 30 - 1.0f / 65536);
+    }
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(e->Px(x, y), 0u);
     // An outline style without border paints nothing and leaves the rectangle.
     q = Frame(0, 0, 40, 30, BC_Square);
     q.Style = FS_SoberOutline;
