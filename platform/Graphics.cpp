@@ -407,6 +407,14 @@ bool TPicture::SupportsClipboardFormat(Word AFormat) {
     return false;
 }
 
+Int32 TPicture::RegistrationCount(Word AFormat, const String& Extension) {
+    Int32 n = 0;
+    for (const TClipFormat& f : ClipFormats()) n += f.Format == AFormat;
+    const String ext = LowerExt(Extension);
+    for (const TFileFormat& f : FileFormats()) n += f.Extension == ext;
+    return n;
+}
+
 // ---------------------------------------------------------------------------
 void TClipboard::Open() {
     if (FOpenRefCount == 0) {
