@@ -232,19 +232,28 @@ namespace {
 // have the runtime call into this library when a host thread ends, even
 // after the library was unloaded.
 thread_local TThreadProgress* CurrentProgress = nullptr;
+// Whether any thread has made its record. The first touch of a thread-local
+// on a thread allocates that thread's block of them, which an unloaded
+// library never gets back: unloading touches it only when there is a record.
+std::atomic<bool> AnyProgress{false};
 } // namespace
 
 TThreadProgress& ThreadProgress() {
-    if (!CurrentProgress) CurrentProgress = new TThreadProgress();
+    if (!CurrentProgress) {
+        CurrentProgress = new TThreadProgress();
+        AnyProgress = true;
+    }
     return *CurrentProgress;
 }
 
 void ReportProgress(TObject* Sender, Int32 Position, Int32 Total) {
+    if (!AnyProgress) return;
     TThreadProgress* p = CurrentProgress;
     if (p && p->ProgressHandler) p->ProgressHandler(Sender, Position, Total);
 }
 
 void ReportProgressText(TObject* Sender, const String& Text, Int32 Position, Int32 Total) {
+    if (!AnyProgress) return;
     TThreadProgress* p = CurrentProgress;
     if (!p || !p->ProgressHandler) return;
     p->ProgressText = Text;
@@ -252,6 +261,7 @@ void ReportProgressText(TObject* Sender, const String& Text, Int32 Position, Int
 }
 
 void DoneAllTools() {
+    if (!AnyProgress) return;
     delete CurrentProgress;
     CurrentProgress = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DSP_IPP.h"
+#include "DllRuntime.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "HNLibrary.h"
@@ -27,6 +28,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
         // reclaims everything: freeing libraries and windows then only risks
         // a hang. The finalisations run on a real unload only.
         if (!reserved) RunUnitFinalisations();
+        ReleaseRuntimeOnUnload(reserved);
         break;
     default:
         break;
