@@ -270,6 +270,41 @@ TEST(AggRenderer, StrokesWithCapsAndJoins) {
     EXPECT_NEAR(s.AlphaSum(), 20, 0.02);
 }
 
+TEST(AggRenderer, RoundJoinKeepsTheTipOfAPathThatTurnsBack) {
+    // Out to (14, 10) and back, width 4: the round join at the turn is a half
+    // disc of radius 2 beyond x = 14, not the flat end of a bevel.
+    const struct {
+        const char* Name;
+        double BackY;
+    } paths[] = {{"straight back", 10}, {"back at a slant", 10.5}};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.Name);
+        TCanvasFixture c(24, 20);
+        c.R->SetLineWidth(4);
+        c.R->SetJoin(aggJoinRound);
+        c.R->SetLineCap(aggCapButt);
+        c.R->NewPath();
+        c.R->MoveTo(2, 10);
+        c.R->LineTo(14, 10);
+        c.R->LineTo(2, p.BackY);
+        c.R->Render(aggRenderStroke);
+        // Pixels whose centres lie within the tip's radius of the turn are
+        // covered; the ones past it are not.
+        EXPECT_GT(c.Alpha(14, 9), 250);
+        EXPECT_GT(c.Alpha(14, 10), 250);
+        EXPECT_GT(c.Alpha(15, 9), 200);
+        EXPECT_GT(c.Alpha(15, 10), 200);
+        EXPECT_EQ(c.Alpha(16, 8), 0);
+        EXPECT_EQ(c.Alpha(17, 10), 0);
+        EXPECT_EQ(c.Alpha(15, 7), 0);
+        // The band itself: full rows 8 to 11 along the arms, nothing outside.
+        EXPECT_EQ(c.Alpha(8, 8), 255);
+        EXPECT_EQ(c.Alpha(8, 7), 0);
+        EXPECT_EQ(c.Alpha(8, 12 + (p.BackY > 10 ? 1 : 0)), 0);
+        EXPECT_TRUE(c.GuardIntact());
+    }
+}
+
 TEST(AggRenderer, ContourBandLiesBetweenItsTwoOffsets) {
     // Outside a clockwise rectangle from 3 px out to 1 px out.
     TCanvasFixture c(30, 30);
