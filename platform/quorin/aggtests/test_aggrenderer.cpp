@@ -413,6 +413,51 @@ TEST(AggRenderer, GradientsReadTheirTables) {
     EXPECT_EQ(r.At(3, 3), 0xFFFF0000u);
 }
 
+TEST(AggRenderer, TranslucentLinearGradientMixesEachChannelWithItsOwn) {
+    // Half-opaque orange-brown (red 200, green 100, blue 40, alpha 128) over
+    // an opaque ground whose three channels all differ: each output channel
+    // is the paint's share of its own channel plus the rest of the ground's.
+    const int R = 200, G = 100, B = 40, A = 128;
+    const int gb = 0x20, gg = 0x80, gr = 0xE0;
+    const Cardinal ground = 0xFF000000u | Cardinal(gr) << 16 | Cardinal(gg) << 8 | Cardinal(gb);
+    auto want = [&](int s, int d, double cover) {
+        const double a = A / 255.0 * cover;
+        return s * a + d * (1 - a);
+    };
+    // A whole-pixel rectangle (runs fully covered) and one with fractional
+    // edges (runs with their own coverage).
+    const struct {
+        const char* Name;
+        double L, T, Rt, Bt;
+        int X, Y;
+        double Cover;
+    } fills[] = {{"whole pixels", 0, 0, 16, 4, 8, 2, 1.0}, {"fractional edge", 0.5, 0, 16, 4, 0, 2, 0.5}};
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.Name);
+        TCanvasFixture c(16, 4, ground);
+        Int16* t = c.R->GradientTable(aggFillPaint);
+        for (int i = 0; i < 256; ++i) {
+            t[i * 4 + 0] = Int16(R * 128);
+            t[i * 4 + 1] = Int16(G * 128);
+            t[i * 4 + 2] = Int16(B * 128);
+            t[i * 4 + 3] = Int16(A * 128);
+        }
+        c.R->LinearGradient(0, 0, 16, 0, aggFillPaint);
+        c.R->NewPath();
+        c.Rect(f.L, f.T, f.Rt, f.Bt);
+        c.R->Render(aggRenderFill);
+        for (int x : {f.X, 12}) {
+            SCOPED_TRACE(x);
+            const double cover = x == f.X ? f.Cover : 1.0;
+            const Cardinal p = c.At(x, f.Y);
+            EXPECT_NEAR(double(p & 0xFF), want(B, gb, cover), 1.0);
+            EXPECT_NEAR(double((p >> 8) & 0xFF), want(G, gg, cover), 1.0);
+            EXPECT_NEAR(double((p >> 16) & 0xFF), want(R, gr, cover), 1.0);
+            EXPECT_EQ(p >> 24, 255u);
+        }
+    }
+}
+
 TEST(AggRenderer, CompositionModes) {
     const Cardinal base = 0xFF406080u; // opaque pixel
     auto run = [&](Int32 Mode, Cardinal Color) {
