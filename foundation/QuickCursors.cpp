@@ -84,6 +84,25 @@ bool GlyphCursorLayout(const Double (&Box)[4], Int32 Shadow, TGlyphCursorLayout&
     return true;
 }
 
+bool MeasureCursorGlyph(TQuickFont* Font, wchar_t Glyph, Double (&Box)[4]) {
+    IFontCacheFont* f = Font ? Font->Ready() : nullptr;
+    if (!f) return false;
+    const wchar_t text[2] = {Glyph, 0};
+    TQFTextRequest r{};
+    Font->FillRequest(r, text, 0x2A8008);
+    r.Text = text;
+    r.Target = nullptr;
+    r.Left = r.Top = 0;
+    r.Right = r.Bottom = MeasureExtent;
+    r.Flags = 0x2A8008;
+    f->RenderText(&r);
+    Box[0] = r.Left;
+    Box[1] = r.Top;
+    Box[2] = r.Right;
+    Box[3] = r.Bottom;
+    return true;
+}
+
 HCURSOR MakeGlyphCursor(wchar_t Glyph, Int32 Index, TColor Color, TQuickFont* Font) {
     if (!Font) Font = CursorFont();
     if (CursorWidth == 0 && CursorHeight == 0) ComputeCursorSize();
@@ -95,18 +114,8 @@ HCURSOR MakeGlyphCursor(wchar_t Glyph, Int32 Index, TColor Color, TQuickFont* Fo
     Font->SetHeight(Single(CursorGlyphHeight(CursorWidth, CursorHeight)));
     // Without the font-cache library there is no font object to measure
     // with: the system cursor stays.
-    IFontCacheFont* f = Font->Ready();
-    if (!f || !GlyphCursorDrawer) return nullptr;
-    const wchar_t text[2] = {Glyph, 0};
-    TQFTextRequest r{};
-    Font->FillRequest(r, text, 0x2A8008);
-    r.Text = text;
-    r.Target = nullptr;
-    r.Left = r.Top = 0;
-    r.Right = r.Bottom = MeasureExtent;
-    r.Flags = 0x2A8008;
-    f->RenderText(&r);
-    const Double box[4] = {r.Left, r.Top, r.Right, r.Bottom};
+    Double box[4];
+    if (!GlyphCursorDrawer || !MeasureCursorGlyph(Font, Glyph, box)) return nullptr;
     TGlyphCursorLayout layout;
     if (!GlyphCursorLayout(box, shadow, layout)) return nullptr;
     HCURSOR cursor = GlyphCursorDrawer(Font, Glyph, Color, layout, shadow);

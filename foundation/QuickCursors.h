@@ -44,6 +44,9 @@ extern TGlyphCursorDrawer GlyphCursorDrawer;
 // screen's cursor Index. Colour -1 is white; nil Font is the cursor font.
 // Gives 0 when the font cannot be measured or nothing can draw it.
 HCURSOR MakeGlyphCursor(wchar_t Glyph, Int32 Index, TColor Color, TQuickFont* Font);
+// Measures the glyph's ink box (left, top, right, bottom) with the font as it
+// is set up; false when the font cannot be made.
+bool MeasureCursorGlyph(TQuickFont* Font, wchar_t Glyph, Double (&Box)[4]);
 void BuildCursorSet();
 // Removes every cursor the set installed, the default cursor too.
 void RemoveCursorSet();

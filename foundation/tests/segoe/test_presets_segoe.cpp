@@ -10,18 +10,7 @@
 #include "QuickSysUtils.h"
 
 namespace {
-class FontEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        Application->SetMessageBoxHandler([](const String&, const String&, Int32) { return IDOK; });
-        lctest::StartFontUnits();
-    }
-    void TearDown() override {
-        lctest::StopFontUnits();
-        Application->SetMessageBoxHandler(nullptr);
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new FontEnvironment);
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new lctest::TFontUnitsEnvironment);
 
 TQuickFont* Preset(const wchar_t* Name) {
     const Int32 i = FindFontPreset(Name);
