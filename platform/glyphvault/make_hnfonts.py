@@ -98,7 +98,8 @@ def arrow_pointer(scale=1.0, dx=0, dy=0):
 
 
 def centred(contours, size=1000):
-    # Shapes drawn around (0, 0): their centre becomes the hot spot.
+    # Shapes drawn around (0, 0) within size units: their centre becomes the
+    # hot spot (the size only documents the shape's extent).
     return translate(contours, 0, TOP)
 
 
