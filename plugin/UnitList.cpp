@@ -64,9 +64,9 @@ const TUnit Units[] = {
     {"SoundProcs", InitSoundProcs, nullptr},
     // Fill routine chosen by processor feature.
     {"PixelRows", InitFillRoutines, nullptr},
-    // Bitmap unit: scratch pool, factory look-up again, image-strip class (gamma tables are static)
+    // Bitmap unit: scratch pool, factory look-up again, the image strip
+    // registered with the picture class (gamma tables are static)
     {"DIBmp", InitDIBmp, DoneDIBmp},
-    {"DIBmp strips", RegisterDIBmpClass, UnregisterDIBmpClass},
     // A change of the GUI scaling empties the scratch-bitmap pool.
     {"ScratchPoolHook", [] { FreeScratchPoolHook = &FreeScratchPool; }, [] { FreeScratchPoolHook = nullptr; }},
     // Registered host window messages; the timers' window goes at unload.
