@@ -105,6 +105,19 @@ LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 2") { ProcessBench(res
 // A ratio whose fractions never repeat within a block: every frame's weights are computed.
 LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.3713791") { ProcessBench(result, 1, 1.3713791); }
 LC_BENCHMARK("TResampler.Process 256-tap sinc stereo, ratio 1.37") { ProcessBench(result, 2, 1.37); }
+// A zoomed oscilloscope at the start of a sample: every tap set reaches
+// before the range, so each frame goes through the edge buffer.
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 0.25 at the range start") {
+    static TSine mono(1 << 12, 1, 0.01);
+    static TOwned<TResampler> r(New<TResampler>());
+    static std::vector<Single> out(1000);
+    r->SetQuality(256);
+    r->SetSourceFrames(mono.Info, false, 0, -1, -1, -1);
+    r->SetRatio(0.25);
+    result.Items = r->Process(out.data(), 1000, false);
+    result.Unit = "frames";
+    lcbench::Keep(out.data());
+}
 LC_BENCHMARK("resampler pass band and stop band (printed once)") {
     ReportFilterFigures();
     result.Items = 0;

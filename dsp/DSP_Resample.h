@@ -103,8 +103,8 @@ public:
     const Byte** FSrcPtrs = nullptr;
     Double* FSinTab = nullptr;
     // The sinc kernel's per-tap angle tables, for the taps and steps in the
-    // three fields after it, and its weights kept per fraction while the
-    // fractions of a block repeat.
+    // three fields after it, and the weight sets it keeps for the fractions
+    // it met last (one set per slice of a frame, with its fraction).
     std::vector<Single> FSincTable;
     Int32 FSincTableTaps = 0;
     Double FSincTableStep = 0, FSincTableWin = 0;

@@ -119,7 +119,7 @@ template <class V> [[gnu::always_inline]] inline V Splat(float x) {
 // The weight of one lane or of a vector of lanes; the same operations in the
 // same order for every width.
 template <class V>
-[[gnu::always_inline]] inline V WeightOf(V c1, V s1, V c2, V s2, V off, float A, float B, float P, float Q, float D) {
+[[gnu::always_inline]] inline V WeightOf(const V& c1, const V& s1, const V& c2, const V& s2, const V& off, float A, float B, float P, float Q, float D) {
     constexpr float PiF = 3.14159265358979323846f;
     const V sn = Splat<V>(A) * c1 + Splat<V>(B) * s1;
     const V c = Splat<V>(P) * c2 + Splat<V>(Q) * s2;
@@ -236,14 +236,18 @@ const TSincPath* SincPath = &SsePath;
 // output by more than a few 1e-9, far below a Single's step, and is finer
 // than the distances the weights are computed from.
 constexpr double SameFraction = 1.0 / (1 << 30);
-// At most this many distinct fractions are kept, in at most this many Singles.
-constexpr Int32 KeptFractionsMax = 512;
+// Kept weights: one set per 1/K of a frame, K at most this many and K sets at
+// most this many Singles. The fractions of a ratio p/q lie 1/q apart, so up
+// to q = K each keeps its own set, across calls too.
+constexpr Int32 KeptSetsMax = 512;
 constexpr Int32 KeptSinglesMax = 1 << 18;
 // Output frames whose seeds are computed in one vector call.
 constexpr Int32 SeedBatch = 64;
 
-// The per-tap tables for the resampler's taps and steps, made again only
-// when these change.
+Int32 KeptSets(Int32 n) { return std::max(1, std::min(KeptSetsMax, KeptSinglesMax / n)); }
+
+// The per-tap tables for the resampler's taps and steps, made again (and the
+// kept weights dropped) only when these change.
 TSincTables SincTablesFor(TResampler* R, Int32 n) {
     const Int32 h = n / 4;
     if (R->FSincTableTaps != R->FTaps || R->FSincTableStep != R->FSincStep || R->FSincTableWin != R->FWinStep ||
@@ -252,8 +256,8 @@ TSincTables SincTablesFor(TResampler* R, Int32 n) {
         float* t = R->FSincTable.data();
         const double s = R->FSincStep, w = R->FWinStep;
         for (Int32 i = 0; i < n; ++i) {
-            const Int32 k = i - 2 * h + 1;         // the tap
-            const Int32 m = k <= 0 ? -k : k - 1;    // its distance from its half's base
+            const Int32 k = i - 2 * h + 1;       // the tap
+            const Int32 m = k <= 0 ? -k : k - 1; // its distance from its half's base
             t[i] = static_cast<float>(std::cos(s * m));
             t[n + i] = static_cast<float>(std::sin(s * m));
             t[2 * n + i] = static_cast<float>(std::cos(w * k));
@@ -263,18 +267,12 @@ TSincTables SincTablesFor(TResampler* R, Int32 n) {
         R->FSincTableTaps = R->FTaps;
         R->FSincTableStep = R->FSincStep;
         R->FSincTableWin = R->FWinStep;
+        const Int32 sets = KeptSets(n);
+        R->FSincWeights.assign(static_cast<size_t>(sets) * n, 0.0f);
+        R->FSincWeightFrac.assign(static_cast<size_t>(sets), -1.0);
     }
     const float* t = R->FSincTable.data();
     return {t, t + n, t + 2 * n, t + 3 * n, t + 4 * n};
-}
-
-// The smallest q with fraction q matching fraction 0, when the weights of q
-// fractions fit the cache; 0 when the block's fractions show no period.
-Int32 FractionPeriod(const Double* frac, Int32 Count, Int32 n) {
-    const Int32 limit = std::min({Count - 1, KeptFractionsMax, KeptSinglesMax / n});
-    for (Int32 q = 1; q <= limit; ++q)
-        if (std::fabs(frac[q] - frac[0]) <= SameFraction) return q;
-    return 0;
 }
 
 template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, Int32 Count) {
@@ -290,27 +288,26 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
 
     ippsThreshold_LT_64f_I(frac, Count, 1e-25);
     const TSincTables tables = SincTablesFor(R, n);
-    const Int32 q = FractionPeriod(frac, Count, n);
-    const Int32 slots = q > 0 ? q : 1;
-    R->FSincWeights.resize(static_cast<size_t>(slots) * n);
-    R->FSincWeightFrac.assign(static_cast<size_t>(slots), -1.0);
+    const Int32 sets = KeptSets(n);
     float* weights = R->FSincWeights.data();
     Double* slotFrac = R->FSincWeightFrac.data();
 
     // Seeds for up to SeedBatch frames whose weights are computed, then those
-    // frames and the ones that reuse kept weights in order.
+    // frames and the ones that reuse kept weights, in order: a set made for
+    // one frame may be replaced for a later one.
     double angles[SeedBatch * 6];
     Int32 slotOf[SeedBatch * 8];
     for (Int32 i0 = 0; i0 < Count;) {
         Int32 misses = 0, i1 = i0;
         for (; i1 < Count && i1 - i0 < SeedBatch * 8 && misses < SeedBatch; ++i1) {
-            const Int32 slot = q > 0 ? i1 % q : 0;
             const double f = frac[i1];
-            if (q > 0 && std::fabs(f - slotFrac[slot]) <= SameFraction) {
+            // A fraction is below 1, but a position beyond any frame may leave any value.
+            const Int32 slot = std::clamp(TruncSat(f * sets), 0, sets - 1);
+            if (std::fabs(f - slotFrac[slot]) <= SameFraction) {
                 slotOf[i1 - i0] = slot;
                 continue;
             }
-            if (q > 0) slotFrac[slot] = f;
+            slotFrac[slot] = f;
             slotOf[i1 - i0] = -1 - slot;
             double* a = angles + misses * 6;
             a[0] = s * f, a[1] = HalfPi - s * f;

@@ -291,7 +291,8 @@ TEST(ResampleKernels, SincPathsAgreeLaneForLane) {
 // five frames gives, frame for frame, what each frame gives alone, also
 // where a fraction strays from its period by more than the match allows
 // (1e-6 of a frame) and on the frame after it; one that strays by 2^-40 of
-// a frame stays within a Single's step.
+// a frame stays within a Single's step. Later calls on the same resampler
+// give what a fresh one gives.
 TEST(ResampleKernels, SincKeepsWeightsOnlyForMatchingFractions) {
     const SincSources src(31);
     constexpr Int32 N = 60;
@@ -331,6 +332,24 @@ TEST(ResampleKernels, SincKeepsWeightsOnlyForMatchingFractions) {
                     else
                         EXPECT_EQ(block[size_t(i) * ch + c], alone[c]) << "frame " << i;
                 }
+            }
+            // The next call keeps nothing for fractions that moved by 1e-6, nor
+            // anything once the cut-off or the taps changed.
+            const struct {
+                Int32 Taps;
+                double S, Shift;
+            } later[] = {{64, Pi / 1.37, 1e-6}, {64, Pi / 2, 0}, {62, Pi / 2, 0}};
+            for (const auto& l : later) {
+                SCOPED_TRACE(testing::Message() << "later call, taps " << l.Taps << " shift " << l.Shift);
+                KernelRig fresh(N);
+                for (KernelRig* k : {&rig, &fresh}) {
+                    k->Sinc(l.Taps, l.S);
+                    for (Int32 i = 0; i < N; ++i) k->Frac[i] = fracs[i] + l.Shift, k->Ptrs[i] = src.At(ch, fmt, at[i]);
+                }
+                std::vector<Single> again(size_t(N) * ch), expect(size_t(N) * ch);
+                ResampleKernels[2][ch - 1][fmt](&rig.R, again.data(), N);
+                ResampleKernels[2][ch - 1][fmt](&fresh.R, expect.data(), N);
+                EXPECT_EQ(again, expect);
             }
         }
 }
