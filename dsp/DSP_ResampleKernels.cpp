@@ -109,7 +109,7 @@ template <class V> [[gnu::always_inline]] inline V Load(const float* p) {
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
-template <class V> [[gnu::always_inline]] inline void Store(float* p, V v) { __builtin_memcpy(p, &v, sizeof v); }
+template <class V> [[gnu::always_inline]] inline void Store(float* p, const V& v) { __builtin_memcpy(p, &v, sizeof v); }
 template <class V> [[gnu::always_inline]] inline V Splat(float x) {
     V v;
     for (unsigned i = 0; i < sizeof v / 4; ++i) v[i] = x;
@@ -295,7 +295,9 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
     // Seeds for up to SeedBatch frames whose weights are computed, then those
     // frames and the ones that reuse kept weights, in order: a set made for
     // one frame may be replaced for a later one.
-    double angles[SeedBatch * 6];
+    double angles[SeedBatch * 4];
+    double cosS = 0, sinS = 0; // of the cut-off step, once a weight set is made
+    bool haveStep = false;
     Int32 slotOf[SeedBatch * 8];
     for (Int32 i0 = 0; i0 < Count;) {
         Int32 misses = 0, i1 = i0;
@@ -309,26 +311,30 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
             }
             slotFrac[slot] = f;
             slotOf[i1 - i0] = -1 - slot;
-            double* a = angles + misses * 6;
-            a[0] = s * f, a[1] = HalfPi - s * f;
-            a[2] = s * (f - 1), a[3] = HalfPi - s * (f - 1);
-            a[4] = HalfPi - w * f, a[5] = w * f;
+            double* a = angles + misses * 4;
+            a[0] = s * f, a[1] = HalfPi - s * f, a[2] = s * (f - 1), a[3] = w * f;
             ++misses;
         }
         Double* sines = R->FSinTab;
-        if (misses > 0) ippsSin_64f_A50(angles, sines, misses * 6);
+        if (misses > 0) {
+            ippsSin_64f_A50(angles, sines, misses * 4);
+            if (!haveStep) cosS = std::cos(s), sinS = std::sin(s), haveStep = true;
+        }
         Int32 m = 0;
         for (Int32 i = i0; i < i1; ++i) {
             Int32 slot = slotOf[i - i0];
             if (slot < 0) {
                 slot = -1 - slot;
-                const double* sn = sines + m * 6;
+                const double* sn = sines + m * 4;
                 ++m;
                 const double f = frac[i];
                 TSincSeeds z;
+                // Only the sines at the distances below 1 need their relative
+                // accuracy; the cosines at f - 1 and w f may come from identities
+                // (w f lies below pi / 4, so its cosine is the positive root).
                 z.A[0] = static_cast<float>(sn[0]), z.B[0] = static_cast<float>(sn[1]);
-                z.A[1] = static_cast<float>(sn[2]), z.B[1] = -static_cast<float>(sn[3]);
-                z.P = static_cast<float>(sn[4]), z.Q = static_cast<float>(sn[5]);
+                z.A[1] = static_cast<float>(sn[2]), z.B[1] = -static_cast<float>(sn[1] * cosS + sn[0] * sinS);
+                z.P = static_cast<float>(std::sqrt(1 - sn[3] * sn[3])), z.Q = static_cast<float>(sn[3]);
                 // With f near 1, f - 1 is exact in double and keeps its digits in Single.
                 z.D[0] = static_cast<float>(f), z.D[1] = static_cast<float>(f - 1);
                 path.Weights(tables, n, z, weights + static_cast<size_t>(slot) * n);
