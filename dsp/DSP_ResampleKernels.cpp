@@ -119,7 +119,8 @@ template <class V> [[gnu::always_inline]] inline V Splat(float x) {
 // The weight of one lane or of a vector of lanes; the same operations in the
 // same order for every width.
 template <class V>
-[[gnu::always_inline]] inline V WeightOf(const V& c1, const V& s1, const V& c2, const V& s2, const V& off, float A, float B, float P, float Q, float D) {
+[[gnu::always_inline]] inline V WeightOf(const V& c1, const V& s1, const V& c2, const V& s2, const V& off, float A,
+                                         float B, float P, float Q, float D) {
     constexpr float PiF = 3.14159265358979323846f;
     const V sn = Splat<V>(A) * c1 + Splat<V>(B) * s1;
     const V c = Splat<V>(P) * c2 + Splat<V>(Q) * s2;
@@ -193,8 +194,8 @@ template <class V, int Channels> [[gnu::always_inline]] inline V WeightsAt(const
     return __builtin_shufflevector(s, s, 0, 1, 2, 3) + __builtin_shufflevector(s, s, 4, 5, 6, 7);
 }
 
-// Sum over the n taps around p, four lanes, for the frame's values from p's
-// first tap on: mono lanes hold taps, stereo lanes left and right in turn.
+// The sum over n taps from the frame's first one, in four lanes: mono lanes
+// hold taps, stereo lanes left and right in turn.
 template <class V, int Channels, int Format>
 [[gnu::always_inline]] inline V4 DotBody(const Byte* first, const float* W, Int32 n) {
     constexpr Int32 L = sizeof(V) / 4, Acc = 32 / L;
