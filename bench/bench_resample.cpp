@@ -105,6 +105,19 @@ LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 2") { ProcessBench(res
 // A ratio whose fractions never repeat within a block: every frame's weights are computed.
 LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.3713791") { ProcessBench(result, 1, 1.3713791); }
 LC_BENCHMARK("TResampler.Process 256-tap sinc stereo, ratio 1.37") { ProcessBench(result, 2, 1.37); }
+// The baseline path, as a processor without AVX runs it.
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.37, SSE2 path") {
+    const bool avx = ResampleKernelsUseAvx();
+    InitResampleKernels(false);
+    ProcessBench(result, 1, 1.37);
+    InitResampleKernels(avx);
+}
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 2, SSE2 path") {
+    const bool avx = ResampleKernelsUseAvx();
+    InitResampleKernels(false);
+    ProcessBench(result, 1, 2.0);
+    InitResampleKernels(avx);
+}
 // A zoomed oscilloscope at the start of a sample: every tap set reaches
 // before the range, so each frame goes through the edge buffer.
 LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 0.25 at the range start") {

@@ -276,6 +276,15 @@ TSincTables SincTablesFor(TResampler* R, Int32 n) {
     return {t, t + n, t + 2 * n, t + 3 * n, t + 4 * n};
 }
 
+// The smallest q whose fraction matches the first, as the fractions of a
+// ratio p/q repeat; 1 (frames in order) when none does.
+Int32 FractionPeriod(const Double* frac, Int32 Count) {
+    const Int32 limit = std::min(Count - 1, KeptSetsMax);
+    for (Int32 q = 1; q <= limit; ++q)
+        if (std::fabs(frac[q] - frac[0]) <= SameFraction) return q;
+    return 1;
+}
+
 template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, Int32 Count) {
     constexpr float sumScale = Format == 0 ? 1.0f / 65536.0f : 0.5f;
     constexpr Int32 ValueSize = Format == 0 ? 2 : 4;
@@ -293,25 +302,35 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
     float* weights = R->FSincWeights.data();
     Double* slotFrac = R->FSincWeightFrac.data();
 
+    // Where the fractions repeat every q frames, the frames run residue by
+    // residue (0, q, 2q, ..., then 1, q + 1, ...), so that one weight set
+    // serves many frames while it is in the nearest cache.
+    const Int32 q = FractionPeriod(frac, Count);
+    Int32 residue = 0, next = 0;
+
     // Seeds for up to SeedBatch frames whose weights are computed, then those
-    // frames and the ones that reuse kept weights, in order: a set made for
-    // one frame may be replaced for a later one.
+    // frames and the ones that reuse kept weights, in the same order: a set
+    // made for one frame may be replaced for a later one.
     double angles[SeedBatch * 4];
     double cosS = 0, sinS = 0; // of the cut-off step, once a weight set is made
     bool haveStep = false;
-    Int32 slotOf[SeedBatch * 8];
-    for (Int32 i0 = 0; i0 < Count;) {
-        Int32 misses = 0, i1 = i0;
-        for (; i1 < Count && i1 - i0 < SeedBatch * 8 && misses < SeedBatch; ++i1) {
-            const double f = frac[i1];
+    Int32 frameOf[SeedBatch * 8], slotOf[SeedBatch * 8];
+    for (Int32 done = 0; done < Count;) {
+        Int32 misses = 0, taken = 0;
+        for (; done + taken < Count && taken < SeedBatch * 8 && misses < SeedBatch; ++taken) {
+            const Int32 i = next;
+            next += q;
+            if (next >= Count) next = ++residue;
+            frameOf[taken] = i;
+            const double f = frac[i];
             // A fraction is below 1, but a position beyond any frame may leave any value.
             const Int32 slot = std::clamp(TruncSat(f * sets), 0, sets - 1);
             if (std::fabs(f - slotFrac[slot]) <= SameFraction) {
-                slotOf[i1 - i0] = slot;
+                slotOf[taken] = slot;
                 continue;
             }
             slotFrac[slot] = f;
-            slotOf[i1 - i0] = -1 - slot;
+            slotOf[taken] = -1 - slot;
             double* a = angles + misses * 4;
             a[0] = s * f, a[1] = HalfPi - s * f, a[2] = s * (f - 1), a[3] = w * f;
             ++misses;
@@ -322,8 +341,9 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
             if (!haveStep) cosS = std::cos(s), sinS = std::sin(s), haveStep = true;
         }
         Int32 m = 0;
-        for (Int32 i = i0; i < i1; ++i) {
-            Int32 slot = slotOf[i - i0];
+        for (Int32 k = 0; k < taken; ++k) {
+            const Int32 i = frameOf[k];
+            Int32 slot = slotOf[k];
             if (slot < 0) {
                 slot = -1 - slot;
                 const double* sn = sines + m * 4;
@@ -349,7 +369,7 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
                 Out[i * 2 + 1] = (sum[1] + sum[3]) * sumScale;
             }
         }
-        i0 = i1;
+        done += taken;
     }
 }
 
