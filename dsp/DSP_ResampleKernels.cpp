@@ -269,7 +269,7 @@ TSincTables SincTablesFor(TResampler* R, Int32 n) {
         R->FSincTableStep = R->FSincStep;
         R->FSincTableWin = R->FWinStep;
         const Int32 sets = KeptSets(n);
-        R->FSincWeights.assign(static_cast<size_t>(sets) * n, 0.0f);
+        R->FSincWeights.resize(static_cast<size_t>(sets) * n); // contents are dropped by the fractions below
         R->FSincWeightFrac.assign(static_cast<size_t>(sets), -1.0);
     }
     const float* t = R->FSincTable.data();
