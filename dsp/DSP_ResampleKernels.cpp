@@ -242,6 +242,8 @@ constexpr double SameFraction = 1.0 / (1 << 30);
 // to q = K each keeps its own set, across calls too.
 constexpr Int32 KeptSetsMax = 512;
 constexpr Int32 KeptSinglesMax = 1 << 18;
+// Periods of repeating fractions run residue by residue at a time.
+constexpr Int32 PeriodsPerRun = 8;
 // Output frames whose seeds are computed in one vector call.
 constexpr Int32 SeedBatch = 64;
 
@@ -302,11 +304,21 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
     float* weights = R->FSincWeights.data();
     Double* slotFrac = R->FSincWeightFrac.data();
 
-    // Where the fractions repeat every q frames, the frames run residue by
-    // residue (0, q, 2q, ..., then 1, q + 1, ...), so that one weight set
-    // serves many frames while it is in the nearest cache.
+    // Where the fractions repeat every q frames, runs of a few periods go
+    // residue by residue (0, q, 2q, ..., then 1, q + 1, ...): each weight set
+    // then serves several frames while it and the run's source frames are in
+    // the nearest cache.
     const Int32 q = FractionPeriod(frac, Count);
-    Int32 residue = 0, next = 0;
+    const Int32 span = q > 1 ? q * PeriodsPerRun : Count;
+    Int32 runStart = 0, residue = 0, next = 0;
+    auto advance = [&] {
+        next += q;
+        while (next >= std::min(Count, runStart + span)) {
+            if (++residue >= q) runStart += span, residue = 0;
+            next = runStart + residue;
+            if (runStart >= Count) return;
+        }
+    };
 
     // Seeds for up to SeedBatch frames whose weights are computed, then those
     // frames and the ones that reuse kept weights, in the same order: a set
@@ -319,8 +331,7 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
         Int32 misses = 0, taken = 0;
         for (; done + taken < Count && taken < SeedBatch * 8 && misses < SeedBatch; ++taken) {
             const Int32 i = next;
-            next += q;
-            if (next >= Count) next = ++residue;
+            advance();
             frameOf[taken] = i;
             const double f = frac[i];
             // A fraction is below 1, but a position beyond any frame may leave any value.

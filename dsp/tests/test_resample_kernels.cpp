@@ -295,7 +295,7 @@ TEST(ResampleKernels, SincPathsAgreeLaneForLane) {
 // give what a fresh one gives.
 TEST(ResampleKernels, SincKeepsWeightsOnlyForMatchingFractions) {
     const SincSources src(31);
-    constexpr Int32 N = 60;
+    constexpr Int32 N = 43; // ends inside a period
     std::mt19937 rng(37);
     std::uniform_real_distribution<double> uf(0.05, 0.95);
     double base[5];
