@@ -102,12 +102,14 @@ public:
     Double* FFrac = nullptr;
     const Byte** FSrcPtrs = nullptr;
     Double* FSinTab = nullptr;
-    // The sinc kernel's per-tap angle tables, for the taps and steps in the
-    // three fields after it, and the weight sets it keeps for the fractions
-    // it met last (one set per slice of a frame, with its fraction).
+    // The sinc kernel's per-tap angle tables and its table of seed sines, for
+    // the taps and steps in the three fields after the first, and the weight
+    // sets it keeps for the fractions it met last (one set per slice of a
+    // frame, with its fraction).
     std::vector<Single> FSincTable;
     Int32 FSincTableTaps = 0;
     Double FSincTableStep = 0, FSincTableWin = 0;
+    std::vector<Double> FSincSeedTable;
     std::vector<Single> FSincWeights;
     std::vector<Double> FSincWeightFrac;
 

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double Int16Scale = 1.0 / 32768.0;
-constexpr double HalfPi = 1.57079632679489661923;
 
 // Four Singles in one vector register.
 typedef float V4 __attribute__((vector_size(16)));
@@ -64,12 +63,13 @@ template <int Channels, int Format> void SixPointKernel(TResampler* R, Single* O
 //
 // Tap y[k] lies at the distance d = f - k and weighs
 //   sin(s d) / (pi d) * (0.36 + c + 0.64 c^2), c = cos(w d).
-// Both angles come from the angle sums of a few sines per output frame with
-// per-tap tables of sin and cos of s m and w k, so no weight depends on
-// another and all lanes compute alike. The sinc's sines start from the two
-// distances nearest zero (f for the taps at and before y0, f - 1 for those
-// after it), each computed in double, so the division by a small distance
-// never meets a value left by cancellation.
+// Both angles come from angle sums of the sines and cosines of s f, s (f - 1)
+// and w f (the seeds, in double) with per-tap tables of sin and cos of s m
+// and w k, so no weight depends on another and all lanes compute alike. The
+// sinc's sines start from the two distances nearest zero (f for the taps at
+// and before y0, f - 1 for those after it), each with its relative accuracy,
+// so the division by a small distance never meets a value left by
+// cancellation.
 //
 // Weights are laid out by tap, y[-2h+1] first (h = T div 2; an odd T leaves
 // the two outermost taps out), and the sums run over the source values in
@@ -244,8 +244,10 @@ constexpr Int32 KeptSetsMax = 512;
 constexpr Int32 KeptSinglesMax = 1 << 18;
 // Periods of repeating fractions run residue by residue at a time.
 constexpr Int32 PeriodsPerRun = 8;
-// Output frames whose seeds are computed in one vector call.
-constexpr Int32 SeedBatch = 64;
+// Sines and cosines of the seeds come from values at 1/SeedSteps of a frame
+// and short series over the rest (at most pi / SeedSteps, where the series'
+// next terms lie below 1e-20 of the value).
+constexpr Int32 SeedSteps = 256;
 
 Int32 KeptSets(Int32 n) { return std::max(1, std::min(KeptSetsMax, KeptSinglesMax / n)); }
 
@@ -267,6 +269,14 @@ TSincTables SincTablesFor(TResampler* R, Int32 n) {
             t[3 * n + i] = static_cast<float>(std::sin(w * k));
             t[4 * n + i] = static_cast<float>(k <= 0 ? m : -m);
         }
+        // Sine and cosine of s j / SeedSteps, then of w j / SeedSteps, j = 0 .. SeedSteps.
+        R->FSincSeedTable.resize(4 * (SeedSteps + 1));
+        for (Int32 j = 0; j <= SeedSteps; ++j)
+            for (int k = 0; k < 2; ++k) {
+                const double a = (k == 0 ? s : w) * j / SeedSteps;
+                R->FSincSeedTable[k * 2 * (SeedSteps + 1) + 2 * j] = std::sin(a);
+                R->FSincSeedTable[k * 2 * (SeedSteps + 1) + 2 * j + 1] = std::cos(a);
+            }
         R->FSincTableTaps = R->FTaps;
         R->FSincTableStep = R->FSincStep;
         R->FSincTableWin = R->FWinStep;
@@ -276,6 +286,19 @@ TSincTables SincTablesFor(TResampler* R, Int32 n) {
     }
     const float* t = R->FSincTable.data();
     return {t, t + n, t + 2 * n, t + 3 * n, t + 4 * n};
+}
+
+// sin and cos of step x for x in 0 .. 1 from a table of step j / SeedSteps: the
+// table's sine is 0 at j = 0, so near x = 0 the sine keeps its relative
+// accuracy.
+inline void SinCosFromTable(const double* table, double step, double x, double& sn, double& cs) {
+    const Int32 j = std::clamp(TruncSat(x * SeedSteps), 0, SeedSteps);
+    const double t = step * (x - static_cast<double>(j) / SeedSteps), t2 = t * t; // the difference is exact
+    const double st = t * (1 - t2 / 6 * (1 - t2 / 20 * (1 - t2 / 42)));
+    const double ct = 1 - t2 / 2 * (1 - t2 / 12 * (1 - t2 / 30 * (1 - t2 / 56)));
+    const double sj = table[2 * j], cj = table[2 * j + 1];
+    sn = sj * ct + cj * st;
+    cs = cj * ct - sj * st;
 }
 
 // The smallest q whose fraction matches the first, as the fractions of a
@@ -320,67 +343,38 @@ template <int Channels, int Format> void SincKernel(TResampler* R, Single* Out, 
         }
     };
 
-    // Seeds for up to SeedBatch frames whose weights are computed, then those
-    // frames and the ones that reuse kept weights, in the same order: a set
-    // made for one frame may be replaced for a later one.
-    double angles[SeedBatch * 4];
-    double cosS = 0, sinS = 0; // of the cut-off step, once a weight set is made
-    bool haveStep = false;
-    Int32 frameOf[SeedBatch * 8], slotOf[SeedBatch * 8];
-    for (Int32 done = 0; done < Count;) {
-        Int32 misses = 0, taken = 0;
-        for (; done + taken < Count && taken < SeedBatch * 8 && misses < SeedBatch; ++taken) {
-            const Int32 i = next;
-            advance();
-            frameOf[taken] = i;
-            const double f = frac[i];
-            // A fraction is below 1, but a position beyond any frame may leave any value.
-            const Int32 slot = std::clamp(TruncSat(f * sets), 0, sets - 1);
-            if (std::fabs(f - slotFrac[slot]) <= SameFraction) {
-                slotOf[taken] = slot;
-                continue;
-            }
+    const double* sTable = R->FSincSeedTable.data();
+    const double* wTable = sTable + 2 * (SeedSteps + 1);
+    for (Int32 done = 0; done < Count; ++done) {
+        const Int32 i = next;
+        advance();
+        const double f = frac[i];
+        // A fraction is below 1, but a position beyond any frame may leave any value.
+        Int32 slot = std::clamp(TruncSat(f * sets), 0, sets - 1);
+        if (!(std::fabs(f - slotFrac[slot]) <= SameFraction)) {
             slotFrac[slot] = f;
-            slotOf[taken] = -1 - slot;
-            double* a = angles + misses * 4;
-            a[0] = s * f, a[1] = HalfPi - s * f, a[2] = s * (f - 1), a[3] = w * f;
-            ++misses;
+            // The sinc's sines at f and at f - 1 = -(1 - f), each with its
+            // relative accuracy where the distance is small.
+            double sn, cs, sm, cm, sw, cw;
+            SinCosFromTable(sTable, s, f, sn, cs);
+            SinCosFromTable(sTable, s, 1 - f, sm, cm);
+            SinCosFromTable(wTable, w, f, sw, cw);
+            TSincSeeds z;
+            z.A[0] = static_cast<float>(sn), z.B[0] = static_cast<float>(cs);
+            z.A[1] = -static_cast<float>(sm), z.B[1] = -static_cast<float>(cm);
+            z.P = static_cast<float>(cw), z.Q = static_cast<float>(sw);
+            // With f near 1, f - 1 is exact in double and keeps its digits in Single.
+            z.D[0] = static_cast<float>(f), z.D[1] = static_cast<float>(f - 1);
+            path.Weights(tables, n, z, weights + static_cast<size_t>(slot) * n);
         }
-        Double* sines = R->FSinTab;
-        if (misses > 0) {
-            ippsSin_64f_A50(angles, sines, misses * 4);
-            if (!haveStep) cosS = std::cos(s), sinS = std::sin(s), haveStep = true;
+        const Byte* first = R->FSrcPtrs[i] - static_cast<ptrdiff_t>(2 * h - 1) * Channels * ValueSize;
+        const V4 sum = dot(first, weights + static_cast<size_t>(slot) * n, n);
+        if constexpr (Channels == 1) {
+            Out[i] = ((sum[0] + sum[2]) + (sum[1] + sum[3])) * sumScale;
+        } else {
+            Out[i * 2] = (sum[0] + sum[2]) * sumScale;
+            Out[i * 2 + 1] = (sum[1] + sum[3]) * sumScale;
         }
-        Int32 m = 0;
-        for (Int32 k = 0; k < taken; ++k) {
-            const Int32 i = frameOf[k];
-            Int32 slot = slotOf[k];
-            if (slot < 0) {
-                slot = -1 - slot;
-                const double* sn = sines + m * 4;
-                ++m;
-                const double f = frac[i];
-                TSincSeeds z;
-                // Only the sines at the distances below 1 need their relative
-                // accuracy; the cosines at f - 1 and w f may come from identities
-                // (w f lies below pi / 4, so its cosine is the positive root).
-                z.A[0] = static_cast<float>(sn[0]), z.B[0] = static_cast<float>(sn[1]);
-                z.A[1] = static_cast<float>(sn[2]), z.B[1] = -static_cast<float>(sn[1] * cosS + sn[0] * sinS);
-                z.P = static_cast<float>(std::sqrt(1 - sn[3] * sn[3])), z.Q = static_cast<float>(sn[3]);
-                // With f near 1, f - 1 is exact in double and keeps its digits in Single.
-                z.D[0] = static_cast<float>(f), z.D[1] = static_cast<float>(f - 1);
-                path.Weights(tables, n, z, weights + static_cast<size_t>(slot) * n);
-            }
-            const Byte* first = R->FSrcPtrs[i] - static_cast<ptrdiff_t>(2 * h - 1) * Channels * ValueSize;
-            const V4 sum = dot(first, weights + static_cast<size_t>(slot) * n, n);
-            if constexpr (Channels == 1) {
-                Out[i] = ((sum[0] + sum[2]) + (sum[1] + sum[3])) * sumScale;
-            } else {
-                Out[i * 2] = (sum[0] + sum[2]) * sumScale;
-                Out[i * 2 + 1] = (sum[1] + sum[3]) * sumScale;
-            }
-        }
-        done += taken;
     }
 }
 
