@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace agg {
 
 namespace {
@@ -300,6 +302,23 @@ void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TP
 
 // ---------------------------------------------------------------------------
 // Coverage
+
+int NextNonzeroCell(const float* Acc, int From, int Last) {
+    // Not equal is true for NaN and false for -0, as the scalar test is.
+    const __m128 zero = _mm_setzero_ps();
+    int x = From;
+    for (; x + 16 <= Last + 1; x += 16) {
+        const __m128 a = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x), zero), b = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x + 4), zero);
+        const __m128 c = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x + 8), zero), d = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x + 12), zero);
+        if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d)))) break;
+    }
+    for (; x + 4 <= Last + 1; x += 4) {
+        const int m = _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(Acc + x), zero));
+        if (m) return x + __builtin_ctz(unsigned(m));
+    }
+    while (x <= Last && Acc[x] == 0.0f) ++x;
+    return x;
+}
 
 void TCoverage::Reset(int X0, int Y0, int X1, int Y1) {
     FX0 = X0;

@@ -69,6 +69,10 @@ void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TP
 // Nonzero winding of the point in the (implicitly closed) contours.
 int Winding(const TPolylines& P, double X, double Y);
 
+// The first of the cells Acc[From..Last] that is not zero, or Last + 1: four
+// cells a step, reading nothing past Last.
+int NextNonzeroCell(const float* Acc, int From, int Last);
+
 // Exact-area coverage over a rectangle of the buffer. Lines add signed area to
 // an accumulation row per scanline; a sweep turns the running sums into
 // coverage 0..256 (nonzero: the magnitude, clamped to 1).
@@ -116,8 +120,7 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
                 ++x;
                 continue;
             }
-            int z = x;
-            while (z <= end && acc[z] == 0.0f) ++z;
+            const int z = NextNonzeroCell(acc, x + 1, end);
             const int c = level(run);
             if (z - x >= 8) {
                 // A run of equal coverage goes out on its own.

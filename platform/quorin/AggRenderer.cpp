@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AggRaster.h"
+#include "AggSpans.h"
 
 namespace {
 
@@ -605,8 +606,14 @@ void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, cons
     Cardinal* px = reinterpret_cast<Cardinal*>(row) + X0;
     const int comp = FComp;
     const bool special = comp == aggCompCopy || comp == aggCompScreen || comp == aggCompOverlay || comp == aggCompHardLight;
-    if (!Cov && K == 256 && S.Solid && !special && (S.Color >> 24) == 255) {
-        std::fill(px, px + (X1 - X0), S.Color);
+    if (S.Solid && !special) {
+        const agg::TSpanProcs& procs = agg::SpanProcs();
+        if (Cov)
+            procs.BlendCovered(px, X1 - X0, S.Color, Cov);
+        else if (K == 256 && (S.Color >> 24) == 255)
+            procs.Fill(px, X1 - X0, S.Color);
+        else
+            procs.BlendRun(px, X1 - X0, S.Color, K);
         return;
     }
     if (!Cov && K == 256 && !S.Solid && !special && !S.Radial && !S.Degenerate) {
@@ -624,21 +631,6 @@ void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, cons
             *px = Cardinal(std::min<int>(255, (src & 0xFF) + Div255((d & 0xFF) * inv))) |
                   Cardinal(std::min<int>(255, ((src >> 8) & 0xFF) + Div255(((d >> 8) & 0xFF) * inv))) << 8 |
                   Cardinal(std::min<int>(255, ((src >> 16) & 0xFF) + Div255(((d >> 16) & 0xFF) * inv))) << 16 |
-                  Cardinal(std::min(255, sa + Div255((d >> 24) * inv))) << 24;
-        }
-        return;
-    }
-    if (!Cov && S.Solid && !special) {
-        // One colour at one coverage: scale it once.
-        const Cardinal c = S.Color;
-        const int sb = ((c & 0xFF) * K + 128) >> 8, sg = (((c >> 8) & 0xFF) * K + 128) >> 8,
-                  sr = (((c >> 16) & 0xFF) * K + 128) >> 8, sa = ((c >> 24) * K + 128) >> 8;
-        const int inv = 255 - sa;
-        for (int x = X0; x < X1; ++x, ++px) {
-            const Cardinal d = *px;
-            *px = Cardinal(std::min(255, sb + Div255((d & 0xFF) * inv))) |
-                  Cardinal(std::min(255, sg + Div255(((d >> 8) & 0xFF) * inv))) << 8 |
-                  Cardinal(std::min(255, sr + Div255(((d >> 16) & 0xFF) * inv))) << 16 |
                   Cardinal(std::min(255, sa + Div255((d >> 24) * inv))) << 24;
         }
         return;
