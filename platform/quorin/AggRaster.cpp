@@ -19,6 +19,16 @@ inline double Dot(TPt A, TPt B) { return A.X * B.X + A.Y * B.Y; }
 inline double Cross(TPt A, TPt B) { return A.X * B.Y - A.Y * B.X; }
 inline double Len(TPt A) { return std::sqrt(A.X * A.X + A.Y * A.Y); }
 
+// std::floor and std::ceil to the bit (signed zeros included), inline: the
+// Windows runtime's are calls, and they run for every scanline of every edge.
+inline double Floor(double V) {
+    if (!(std::fabs(V) < 4503599627370496.0)) return V; // integral already, or not a number
+    double t = static_cast<double>(static_cast<Int64>(V));
+    if (t > V) t -= 1;
+    return t == V ? V : t;
+}
+inline double Ceil(double V) { return -Floor(-V); }
+
 } // namespace
 
 double SafeCoord(double V) {
@@ -320,6 +330,77 @@ int NextNonzeroCell(const float* Acc, int From, int Last) {
     return x;
 }
 
+namespace {
+
+// One scanline's part of an edge, from XA to XB, covering D (signed) of the
+// row's height. Each cell receives the part of the edge's cover that lies
+// within it in x, split between it and the next cell by where the edge
+// crosses: the accumulated sum is then the exact covered area.
+// acc is the row's accumulation cells, W its width, [mn, mx] the cells it
+// has touched. Inlined into the scanline loops of AddLine.
+[[gnu::always_inline]] inline void AddStrip(float* acc, int& mn, int& mx, double W, double XA, double XB, double D) {
+    double lo = std::min(XA, XB), hi = std::max(XA, XB);
+    double total = hi - lo;
+    if (lo > 0 && hi < W) {
+        // Inside the row, the common case: the floor of lo is its truncation.
+        const int c = static_cast<int>(lo);
+        const double fl = c;
+        if (total <= 1e-12 || hi <= fl + 1) {
+            double f = (XA + XB) / 2 - fl;
+            acc[c] += static_cast<float>(D * (1 - f));
+            acc[c + 1] += static_cast<float>(D * f);
+            mn = std::min(mn, c);
+            mx = std::max(mx, c + 1);
+            return;
+        }
+    }
+    if (hi <= 0) {
+        acc[0] += static_cast<float>(D);
+        mn = std::min(mn, 0);
+        mx = std::max(mx, 0);
+        return;
+    }
+    if (lo >= W) return;
+    double fl = Floor(lo);
+    if (fl < 0 && total <= 1e-12) {
+        // A vertical edge a hair left of the border: all of it lies left of pixel 0.
+        acc[0] += static_cast<float>(D);
+        mn = std::min(mn, 0);
+        mx = std::max(mx, 0);
+        return;
+    }
+    if (total <= 1e-12 || hi <= fl + 1) {
+        int c = static_cast<int>(fl);
+        double f = (XA + XB) / 2 - fl;
+        acc[c] += static_cast<float>(D * (1 - f));
+        acc[c + 1] += static_cast<float>(D * f);
+        mn = std::min(mn, c);
+        mx = std::max(mx, c + 1);
+        return;
+    }
+    if (lo < 0) {
+        acc[0] += static_cast<float>(D * (0 - lo) / total);
+        lo = 0;
+        mn = std::min(mn, 0);
+    }
+    double end = std::min(hi, W);
+    int c0 = static_cast<int>(Floor(lo));
+    int c1 = static_cast<int>(Ceil(end)) - 1;
+    double k = D / total;
+    for (int c = c0; c <= c1; ++c) {
+        double a = std::max(lo, double(c)), b = std::min(end, double(c + 1));
+        if (b <= a) continue;
+        double share = k * (b - a);
+        double f = (a + b) / 2 - c;
+        acc[c] += static_cast<float>(share * (1 - f));
+        acc[c + 1] += static_cast<float>(share * f);
+    }
+    mn = std::min(mn, c0);
+    mx = std::max(mx, c1 + 1);
+}
+
+} // namespace
+
 void TCoverage::Reset(int X0, int Y0, int X1, int Y1) {
     FX0 = X0;
     FY0 = Y0;
@@ -370,73 +451,35 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     const double dx = XB - XA, dy = YB - YA;
     auto xAt = [&](double Y) { return XA + dx * ((Y - YA) / dy); };
     double y0 = std::max(YA, 0.0), y1 = std::min(YB, double(FH));
-    int r0 = static_cast<int>(std::floor(y0));
-    int r1 = static_cast<int>(std::ceil(y1));
+    int r0 = static_cast<int>(Floor(y0));
+    int r1 = static_cast<int>(Ceil(y1));
     r1 = std::min(r1, FH);
     double x = y0 == YA ? XA : xAt(y0);
-    for (int r = r0; r < r1; ++r) {
+    const std::size_t stride = std::size_t(FW) + 2;
+    float* const cells = FAcc.data();
+    int* const mn = FMinX.data();
+    int* const mx = FMaxX.data();
+    const double w = FW;
+    auto row = [&](int r) {
         double top = std::max(y0, double(r)), bottom = std::min(y1, double(r + 1));
-        if (bottom <= top) continue;
+        if (bottom <= top) return;
         double xn = bottom == YB ? XB : xAt(bottom);
-        AddStrip(r, x, xn, (bottom - top) * dir);
+        AddStrip(cells + std::size_t(r) * stride, mn[r], mx[r], w, x, xn, (bottom - top) * dir);
         x = xn;
+    };
+    if (r0 >= r1) return;
+    row(r0);
+    // The rows between the first and the last are crossed from top to bottom
+    // (r0 <= y0 < r and r + 1 < y1 <= YB), the edge's values kept in registers.
+    const double xa = XA, ya = YA, ex = dx, ey = dy, d = dir;
+    double xr = x;
+    for (int r = r0 + 1; r < r1 - 1; ++r) {
+        const double xn = xa + ex * ((double(r + 1) - ya) / ey);
+        AddStrip(cells + std::size_t(r) * stride, mn[r], mx[r], w, xr, xn, d);
+        xr = xn;
     }
-}
-
-// One scanline's part of an edge, from XA to XB, covering D (signed) of the
-// row's height. Each cell receives the part of the edge's cover that lies
-// within it in x, split between it and the next cell by where the edge
-// crosses: the accumulated sum is then the exact covered area.
-void TCoverage::AddStrip(int Row, double XA, double XB, double D) {
-    float* acc = FAcc.data() + std::size_t(Row) * (FW + 2);
-    int& mn = FMinX[Row];
-    int& mx = FMaxX[Row];
-    double lo = std::min(XA, XB), hi = std::max(XA, XB);
-    double W = FW;
-    if (hi <= 0) {
-        acc[0] += static_cast<float>(D);
-        mn = std::min(mn, 0);
-        mx = std::max(mx, 0);
-        return;
-    }
-    if (lo >= W) return;
-    double total = hi - lo;
-    double fl = std::floor(lo);
-    if (fl < 0 && total <= 1e-12) {
-        // A vertical edge a hair left of the border: all of it lies left of pixel 0.
-        acc[0] += static_cast<float>(D);
-        mn = std::min(mn, 0);
-        mx = std::max(mx, 0);
-        return;
-    }
-    if (total <= 1e-12 || hi <= fl + 1) {
-        int c = static_cast<int>(fl);
-        double f = (XA + XB) / 2 - fl;
-        acc[c] += static_cast<float>(D * (1 - f));
-        acc[c + 1] += static_cast<float>(D * f);
-        mn = std::min(mn, c);
-        mx = std::max(mx, c + 1);
-        return;
-    }
-    if (lo < 0) {
-        acc[0] += static_cast<float>(D * (0 - lo) / total);
-        lo = 0;
-        mn = std::min(mn, 0);
-    }
-    double end = std::min(hi, W);
-    int c0 = static_cast<int>(std::floor(lo));
-    int c1 = static_cast<int>(std::ceil(end)) - 1;
-    double k = D / total;
-    for (int c = c0; c <= c1; ++c) {
-        double a = std::max(lo, double(c)), b = std::min(end, double(c + 1));
-        if (b <= a) continue;
-        double share = k * (b - a);
-        double f = (a + b) / 2 - c;
-        acc[c] += static_cast<float>(share * (1 - f));
-        acc[c + 1] += static_cast<float>(share * f);
-    }
-    mn = std::min(mn, c0);
-    mx = std::max(mx, c1 + 1);
+    x = xr;
+    if (r1 - 1 > r0) row(r1 - 1);
 }
 
 } // namespace agg

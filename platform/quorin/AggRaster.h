@@ -90,7 +90,6 @@ public:
     bool Empty() const { return FW <= 0 || FH <= 0; }
 
 private:
-    void AddStrip(int Row, double XA, double XB, double D);
     int FX0 = 0, FY0 = 0, FW = 0, FH = 0;
     std::vector<float> FAcc;       // (FW + 2) per row
     std::vector<int> FMinX, FMaxX; // touched cells per row
@@ -100,6 +99,7 @@ private:
 template <typename F> void TCoverage::Sweep(F&& Span) {
     const int stride = FW + 2;
     if (static_cast<int>(FCov.size()) < FW) FCov.resize(FW);
+    Word* const cov = FCov.data();
     auto level = [](float Run) {
         float m = Run < 0 ? -Run : Run;
         return m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
@@ -116,7 +116,7 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
             if (acc[x] != 0.0f) {
                 run += acc[x];
                 acc[x] = 0;
-                FCov[x] = static_cast<Word>(level(run));
+                cov[x] = static_cast<Word>(level(run));
                 ++x;
                 continue;
             }
@@ -124,15 +124,15 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
             const int c = level(run);
             if (z - x >= 8) {
                 // A run of equal coverage goes out on its own.
-                if (seg < x) Span(y, FX0 + seg, FX0 + x, FCov.data() + seg, 0);
+                if (seg < x) Span(y, FX0 + seg, FX0 + x, cov + seg, 0);
                 if (c) Span(y, FX0 + x, FX0 + z, static_cast<const Word*>(nullptr), c);
                 seg = z;
             } else {
-                for (int k = x; k < z; ++k) FCov[k] = static_cast<Word>(c);
+                for (int k = x; k < z; ++k) cov[k] = static_cast<Word>(c);
             }
             x = z;
         }
-        if (seg < x) Span(y, FX0 + seg, FX0 + x, FCov.data() + seg, 0);
+        if (seg < x) Span(y, FX0 + seg, FX0 + x, cov + seg, 0);
         // An edge beyond the right border leaves the run open to the end.
         const int tail = level(run);
         if (tail && end < FW - 1) Span(y, FX0 + end + 1, FX0 + FW, static_cast<const Word*>(nullptr), tail);

@@ -62,6 +62,11 @@ struct TPaint {
     alignas(8) Int16 Table[256 * 4] = {};
 };
 
+// The modes that do not composite source over.
+inline bool SpecialComposition(int Comp) {
+    return Comp == aggCompCopy || Comp == aggCompScreen || Comp == aggCompOverlay || Comp == aggCompHardLight;
+}
+
 inline Byte ClampByte(int V) { return static_cast<Byte>(V < 0 ? 0 : V > 255 ? 255 : V); }
 inline int Div255(int X) {
     X += 128;
@@ -605,17 +610,7 @@ void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, cons
     Byte* row = FBits + Int64(Y) * FStride;
     Cardinal* px = reinterpret_cast<Cardinal*>(row) + X0;
     const int comp = FComp;
-    const bool special = comp == aggCompCopy || comp == aggCompScreen || comp == aggCompOverlay || comp == aggCompHardLight;
-    if (S.Solid && !special) {
-        const agg::TSpanProcs& procs = agg::SpanProcs();
-        if (Cov)
-            procs.BlendCovered(px, X1 - X0, S.Color, Cov);
-        else if (K == 256 && (S.Color >> 24) == 255)
-            procs.Fill(px, X1 - X0, S.Color);
-        else
-            procs.BlendRun(px, X1 - X0, S.Color, K);
-        return;
-    }
+    const bool special = SpecialComposition(comp);
     if (!Cov && K == 256 && !S.Solid && !special && !S.Radial && !S.Degenerate) {
         // A fully covered run of a linear gradient: t steps along the row.
         double t = S.U0 + S.UX * (X0 + 0.5) + S.UY * (Y + 0.5);
@@ -705,6 +700,22 @@ void TAggRenderer::FillPolylines(const agg::TPolylines& P, const TPaint& Paint) 
     TPaintSource src = MakeSource(Paint);
     FCoverage.Reset(bx0, by0, bx1, by1);
     FCoverage.AddPolylines(P);
+    if (src.Solid && !SpecialComposition(FComp)) {
+        // One colour, source over: straight to the span routines.
+        const agg::TSpanProcs& procs = agg::SpanProcs();
+        const Cardinal color = src.Color;
+        const bool opaque = (color >> 24) == 255;
+        FCoverage.Sweep([&](int y, int xa, int xb, const Word* cov, int k) {
+            Cardinal* px = reinterpret_cast<Cardinal*>(FBits + Int64(y) * FStride) + xa;
+            if (cov)
+                procs.BlendCovered(px, xb - xa, color, cov);
+            else if (k == 256 && opaque)
+                procs.Fill(px, xb - xa, color);
+            else
+                procs.BlendRun(px, xb - xa, color, k);
+        });
+        return;
+    }
     FCoverage.Sweep([&](int y, int xa, int xb, const Word* cov, int k) { Composite(y, xa, xb, cov, k, src); });
 }
 

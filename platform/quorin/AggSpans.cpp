@@ -8,20 +8,6 @@ namespace agg {
 
 namespace {
 
-// One pixel, the arithmetic every wider step repeats lane for lane.
-inline Cardinal BlendPixel(Cardinal D, Cardinal C, int K) {
-    const int sa = (int(C >> 24) * K + 128) >> 8, inv = 255 - sa;
-    Cardinal out = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-        const int s = (int((C >> sh) & 0xFF) * K + 128) >> 8;
-        int t = int((D >> sh) & 0xFF) * inv + 128;
-        t = (t + (t >> 8)) >> 8;
-        const int v = s + t;
-        out |= Cardinal(v > 255 ? 255 : v) << sh;
-    }
-    return out;
-}
-
 // All 16-bit lanes below hold a byte times at most 256 plus 128, or a byte
 // times at most 255 plus its rounding: never above 65535, so the low half of
 // each product is the whole product.
@@ -43,24 +29,40 @@ inline __m128i SpreadAlpha(__m128i V) { return _mm_shufflehi_epi16(_mm_shufflelo
 // Two pixels of 16-bit lanes: s + (d * inv) / 255.
 inline __m128i Over(__m128i D16, __m128i S, __m128i Inv) { return _mm_add_epi16(S, Div255(_mm_mullo_epi16(D16, Inv))); }
 
-void BlendCoveredSSE2(Cardinal* Dst, int Count, Cardinal Color, const Word* Cov) {
+// One pixel in the low four lanes: the remainder of a span, with the same
+// steps as the wider ones.
+inline void OverOne(Cardinal* P, __m128i S, __m128i Inv) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*P)), zero);
+    *P = Cardinal(_mm_cvtsi128_si32(_mm_packus_epi16(Over(d, S, Inv), zero)));
+}
+inline void BlendOne(Cardinal* P, __m128i C16, int K) {
+    const __m128i s = Scale(C16, _mm_set1_epi16(short(K)));
+    OverOne(P, s, _mm_sub_epi16(_mm_set1_epi16(255), SpreadAlpha(s)));
+}
+
+// Four pixels at their own coverages.
+inline void BlendFour(Cardinal* Dst, const Word* Cov, __m128i C16) {
     const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(Color)), zero);
+    const __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Cov));
+    const __m128i kk = _mm_unpacklo_epi16(k, k);
+    const __m128i k01 = _mm_unpacklo_epi32(kk, kk), k23 = _mm_unpackhi_epi32(kk, kk);
+    const __m128i s01 = Scale(C16, k01), s23 = Scale(C16, k23);
+    const __m128i i01 = _mm_sub_epi16(c255, SpreadAlpha(s01)), i23 = _mm_sub_epi16(c255, SpreadAlpha(s23));
+    __m128i* p = reinterpret_cast<__m128i*>(Dst);
+    const __m128i d = _mm_loadu_si128(p);
+    const __m128i lo = Over(_mm_unpacklo_epi8(d, zero), s01, i01);
+    const __m128i hi = Over(_mm_unpackhi_epi8(d, zero), s23, i23);
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+}
+
+
+void BlendCoveredSSE2(Cardinal* Dst, int Count, Cardinal Color, const Word* Cov) {
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(Color)), _mm_setzero_si128());
     int i = 0;
-    for (; i + 4 <= Count; i += 4) {
-        const __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Cov + i));
-        const __m128i kk = _mm_unpacklo_epi16(k, k);
-        const __m128i k01 = _mm_unpacklo_epi32(kk, kk), k23 = _mm_unpackhi_epi32(kk, kk);
-        const __m128i s01 = Scale(c16, k01), s23 = Scale(c16, k23);
-        const __m128i i01 = _mm_sub_epi16(c255, SpreadAlpha(s01)), i23 = _mm_sub_epi16(c255, SpreadAlpha(s23));
-        __m128i* p = reinterpret_cast<__m128i*>(Dst + i);
-        const __m128i d = _mm_loadu_si128(p);
-        const __m128i lo = Over(_mm_unpacklo_epi8(d, zero), s01, i01);
-        const __m128i hi = Over(_mm_unpackhi_epi8(d, zero), s23, i23);
-        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
-    }
+    for (; i + 4 <= Count; i += 4) BlendFour(Dst + i, Cov + i, c16);
     for (; i < Count; ++i)
-        if (Cov[i]) Dst[i] = BlendPixel(Dst[i], Color, Cov[i]);
+        if (Cov[i]) BlendOne(Dst + i, c16, Cov[i]);
 }
 
 void BlendRunSSE2(Cardinal* Dst, int Count, Cardinal Color, int K) {
@@ -76,7 +78,7 @@ void BlendRunSSE2(Cardinal* Dst, int Count, Cardinal Color, int K) {
         _mm_storeu_si128(p + 1, _mm_packus_epi16(Over(_mm_unpacklo_epi8(b, zero), s, inv),
                                                  Over(_mm_unpackhi_epi8(b, zero), s, inv)));
     }
-    for (; i < Count; ++i) Dst[i] = BlendPixel(Dst[i], Color, K);
+    for (; i < Count; ++i) OverOne(Dst + i, s, inv);
 }
 
 void FillSSE2(Cardinal* Dst, int Count, Cardinal Value) {
@@ -132,8 +134,12 @@ LC_AVX2 void BlendCoveredAVX2(Cardinal* Dst, int Count, Cardinal Color, const Wo
         const __m256i hi = Overx(_mm256_unpackhi_epi8(d, zero), shi, ihi);
         _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
     }
+    if (i + 4 <= Count) {
+        BlendFour(Dst + i, Cov + i, _mm256_castsi256_si128(c16));
+        i += 4;
+    }
     for (; i < Count; ++i)
-        if (Cov[i]) Dst[i] = BlendPixel(Dst[i], Color, Cov[i]);
+        if (Cov[i]) BlendOne(Dst + i, _mm256_castsi256_si128(c16), Cov[i]);
 }
 
 LC_AVX2 void BlendRunAVX2(Cardinal* Dst, int Count, Cardinal Color, int K) {
@@ -155,7 +161,8 @@ LC_AVX2 void BlendRunAVX2(Cardinal* Dst, int Count, Cardinal Color, int K) {
         _mm256_storeu_si256(p, _mm256_packus_epi16(Overx(_mm256_unpacklo_epi8(a, zero), s, inv),
                                                    Overx(_mm256_unpackhi_epi8(a, zero), s, inv)));
     }
-    for (; i < Count; ++i) Dst[i] = BlendPixel(Dst[i], Color, K);
+    const __m128i s1 = _mm256_castsi256_si128(s), inv1 = _mm256_castsi256_si128(inv);
+    for (; i < Count; ++i) OverOne(Dst + i, s1, inv1);
 }
 
 LC_AVX2 void FillAVX2(Cardinal* Dst, int Count, Cardinal Value) {
