@@ -338,22 +338,27 @@ namespace {
 // crosses: the accumulated sum is then the exact covered area.
 // acc is the row's accumulation cells, W its width, [mn, mx] the cells it
 // has touched. Inlined into the scanline loops of AddLine.
+//
+// InCell: the strip lies within pixel c (fl = c), 0 < lo <= hi < W; the
+// common case, true when it adds its share and false otherwise.
+[[gnu::always_inline]] inline bool AddStripInCell(float* acc, int& mn, int& mx, double XA, double XB, double D) {
+    const double lo = std::min(XA, XB), hi = std::max(XA, XB);
+    // The floor of a positive lo is its truncation.
+    const int c = static_cast<int>(lo);
+    const double fl = c;
+    if (!(hi - lo <= 1e-12 || hi <= fl + 1)) return false;
+    double f = (XA + XB) / 2 - fl;
+    acc[c] += static_cast<float>(D * (1 - f));
+    acc[c + 1] += static_cast<float>(D * f);
+    mn = std::min(mn, c);
+    mx = std::max(mx, c + 1);
+    return true;
+}
+
 [[gnu::always_inline]] inline void AddStrip(float* acc, int& mn, int& mx, double W, double XA, double XB, double D) {
     double lo = std::min(XA, XB), hi = std::max(XA, XB);
     double total = hi - lo;
-    if (lo > 0 && hi < W) {
-        // Inside the row, the common case: the floor of lo is its truncation.
-        const int c = static_cast<int>(lo);
-        const double fl = c;
-        if (total <= 1e-12 || hi <= fl + 1) {
-            double f = (XA + XB) / 2 - fl;
-            acc[c] += static_cast<float>(D * (1 - f));
-            acc[c + 1] += static_cast<float>(D * f);
-            mn = std::min(mn, c);
-            mx = std::max(mx, c + 1);
-            return;
-        }
-    }
+    if (lo > 0 && hi < W && AddStripInCell(acc, mn, mx, XA, XB, D)) return;
     if (hi <= 0) {
         acc[0] += static_cast<float>(D);
         mn = std::min(mn, 0);
@@ -397,6 +402,11 @@ namespace {
     }
     mn = std::min(mn, c0);
     mx = std::max(mx, c1 + 1);
+}
+
+// AddStrip out of line, for the strips that cross cells inside the row.
+[[gnu::noinline]] void AddStripAcross(float* acc, int& mn, int& mx, double W, double XA, double XB, double D) {
+    AddStrip(acc, mn, mx, W, XA, XB, D);
 }
 
 } // namespace
@@ -460,7 +470,8 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     int* const mn = FMinX.data();
     int* const mx = FMaxX.data();
     const double w = FW;
-    auto row = [&](int r) {
+    // By copy, so that the loop below keeps its values in registers.
+    auto row = [=, &x](int r) {
         double top = std::max(y0, double(r)), bottom = std::min(y1, double(r + 1));
         if (bottom <= top) return;
         double xn = bottom == YB ? XB : xAt(bottom);
@@ -473,10 +484,21 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     // (r0 <= y0 < r and r + 1 < y1 <= YB), the edge's values kept in registers.
     const double xa = XA, ya = YA, ex = dx, ey = dy, d = dir;
     double xr = x;
-    for (int r = r0 + 1; r < r1 - 1; ++r) {
-        const double xn = xa + ex * ((double(r + 1) - ya) / ey);
-        AddStrip(cells + std::size_t(r) * stride, mn[r], mx[r], w, xr, xn, d);
-        xr = xn;
+    if (std::min(XA, XB) >= 1 && std::max(XA, XB) <= w - 1) {
+        // Every x of the edge lies well inside the row (rounding moves x by
+        // far less than a pixel): strips within one cell take the short way.
+        for (int r = r0 + 1; r < r1 - 1; ++r) {
+            const double xn = xa + ex * ((double(r + 1) - ya) / ey);
+            float* const acc = cells + std::size_t(r) * stride;
+            if (!AddStripInCell(acc, mn[r], mx[r], xr, xn, d)) AddStripAcross(acc, mn[r], mx[r], w, xr, xn, d);
+            xr = xn;
+        }
+    } else {
+        for (int r = r0 + 1; r < r1 - 1; ++r) {
+            const double xn = xa + ex * ((double(r + 1) - ya) / ey);
+            AddStrip(cells + std::size_t(r) * stride, mn[r], mx[r], w, xr, xn, d);
+            xr = xn;
+        }
     }
     x = xr;
     if (r1 - 1 > r0) row(r1 - 1);
