@@ -428,7 +428,7 @@ void TCoverage::AddPolylines(const TPolylines& P) {
     for (const auto& c : P.Contours) {
         if (c.Count < 2) continue;
         for (std::size_t i = 0; i < c.Count; ++i) {
-            TPt a = P.Points[c.First + i], b = P.Points[c.First + (i + 1) % c.Count];
+            TPt a = P.Points[c.First + i], b = P.Points[c.First + (i + 1 < c.Count ? i + 1 : 0)];
             AddLine(a.X, a.Y, b.X, b.Y);
         }
     }

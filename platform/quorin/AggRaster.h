@@ -1,8 +1,11 @@
 // portable: scanline coverage, curve flattening and the stroke band of the vector renderer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "BaseTypes.h"
 
@@ -72,6 +75,11 @@ int Winding(const TPolylines& P, double X, double Y);
 // The first of the cells Acc[From..Last] that is not zero, or Last + 1: four
 // cells a step, reading nothing past Last.
 int NextNonzeroCell(const float* Acc, int From, int Last);
+// Whether the 8 cells from A on are all zero (-0 included).
+inline bool EightEmptyCells(const float* A) {
+    const __m128 zero = _mm_setzero_ps();
+    return _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(_mm_loadu_ps(A), zero), _mm_cmpneq_ps(_mm_loadu_ps(A + 4), zero))) == 0;
+}
 
 // Exact-area coverage over a rectangle of the buffer. Lines add signed area to
 // an accumulation row per scanline; a sweep turns the running sums into
@@ -101,7 +109,7 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
     if (static_cast<int>(FCov.size()) < FW) FCov.resize(FW);
     Word* const cov = FCov.data();
     auto level = [](float Run) {
-        float m = Run < 0 ? -Run : Run;
+        const float m = std::fabs(Run);
         return m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
     };
     for (int r = 0; r < FH; ++r) {
@@ -113,24 +121,21 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
         float run = 0;
         int x = lo, seg = lo; // [seg, x): pixels whose coverage is in FCov
         while (x <= end) {
-            if (acc[x] != 0.0f) {
-                run += acc[x];
-                acc[x] = 0;
-                cov[x] = static_cast<Word>(level(run));
-                ++x;
-                continue;
-            }
-            const int z = NextNonzeroCell(acc, x + 1, end);
-            const int c = level(run);
-            if (z - x >= 8) {
-                // A run of equal coverage goes out on its own.
+            const float a = acc[x];
+            if (a == 0.0f && x + 8 <= end + 1 && EightEmptyCells(acc + x)) {
+                // A run of equal coverage, 8 cells or more, goes out on its own.
+                const int z = NextNonzeroCell(acc, x + 8, end);
+                const int c = level(run);
                 if (seg < x) Span(y, FX0 + seg, FX0 + x, cov + seg, 0);
                 if (c) Span(y, FX0 + x, FX0 + z, static_cast<const Word*>(nullptr), c);
-                seg = z;
-            } else {
-                for (int k = x; k < z; ++k) cov[k] = static_cast<Word>(c);
+                seg = x = z;
+                continue;
             }
-            x = z;
+            // An empty cell of a shorter run adds nothing to the level.
+            run += a;
+            acc[x] = 0;
+            cov[x] = static_cast<Word>(level(run));
+            ++x;
         }
         if (seg < x) Span(y, FX0 + seg, FX0 + x, cov + seg, 0);
         // An edge beyond the right border leaves the run open to the end.
