@@ -1,6 +1,7 @@
 // portable: scanline coverage, curve flattening and the stroke band of the vector renderer.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -109,8 +110,8 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
     if (static_cast<int>(FCov.size()) < FW) FCov.resize(FW);
     Word* const cov = FCov.data();
     auto level = [](float Run) {
-        const float m = std::fabs(Run);
-        return m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
+        // Full from 255.5/256 on, so the clamp may come after the rounding.
+        return static_cast<int>(std::min(std::fabs(Run) * 256.0f + 0.5f, 256.0f));
     };
     for (int r = 0; r < FH; ++r) {
         int lo = FMinX[r], hi = FMaxX[r];
