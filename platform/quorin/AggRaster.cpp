@@ -471,7 +471,7 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     int* const mx = FMaxX.data();
     const double w = FW;
     // By copy, so that the loop below keeps its values in registers.
-    auto row = [=, &x](int r) {
+    auto row = [=, &x](int r) __attribute__((always_inline)) {
         double top = std::max(y0, double(r)), bottom = std::min(y1, double(r + 1));
         if (bottom <= top) return;
         double xn = bottom == YB ? XB : xAt(bottom);
