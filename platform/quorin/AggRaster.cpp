@@ -332,15 +332,9 @@ int NextNonzeroCell(const float* Acc, int From, int Last) {
 
 namespace {
 
-// One scanline's part of an edge, from XA to XB, covering D (signed) of the
-// row's height. Each cell receives the part of the edge's cover that lies
-// within it in x, split between it and the next cell by where the edge
-// crosses: the accumulated sum is then the exact covered area.
-// acc is the row's accumulation cells, W its width, [mn, mx] the cells it
-// has touched. Inlined into the scanline loops of AddLine.
-//
-// InCell: the strip lies within pixel c (fl = c), 0 < lo <= hi < W; the
-// common case, true when it adds its share and false otherwise.
+// The common case of AddStrip below, for a strip that lies inside the row
+// (0 < XA, XB < W): when it also lies within one cell it adds its share and
+// gives true, else it adds nothing and gives false.
 [[gnu::always_inline]] inline bool AddStripInCell(float* acc, int& mn, int& mx, double XA, double XB, double D) {
     const double lo = std::min(XA, XB), hi = std::max(XA, XB);
     // The floor of a positive lo is its truncation.
@@ -355,6 +349,12 @@ namespace {
     return true;
 }
 
+// One scanline's part of an edge, from XA to XB, covering D (signed) of the
+// row's height. Each cell receives the part of the edge's cover that lies
+// within it in x, split between it and the next cell by where the edge
+// crosses: the accumulated sum is then the exact covered area.
+// acc is the row's accumulation cells, W its width, [mn, mx] the cells it
+// has touched. Inlined into the scanline loops of AddLine.
 [[gnu::always_inline]] inline void AddStrip(float* acc, int& mn, int& mx, double W, double XA, double XB, double D) {
     double lo = std::min(XA, XB), hi = std::max(XA, XB);
     double total = hi - lo;
@@ -481,7 +481,7 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     if (r0 >= r1) return;
     row(r0);
     // The rows between the first and the last are crossed from top to bottom
-    // (r0 <= y0 < r and r + 1 < y1 <= YB), the edge's values kept in registers.
+    // (r0 <= y0 < r and r + 1 < y1 <= YB).
     const double xa = XA, ya = YA, ex = dx, ey = dy, d = dir;
     double xr = x;
     if (std::min(XA, XB) >= 1 && std::max(XA, XB) <= w - 1) {

@@ -73,8 +73,8 @@ void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TP
 // Nonzero winding of the point in the (implicitly closed) contours.
 int Winding(const TPolylines& P, double X, double Y);
 
-// The first of the cells Acc[From..Last] that is not zero, or Last + 1: four
-// cells a step, reading nothing past Last.
+// The first of the cells Acc[From..Last] that is not zero (-0 counts as
+// zero), or Last + 1: sixteen and four cells a step, reading nothing past Last.
 int NextNonzeroCell(const float* Acc, int From, int Last);
 // Whether the 8 cells from A on are all zero (-0 included).
 inline bool EightEmptyCells(const float* A) {
