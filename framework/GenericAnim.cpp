@@ -16,9 +16,6 @@ TWaitAnimForm* WaitAnimForm = nullptr;
 
 namespace {
 constexpr double TwoPi = 6.283185307179586;
-
-// Keeps the sign: the phase starts at -2/3.
-double Frac(double X) { return X - std::trunc(X); }
 } // namespace
 
 bool IsForegroundProcess() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 #include "ThreadedLayeredControl.h"
 
@@ -42,6 +43,9 @@ extern TWaitAnimForm* WaitAnimForm;
 // the process shows its spinner.
 void BeginWaitAnimation();
 void EndWaitAnimation();
+// The fraction with the sign of X: Frac(-0.25) = -0.25.
+inline Double Frac(Double X) { return X - std::trunc(X); }
+
 // True when the foreground window belongs to this process.
 bool IsForegroundProcess();
 
