@@ -4,13 +4,36 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <mutex>
 
+#include "FontUnits.h"
+#include "QuickAnimTimer.h"
+#include "QuickDispMetrics.h"
 #include "QuickSysUtils.h"
+#include "SysTools.h"
 #include "VistaUtil.h"
 
 namespace lctest {
+
+// The units the popups rest on: the floating-point presets, the late-bound
+// functions, the font-cache library with its animation timer, and the
+// display metrics.
+class TLayeredTestEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        SysToolsInit();
+        StartFontUnits();
+        InitQuickDispMetrics();
+    }
+    void TearDown() override {
+        DoneQuickDispMetrics();
+        ReleaseSharedAnimTimer();
+        StopFontUnits();
+    }
+};
 
 struct TPushRecord {
     HWND Wnd = nullptr;

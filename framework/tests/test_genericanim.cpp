@@ -19,20 +19,7 @@
 #include "SysTools.h"
 
 namespace {
-class TFontUnitsEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        SysToolsInit();
-        lctest::StartFontUnits();
-        InitQuickDispMetrics();
-    }
-    void TearDown() override {
-        DoneQuickDispMetrics();
-        ReleaseSharedAnimTimer();
-        lctest::StopFontUnits();
-    }
-};
-const auto* const Env = testing::AddGlobalTestEnvironment(new TFontUnitsEnvironment);
+const auto* const Env = testing::AddGlobalTestEnvironment(new lctest::TLayeredTestEnvironment);
 
 Byte AlphaAt(TDIB* B, Int32 X, Int32 Y) { return B->PixelAddress(X, Y)[3]; }
 
@@ -302,12 +289,22 @@ TEST_F(TBusyFixture, FancyLevel3ShowsTheArrowAndTheSpinner) {
 
 TEST_F(TBusyFixture, HiddenCursorChangesNothingAndStaysPaired) {
     FancyAnimations = 3;
-    int shows = 0;
-    while (ShowCursor(FALSE) >= 0) ++shows;
-    CURSORINFO ci{};
-    ci.cbSize = sizeof ci;
-    ASSERT_TRUE(GetCursorInfo(&ci));
-    ASSERT_EQ(ci.flags & CURSOR_SHOWING, 0u) << "the cursor cannot be hidden here";
+    // The system reports the cursor of the thread in front: bring ours there.
+    HWND own = CreateWindowExW(0, L"STATIC", L"own", WS_POPUP | WS_VISIBLE, 60, 60, 40, 40, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    while (ShowCursor(FALSE) >= 0) {
+    }
+    auto hidden = [] {
+        CURSORINFO ci{};
+        ci.cbSize = sizeof ci;
+        return GetCursorInfo(&ci) && (ci.flags & CURSOR_SHOWING) == 0;
+    };
+    for (int i = 0; i < 5 && !hidden(); ++i) {
+        SetForegroundWindow(own);
+        lctest::WaitUntil([&] { return GetForegroundWindow() == own; }, 1000);
+    }
+    ASSERT_TRUE(hidden()) << "the cursor cannot be hidden here";
     BeginBusyCursor();
     EXPECT_EQ(Screen->Cursor(), crIBeam);
     EXPECT_EQ(WaitAnimForm, nullptr);
@@ -327,5 +324,5 @@ TEST_F(TBusyFixture, HiddenCursorChangesNothingAndStaysPaired) {
     EXPECT_EQ(Screen->Cursor(), crArrow);
     EndBusyCursor();
     EXPECT_EQ(Screen->Cursor(), crCross);
-    (void)shows;
+    DestroyWindow(own);
 }

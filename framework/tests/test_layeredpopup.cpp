@@ -60,18 +60,7 @@ class TTestPopup : public TThreadedLayeredControl {
     ~TTestPopup() override { ++Destroyed; }
 };
 
-class TFontUnitsEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        SysToolsInit();
-        lctest::StartFontUnits();
-    }
-    void TearDown() override {
-        ReleaseSharedAnimTimer();
-        lctest::StopFontUnits();
-    }
-};
-const auto* const Env = testing::AddGlobalTestEnvironment(new TFontUnitsEnvironment);
+const auto* const Env = testing::AddGlobalTestEnvironment(new lctest::TLayeredTestEnvironment);
 
 // A plain top-level window that counts the clicks it gets.
 std::atomic<int> ClicksBelow{0};
