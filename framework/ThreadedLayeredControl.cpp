@@ -12,7 +12,8 @@
 #include "VistaUtil.h"
 
 namespace {
-bool ClassRegistered = false;
+// Registered on the GUI thread; a popup's own thread only reads it.
+std::atomic<bool> ClassRegistered{false};
 } // namespace
 
 bool RegisterLightweightClass() {
@@ -30,13 +31,13 @@ bool RegisterLightweightClass() {
     wc.lpfnWndProc = &LightweightInitialWndProc;
     wc.hInstance = instance;
     wc.lpszClassName = LightweightClassName;
-    ClassRegistered = RegisterClassW(&wc) != 0;
-    return ClassRegistered;
+    const bool done = RegisterClassW(&wc) != 0;
+    ClassRegistered = done;
+    return done;
 }
 
 void UnregisterLightweightClass() {
-    if (ClassRegistered) UnregisterClassW(LightweightClassName, ModuleInstance());
-    ClassRegistered = false;
+    if (ClassRegistered.exchange(false)) UnregisterClassW(LightweightClassName, ModuleInstance());
 }
 
 void ThreadedLayeredControlDone() { UnregisterLightweightClass(); }
