@@ -100,7 +100,10 @@ TEST(TimeStretchBinding, LoadingCases) {
     EXPECT_NE(ElProV3Direct_CreateInstance, nullptr);
     EXPECT_NE(GetProcAddress(reinterpret_cast<HMODULE>(h), "Metering_CreateInstance"), nullptr);
     auto metering = Proc<TMeteringCreateFunc>(reinterpret_cast<HMODULE>(h), "Metering_CreateInstance");
-    EXPECT_EQ(metering(44100, 2, 0), nullptr); // no engine yet
+    TMeteringEngine* meter = metering(44100, 2, 0);
+    ASSERT_NE(meter, nullptr);
+    meter->Vtbl->Release(meter);
+    EXPECT_EQ(metering(44100, 1, 0), nullptr);
 
     // Each creation asks the loader again and runs both factory operations first.
     auto calls = Proc<void (*)(Int32*, Int32*, Int32*)>(reinterpret_cast<HMODULE>(h), "TimeStretch_GetFactoryCalls");

@@ -1,5 +1,7 @@
 // The stand-in time-stretch library: the creation entries the binding looks
-// up, a factory object, a plain resample source and the metering entry.
+// up, a factory object, a plain resample source and the metering engine
+// (Metering.cpp).
+#include "timestretch/Metering.h"
 #include "timestretch/TimeStretchApi.h"
 
 #include <windows.h>
@@ -108,5 +110,6 @@ TS_EXPORT TElastiqueResampleSource* ElResampleSource_CreateInstance(TElastiqueIn
     return s ? &s->Base : nullptr;
 }
 
-// The metering engine: none yet ("no engine").
-TS_EXPORT void* Metering_CreateInstance(Int32, Int32, Int32) { return nullptr; }
+TS_EXPORT TMeteringEngine* Metering_CreateInstance(Int32 SampleRate, Int32 Channels, Int32 Mode) {
+    return NewMeteringEngine(SampleRate, Channels, Mode);
+}
