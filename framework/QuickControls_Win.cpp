@@ -410,13 +410,14 @@ void TExtraQuickCustomControl::WMDropFiles(TMessage& M) {
             for (UINT i = 0; i < count; ++i) {
                 // Wide names of any length: no code page, no 260-character cut.
                 const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+                if (!len) continue; // an empty name is no file
                 String name(len, L'\0');
-                if (len) DragQueryFileW(drop, i, name.data(), len + 1);
+                DragQueryFileW(drop, i, name.data(), len + 1);
                 list->Add(name);
             }
             POINT pt{};
             DragQueryPoint(drop, &pt);
-            FOnDropFiles(list, TPoint{pt.x, pt.y});
+            if (list->Count() > 0) FOnDropFiles(list, TPoint{pt.x, pt.y});
         }
     } catch (...) {
         FreeAndNil(list);

@@ -103,4 +103,29 @@ inline TPixel Lerp(TPixel D, TPixel S, Int32 Alpha) {
     return r;
 }
 
+// Counts the window-position changes a windowed control's window hears.
+struct TPosSpy : TObject {
+    TWndMethod Old;
+    Int32 Changing = 0;
+    UINT LastFlags = 0;
+    void Proc(TMessage& M) {
+        if (M.Msg == WM_WINDOWPOSCHANGING) {
+            ++Changing;
+            LastFlags = reinterpret_cast<WINDOWPOS*>(M.LParam)->flags;
+        }
+        Old(M);
+    }
+    void Attach(TControl* C) {
+        Old = C->WindowProc;
+        C->WindowProc = TWndMethod(this, &TPosSpy::Proc);
+    }
+};
+
+inline bool Covers(HWND W, Int32 X, Int32 Y) {
+    HRGN u = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(W, u, FALSE);
+    const bool in = PtInRegion(u, X, Y) != 0;
+    DeleteObject(u);
+    return in;
+}
 } // namespace lctest
