@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeAnimTimer.h"
+#define LC_FIXTURE_SLOT 1
 #include "QuickFixture.h"
 
 using namespace lctest;

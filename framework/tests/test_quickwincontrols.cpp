@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QuickControlHooks.h"
+#define LC_FIXTURE_SLOT 2
 #include "QuickFixture.h"
 
 using namespace lctest;
@@ -311,4 +312,73 @@ TEST(QuickGraphicPaint, OwnPaintUnderAPlainParent) {
     q->Calls.clear();
     q->Perform(WM_PAINT, 0, 0);
     EXPECT_EQ(q->Paints(), 0);
+}
+
+namespace {
+struct TWheelLog : TObject {
+    std::vector<std::pair<TObject*, Int32>> Turns;
+    void Wheel(TObject* S, TShiftState, Int32 Delta, TPoint, bool& Handled) {
+        Turns.emplace_back(S, Delta);
+        Handled = true;
+    }
+};
+} // namespace
+
+TEST_F(QuickFixture, WheelGoesToTheControlUnderThePoint) {
+    Own<TWheelLog> log(New<TWheelLog>());
+    A->OnMouseWheel = TMouseWheelEvent(log.get(), &TWheelLog::Wheel);
+    TMessage m;
+    m.Msg = CM_MOUSEWHEEL;
+    m.WParam = NativeUInt(120) << 16;
+    m.LParam = PointToLParam(A->ClientToScreen(TPoint{15, 15}));
+    ForwardMouseWheel(Root, m, false);
+    EXPECT_EQ(m.Result, 1);
+    EXPECT_EQ(log->Turns, (std::vector<std::pair<TObject*, Int32>>{{A, 120}}));
+    // Not sent back to the control that forwards it.
+    m.Result = 0;
+    ForwardMouseWheel(A, m, false);
+    EXPECT_EQ(m.Result, 0);
+    EXPECT_EQ(log->Turns.size(), 1u);
+}
+
+TEST(QuickWinControls, FlagSettersAndErasing) {
+    Own<TSolidPanel> p(New<TSolidPanel>(nullptr));
+    EXPECT_EQ(p->QuickFlags(), TQuickFlags(qfHitTest));
+    p->SetNoFlicker(true);
+    EXPECT_EQ(GetQuickFlags(p.get()), TQuickFlags(qfHitTest | qfBuffered));
+    // Solid ends transparent both ways, as both descriptions of it agree.
+    p->SetSolid(false);
+    EXPECT_EQ(GetQuickFlags(p.get()) & (qfHitTest | qfTransparent), TQuickFlags(qfTransparent));
+    p->SetSolid(true);
+    EXPECT_EQ(GetQuickFlags(p.get()) & (qfHitTest | qfTransparent), TQuickFlags(qfHitTest | qfTransparent));
+    EXPECT_EQ(p->ControlStyle & (csOpaque | csQuickTransparent), csQuickTransparent);
+    // Without the erase flag nothing is erased, and the answer is "erased".
+    p->SetBounds(0, 0, 8, 8);
+    p->HandleNeeded();
+    Own<TDIB> d(NewTarget(8, 8, 0xFF010203));
+    EXPECT_EQ(p->Perform(WM_ERASEBKGND, reinterpret_cast<NativeUInt>(d->DC()), 0), 1);
+    GdiFlush();
+    EXPECT_EQ(PixelAt(d.get(), 4, 4), 0xFF010203u);
+}
+
+TEST(QuickWinControls, AdoptingTheMainMetricsScalesOnce) {
+    Own<TSolidPanel> form(New<TSolidPanel>(nullptr));
+    form->SetBounds(0, 0, 20, 10);
+    auto* child = New<TSolidQuick>(nullptr);
+    child->SetBounds(2, 2, 4, 4);
+    child->SetParent(form.get());
+    EXPECT_EQ(GetDispMetrics(child), DefaultDispMetrics);
+    MainDispMetrics->SetPPI(192, 192);
+    AdoptMainDispMetrics(form.get());
+    AdoptMainDispMetrics(form.get()); // already held: not scaled again
+    EXPECT_EQ(form->Width(), 40);
+    EXPECT_EQ(child->BoundsRect(), (TRect{4, 4, 12, 12}));
+    EXPECT_EQ(GetDispMetrics(form.get()), MainDispMetrics);
+    EXPECT_EQ(GetDispMetrics(child), MainDispMetrics);
+    EXPECT_EQ(QuickCanvasOf(form.get())->PaintList()->LockCount, 0);
+    // A new child takes its parent's metrics.
+    auto* late = New<TSolidQuick>(nullptr);
+    late->SetParent(form.get());
+    EXPECT_EQ(GetDispMetrics(late), MainDispMetrics);
+    MainDispMetrics->SetPPI(96, 96);
 }
