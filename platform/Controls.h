@@ -371,6 +371,9 @@ class TControl : public TComponent {
     void BringToFront();
     void SendToBack();
     bool HasParent() const { return FParent != nullptr; }
+    // The canvas field, for the framework's routines that work on any control.
+    TCanvas* ControlCanvas() const { return FCanvas; }
+    void SetControlCanvas(TCanvas* Canvas) { FCanvas = Canvas; }
 
     // ---- additions of the framework, in this order behind Update
     virtual void DoTouch();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "FakeAnimTimer.h"
 #include "FrameTiming.h"
 #include "FontCacheForTests.h"
 #include "HNLibrary.h"
@@ -26,34 +27,6 @@ public:
 };
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new AnimEnvironment);
 
-// A timer whose clock the test sets.
-struct TFakeTimer : ISharedAnimTimer {
-    Int32 Elapsed = 16, Periods = 1, Interval = 16, SetIntervalCalls = 0;
-    std::vector<TAnimMethod> Ticks;
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t GetElapsedPeriods() override { return Periods; }
-    std::int32_t GetElapsedMs() override { return Elapsed; }
-    std::int32_t GetInterval() override { return Interval; }
-    void SetInterval(std::int32_t Ms) override {
-        Interval = Ms;
-        ++SetIntervalCalls;
-    }
-    void Release() override {}
-    std::int32_t GetTickCount() override { return 0; }
-    void NotifyShown() override {}
-    std::int32_t AddTick(const TAnimMethod* m) override {
-        for (auto& t : Ticks)
-            if (t.Code == m->Code && t.Data == m->Data) return 2;
-        Ticks.push_back(*m);
-        return 1;
-    }
-    bool RemoveTick(const TAnimMethod*) override { return false; }
-    bool RemoveObject(void*) override { return false; }
-    void AddParasite(const TAnimMethod*) override {}
-    std::int32_t GetClientCount() override { return 0; }
-    void RemoveParasite(void*) override {}
-};
-
 struct TAnimated {
     int Calls = 0;
     Int32 LastElapsed = -1;
@@ -67,13 +40,7 @@ struct TAnimated {
 };
 
 
-// Swaps in a fake timer for one test.
-struct TWithFake {
-    TFakeTimer Fake;
-    ISharedAnimTimer* Saved;
-    TWithFake() : Saved(AnimTimer) { AnimTimer = &Fake; }
-    ~TWithFake() { AnimTimer = Saved; }
-};
+using TWithFake = lctest::TWithFakeAnimTimer;
 } // namespace
 
 TEST(AnimClient, SmoothingCoefficientFollowsIntervalAndFactor) {
