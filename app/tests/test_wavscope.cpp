@@ -499,7 +499,9 @@ TEST_F(ScopeTest, SineRows) {
     EXPECT_NEAR((two[size_t(peak)] - one[size_t(peak)]) * 96, 20 * std::log10(2.0), 0.01);
     // Kaiser (16) main lobe: a few bins either side; bands are ~5 bins wide.
     for (Int32 row = 0; row < rows; ++row) {
-        if (std::abs(row - peak) >= 3) EXPECT_LE(one[size_t(row)], one[size_t(peak)] - 60 / 96.0f) << row;
+        if (std::abs(row - peak) >= 3) {
+            EXPECT_LE(one[size_t(row)], one[size_t(peak)] - 60 / 96.0f) << row;
+        }
     }
 
     const std::vector<Single> off = analyse(0.25, bin + 0.3, true);
