@@ -324,6 +324,62 @@ TEST_F(ScopeTest, PinchEnvelopeShorterThanTheView) {
     }
 }
 
+// Placed on a form the scope draws into its own picture: the lower half
+// keeps the clean background, the upper half gets the wave and the region
+// flags.
+TEST_F(ScopeTest, PictureAndRegionMarks) {
+    TOwned<TWAVSample> s = MakeSample(1, 40, [](Int32, Int32) { return 0.0f; });
+    TWAVRegion region;
+    region.Start = 10;
+    region.End = 29;
+    s->Regions.push_back(region);
+    Scope->FPicture = New<TDIB>(1, 1, 32, true);
+    Scope->SetBounds(0, 0, 40, 20);
+    ASSERT_EQ(Scope->FPicture->GetWidth(), 40);
+    ASSERT_EQ(Scope->FPicture->GetHeight(), 40);
+    EXPECT_EQ(Scope->FLaneHeight, 20);
+    Scope->SetSample(s.get());
+    Scope->FPicture->FillRect(TRect{0, 20, 40, 40}, kGround, 256);
+    Scope->Redraw(false);
+    TDIB* p = Scope->FPicture;
+    const TPixel red = RegionColors[0], darker = 0xFFD70000;
+    // Flags of 3 rows (3 design pixels at 96 dpi): row 0 three pixels wide,
+    // then one narrower with a third-opacity tip.
+    for (Int32 x = 10; x < 13; ++x) EXPECT_EQ(p->ReadPixel(x, 0), red) << x;
+    for (Int32 x = 27; x < 30; ++x) EXPECT_EQ(p->ReadPixel(x, 0), darker) << x;
+    EXPECT_EQ(p->ReadPixel(13, 0), kGround);
+    EXPECT_EQ(p->ReadPixel(11, 1), red);
+    EXPECT_NE(p->ReadPixel(12, 1), red);
+    EXPECT_NE(p->ReadPixel(12, 1), kGround);
+    EXPECT_EQ(p->ReadPixel(10, 4), kGround); // below the flag
+    EXPECT_EQ(p->ReadPixel(20, 9), 0xFFFFFFFF); // the silent trace on the centre line
+    EXPECT_EQ(p->ReadPixel(20, 30), kGround); // the background half untouched
+    Scope->ClearSample(false);
+    EXPECT_EQ(Scope->Sample(), nullptr);
+}
+
+// The dormant spectrogram display: one palette colour per pixel of the view.
+TEST_F(ScopeTest, SpectrogramDisplay) {
+    TOwned<TWAVSample> s = MakeSample(1, 2000, [](Int32 i, Int32) { return Single(0.5 * std::sin(0.9 * i)); });
+    Scope->SetSample(s.get());
+    Scope->FDisplayMode = 1;
+    for (Int32 i = 0; i <= 256; ++i) Scope->FPalette.push_back(0xFF000000u | Cardinal(i));
+    Scope->SetBounds(0, 0, 20, 10); // Resize asks for min((3 x 10 + 3) div 2, 2048) = 16
+    EXPECT_EQ(Scope->FResolution, 16);
+    TGuardedDIB b(24, 14);
+    b.DIB->SetClipRect(TRect{2, 2, 22, 12}, 1);
+    Scope->DrawWave(b.DIB.get(), TRect{2, 2, 22, 12}, kTrace);
+    EXPECT_TRUE(b.UnchangedOutside(TRect{2, 2, 22, 12}));
+    EXPECT_TRUE(b.GuardsIntact());
+    Int32 bright = 0;
+    for (Int32 y = 2; y < 12; ++y)
+        for (Int32 x = 2; x < 22; ++x) {
+            ASSERT_EQ(b.At(x, y) & 0xFFFFFE00u, 0xFF000000u) << x << "," << y; // a palette entry
+            bright += (b.At(x, y) & 0x1FF) > 128;
+        }
+    EXPECT_GT(bright, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Spectrum analysis
 
