@@ -379,6 +379,11 @@ struct VOps {
         st(p, _mm_unpacklo_ps(re, im));
         st(p + 4, _mm_unpackhi_ps(re, im));
     }
+    // The pairs of lanes L - 1 .. 0, in that order.
+    static void StorePairsReversed(float* p, V re, V im) {
+        st(p, _mm_shuffle_ps(_mm_unpackhi_ps(re, im), _mm_unpackhi_ps(re, im), _MM_SHUFFLE(1, 0, 3, 2)));
+        st(p + 4, _mm_shuffle_ps(_mm_unpacklo_ps(re, im), _mm_unpacklo_ps(re, im), _MM_SHUFFLE(1, 0, 3, 2)));
+    }
     // r[k] lane i to y[8 i + k].
     static void StoreRows8(float* y, const V* r) {
 #pragma GCC unroll 2
@@ -423,6 +428,11 @@ struct VOps {
         const V lo = _mm256_unpacklo_ps(re, im), hi = _mm256_unpackhi_ps(re, im);
         st(p, _mm256_permute2f128_ps(lo, hi, 0x20));
         st(p + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+    }
+    static void StorePairsReversed(float* p, V re, V im) {
+        const V lo = _mm256_unpacklo_ps(re, im), hi = _mm256_unpackhi_ps(re, im);
+        st(p, _mm256_permute_ps(_mm256_permute2f128_ps(hi, lo, 0x31), _MM_SHUFFLE(1, 0, 3, 2)));
+        st(p + 8, _mm256_permute_ps(_mm256_permute2f128_ps(hi, lo, 0x20), _MM_SHUFFLE(1, 0, 3, 2)));
     }
     static void StoreRows8(float* y, const V* r) {
         const V t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
