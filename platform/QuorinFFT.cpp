@@ -358,17 +358,8 @@ template <> struct VOf<double> {
 // ---- the radix-8 single-precision passes, once per instruction set ----
 
 namespace sse2 {
-struct VOps {
-    using V = __m128;
-    static constexpr int L = 4;
-    static V ld(const float* p) { return _mm_loadu_ps(p); }
-    static void st(float* p, V v) { _mm_storeu_ps(p, v); }
+struct VOps : VF {
     static V bc(const float* p) { return _mm_load1_ps(p); }
-    static V set(float v) { return _mm_set1_ps(v); }
-    static V add(V a, V b) { return _mm_add_ps(a, b); }
-    static V sub(V a, V b) { return _mm_sub_ps(a, b); }
-    static V mul(V a, V b) { return _mm_mul_ps(a, b); }
-    static V rev(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)); }
     // L (re, im) pairs at p into a vector of real and one of imaginary parts, and back.
     static void LoadPairs(const float* p, V& re, V& im) {
         const V a = ld(p), b = ld(p + 4);
