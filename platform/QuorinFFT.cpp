@@ -61,7 +61,7 @@ struct TFastPlan {
 };
 
 // Bytes from one work array of the radix-8 passes to the next.
-inline std::size_t FastArrayStride(int M) { return std::size_t(M) * 4 + (M >= FastPadM ? 1024 : 0); }
+inline std::size_t FastArrayStride(int M) { return std::size_t(M) * 4 + 1024; }
 
 template <class T> struct TSpec {
     std::uint32_t Magic;

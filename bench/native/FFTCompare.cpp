@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--tsv") == 0) tsv = std::fopen(argv[2], "w");
     const double tolerance = 1e-5; // relative to the largest bin or sample
     std::printf("Real FFT, single precision, median time per call over alternating rounds (batches >= 20 ms)\n");
-    std::printf("%-6s %-8s %12s %12s %7s %10s\n", "order", "", "ours (us)", "FFTW (us)", "ratio", "max diff");
+    std::printf("%-6s %-8s %12s %12s %7s %10s %12s %7s\n", "order", "", "ours (us)", "FFTW (us)", "ratio", "max diff",
+                "SSE2 (us)", "ratio");
     bool ok = true;
     for (int order : {10, 12, 14, 16, 20}) {
         const int n = 1 << order;
@@ -114,6 +115,10 @@ int main(int argc, char** argv) {
         const auto fwdTimes = sbs::MedianPerCall({
             {"ours", [&](long long c) { while (c--) qsig::FFTFwd_RToPack_32f(in.P, out.P, ours.Spec, ours.Work.data()); }},
             {"FFTW", [&](long long c) { while (c--) fftwf_execute_dft_r2c(fwd, in.P, cout.P); }},
+            {"SSE2", [&](long long c) {
+                 while (c--)
+                     qsig::FFTFwd_RToPack_32f_Path(in.P, out.P, ours.Spec, ours.Work.data(), qsig::FFTPath::SSE2);
+             }},
         });
         const size_t cbytes = sizeof(fftwf_complex) * size_t(n / 2 + 1);
         const auto invTimes = sbs::MedianPerCall({
@@ -124,6 +129,10 @@ int main(int argc, char** argv) {
                      fftwf_execute_dft_c2r(inv, cin.P, back.P);
                  }
              }},
+            {"SSE2", [&](long long c) {
+                 while (c--)
+                     qsig::FFTInv_PackToR_32f_Path(spectrum.P, out.P, ours.Spec, ours.Work.data(), qsig::FFTPath::SSE2);
+             }},
             {"copy", [&](long long c) {
                  while (c--) {
                      std::memcpy(cin.P, cin0.P, cbytes);
@@ -131,16 +140,18 @@ int main(int argc, char** argv) {
                  }
              }},
         });
-        const double invTheirs = invTimes[1] - invTimes[2];
+        const double invTheirs = invTimes[1] - invTimes[3];
         struct {
             const char* Dir;
-            double Ours, Theirs, Err;
-        } rows[] = {{"forward", fwdTimes[0], fwdTimes[1], errF}, {"inverse", invTimes[0], invTheirs, errI}};
+            double Ours, Theirs, Sse2, Err;
+        } rows[] = {{"forward", fwdTimes[0], fwdTimes[1], fwdTimes[2], errF},
+                    {"inverse", invTimes[0], invTheirs, invTimes[2], errI}};
         for (auto& r : rows) {
             const bool good = r.Err <= tolerance;
             ok = ok && good;
-            std::printf("%-6d %-8s %12.3f %12.3f %7.2f %10.1e%s\n", order, r.Dir, r.Ours * 1e6, r.Theirs * 1e6,
-                        r.Ours / r.Theirs, r.Err, good ? "" : "  OUTPUTS DIFFER");
+            std::printf("%-6d %-8s %12.3f %12.3f %7.2f %10.1e %12.3f %7.2f%s\n", order, r.Dir, r.Ours * 1e6,
+                        r.Theirs * 1e6, r.Ours / r.Theirs, r.Err, r.Sse2 * 1e6, r.Sse2 / r.Theirs,
+                        good ? "" : "  OUTPUTS DIFFER");
             if (tsv) std::fprintf(tsv, "%d\t%s\t%.6f\t%.6f\n", order, r.Dir, r.Ours * 1e6, r.Theirs * 1e6);
         }
         std::fflush(stdout);
@@ -148,7 +159,9 @@ int main(int argc, char** argv) {
         fftwf_destroy_plan(inv);
     }
     if (tsv) std::fclose(tsv);
-    std::printf("FFTW inverse: its plan may overwrite its input, so each call gets a fresh copy; "
-                "the copy's median is subtracted.\n");
+    std::printf("ours: the path the library picks here (%s); SSE2: the baseline path, for machines without AVX.\n"
+                "FFTW inverse: its plan may overwrite its input, so each call gets a fresh copy; "
+                "the copy's median is subtracted.\n",
+                qsig::FFTPathAvailable(qsig::FFTPath::AVX) ? "AVX" : "SSE2");
     return ok ? 0 : 1;
 }
