@@ -92,9 +92,12 @@ int main(int argc, char** argv) {
         TFftwBuf<fftwf_complex> cin(n / 2 + 1), cout(n / 2 + 1);
         // Planning may overwrite the arrays: plan first, then fill.
         fftwf_plan fwd = fftwf_plan_dft_r2c_1d(n, ref.P, cout.P, FFTW_MEASURE);
-        // The c2r plan may destroy its input (the default); the timed call gets
-        // a fresh copy each time, whose cost is timed too and taken off.
+        // The c2r plan may destroy its input (the default): its timed call gets
+        // a fresh copy each time, whose cost is timed too and taken off. A
+        // plan that keeps its input is timed as well; the faster one counts.
         fftwf_plan inv = fftwf_plan_dft_c2r_1d(n, cin.P, back.P, FFTW_MEASURE);
+        TFftwBuf<fftwf_complex> ckeep(n / 2 + 1);
+        fftwf_plan invKeep = fftwf_plan_dft_c2r_1d(n, ckeep.P, back.P, FFTW_MEASURE | FFTW_PRESERVE_INPUT);
         TFftwBuf<fftwf_complex> cin0(n / 2 + 1);
         for (int i = 0; i < n; ++i) in.P[i] = float(std::sin(0.37 * i) + 0.2 * ((i * 7919) % 1000) / 1000.0 - 0.1);
 
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
         std::memcpy(cin.P, cin0.P, sizeof(fftwf_complex) * size_t(n / 2 + 1));
         fftwf_execute(inv);
         std::vector<float> theirsBack(back.P, back.P + n);
+        std::memcpy(ckeep.P, cin0.P, sizeof(fftwf_complex) * size_t(n / 2 + 1));
         qsig::FFTInv_PackToR_32f(spectrum.P, out.P, ours.Spec, ours.Work.data());
         const double errI = RelativeError(out.P, theirsBack.data(), n);
 
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
                  while (c--)
                      qsig::FFTInv_PackToR_32f_Path(spectrum.P, out.P, ours.Spec, ours.Work.data(), qsig::FFTPath::SSE2);
              }},
+            {"FFTW keeps input", [&](long long c) { while (c--) fftwf_execute_dft_c2r(invKeep, ckeep.P, back.P); }},
             {"copy", [&](long long c) {
                  while (c--) {
                      std::memcpy(cin.P, cin0.P, cbytes);
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
                  }
              }},
         });
-        const double invTheirs = invTimes[1] - invTimes[3];
+        const double invTheirs = std::min(invTimes[1] - invTimes[4], invTimes[3]);
         struct {
             const char* Dir;
             double Ours, Theirs, Sse2, Err;
@@ -157,11 +162,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         fftwf_destroy_plan(fwd);
         fftwf_destroy_plan(inv);
+        fftwf_destroy_plan(invKeep);
     }
     if (tsv) std::fclose(tsv);
     std::printf("ours: the path the library picks here (%s); SSE2: the baseline path, for machines without AVX.\n"
-                "FFTW inverse: its plan may overwrite its input, so each call gets a fresh copy; "
-                "the copy's median is subtracted.\n",
+                "FFTW inverse: the faster of a plan that keeps its input and one that may overwrite it, "
+                "timed with a fresh copy per call and the copy's median subtracted.\n",
                 qsig::FFTPathAvailable(qsig::FFTPath::AVX) ? "AVX" : "SSE2");
     return ok ? 0 : 1;
 }
