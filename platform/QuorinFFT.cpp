@@ -137,7 +137,8 @@ template <class T> IppStatus GetSize(int order, int flag, int hint, int* specSiz
     const bool fast = UsesFast<T>(M);
     const std::size_t twiddles = fast ? FastTwiddleCount(M) : TwiddleCount(M);
     const std::size_t post = fast ? std::size_t(M) : std::size_t(M) / 2 + 1;
-    std::size_t fftSpec = Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(twiddles * sizeof(T)) + 2 * AlignUp(post * sizeof(T));
+    std::size_t fftSpec =
+        Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(twiddles * sizeof(T)) + 2 * AlignUp(post * sizeof(T));
     std::size_t buf = Align + 4 * (fast ? FastArrayStride(M) : AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T)));
     *specSize = int(fftSpec);
     *specBufSize = 0;

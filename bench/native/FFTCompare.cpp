@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
         const double errI = RelativeError(out.P, theirsBack.data(), n);
 
         const auto fwdTimes = sbs::MedianPerCall({
-            {"ours", [&](long long c) { while (c--) qsig::FFTFwd_RToPack_32f(in.P, out.P, ours.Spec, ours.Work.data()); }},
+            {"ours", [&](long long c) {
+                 while (c--) qsig::FFTFwd_RToPack_32f(in.P, out.P, ours.Spec, ours.Work.data());
+             }},
             {"FFTW", [&](long long c) { while (c--) fftwf_execute_dft_r2c(fwd, in.P, cout.P); }},
             {"SSE2", [&](long long c) {
                  while (c--)
@@ -126,7 +128,9 @@ int main(int argc, char** argv) {
         });
         const size_t cbytes = sizeof(fftwf_complex) * size_t(n / 2 + 1);
         const auto invTimes = sbs::MedianPerCall({
-            {"ours", [&](long long c) { while (c--) qsig::FFTInv_PackToR_32f(spectrum.P, out.P, ours.Spec, ours.Work.data()); }},
+            {"ours", [&](long long c) {
+                 while (c--) qsig::FFTInv_PackToR_32f(spectrum.P, out.P, ours.Spec, ours.Work.data());
+             }},
             {"FFTW", [&](long long c) {
                  while (c--) {
                      std::memcpy(cin.P, cin0.P, cbytes);

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    std::printf("native and FFTW: the native comparison's medians from just before (FFTW cannot run in this process).\n");
+    std::printf("native and FFTW: the native comparison's medians from just before "
+                "(FFTW cannot run in this process).\n");
     return ok ? 0 : 1;
 }
