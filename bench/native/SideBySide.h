@@ -25,7 +25,7 @@ struct TCandidate {
 };
 
 struct TOptions {
-    int Rounds = 15;
+    int Rounds = 21;
     double MinBatch = 0.020; // seconds
 };
 
