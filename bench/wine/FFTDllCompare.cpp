@@ -2,7 +2,8 @@
 // quorin_x64.dll, under Wine. The outputs are checked against a transform in
 // double precision first; the timing follows the native comparison's method
 // (SideBySide.h). Given the native comparison's medians (its --tsv file), the
-// table adds FFTW's native figures and the ratio. Built and run by
+// table adds FFTW's native figures and the ratio; given a second file name,
+// the DLL's medians are written there. Built and run by
 // tools/bench-fft-native; the DLL is loaded from this program's folder.
 #include <windows.h>
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
 
+    FILE* tsv = argc > 2 ? std::fopen(argv[2], "w") : nullptr;
     const double tolerance = 1e-5;
     bool ok = true;
     std::printf("Real FFT through quorin_x64.dll under Wine, median time per call (batches >= 20 ms)\n");
@@ -132,6 +134,7 @@ int main(int argc, char** argv) {
         for (auto& r : rows) {
             const bool good = r.Err <= tolerance;
             ok = ok && good;
+            if (tsv) std::fprintf(tsv, "%d\t%s\t%.6f\n", order, r.Dir, r.T * 1e6);
             auto it = native.find({order, r.Dir});
             if (it != native.end())
                 std::printf("%-6d %-8s %11.3f %13.3f %11.3f %7.2f %10.1e%s\n", order, r.Dir, r.T * 1e6,
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
+    if (tsv) std::fclose(tsv);
     std::printf("native and FFTW: the native comparison's medians from just before "
                 "(FFTW cannot run in this process).\n");
     return ok ? 0 : 1;
