@@ -333,8 +333,9 @@ Int32 TResampler::Run(Single* Out, Int32 Count, bool AsStereo) {
 
 Int32 TResampler::Process(Single* Out, Int32 Count, bool AsStereo) {
     if (Count <= 0) return 0;
-    // Mapped frames are only reachable through ProcessBlock's view.
-    if (FStart >= FEnd || !FFrames) {
+    // Mapped frames are only reachable through ProcessBlock's view. A ratio
+    // or position that is not a number reads no frame: nothing is produced.
+    if (FStart >= FEnd || !FFrames || std::isnan(FRatio) || std::isnan(FPos)) {
         if (FPadEnd) {
             const size_t n = static_cast<size_t>(Count) * ((AsStereo || FChannels == 2) ? 2 : 1);
             std::memset(Out, 0, n * sizeof(Single));
@@ -399,7 +400,7 @@ Int32 TResampler::ProcessMapped(Single* Out, Int32 Count, bool AsStereo) {
 Int32 TResampler::ProcessBlock(Single* Out, Int32 Count, bool AsStereo) {
     if (Count <= 0) return 0;
     try {
-        if (FStart >= FEnd) return Process(Out, Count, AsStereo);
+        if (FStart >= FEnd || std::isnan(FRatio) || std::isnan(FPos)) return Process(Out, Count, AsStereo);
         NeedBlockArrays(Count);
         [[maybe_unused]] TFPURoundDown rounding;
         if (FElastique) return ProduceFromElastique(Out, Count, AsStereo);

@@ -8,6 +8,7 @@
 #include "DSP_Smoothing.h"
 #include "GUISettings.h"
 #include "HNLibrary.h"
+#include "NativeVantorPlug.h"
 #include "QuickAnimTimer.h"
 #include "QuickControlHooks.h"
 #include "QuickCursors.h"
@@ -63,9 +64,9 @@ const TUnit Units[] = {
     {"SoundProcs", InitSoundProcs, nullptr},
     // Fill routine chosen by processor feature.
     {"PixelRows", InitFillRoutines, nullptr},
-    // Bitmap unit: scratch pool, factory look-up again, image-strip class (gamma tables are static)
+    // Bitmap unit: scratch pool, factory look-up again, the image strip
+    // registered with the picture class (gamma tables are static)
     {"DIBmp", InitDIBmp, DoneDIBmp},
-    {"DIBmp strips", RegisterDIBmpClass, UnregisterDIBmpClass},
     // A change of the GUI scaling empties the scratch-bitmap pool.
     {"ScratchPoolHook", [] { FreeScratchPoolHook = &FreeScratchPool; }, [] { FreeScratchPoolHook = nullptr; }},
     // Registered host window messages; the timers' window goes at unload.
@@ -83,7 +84,8 @@ const TUnit Units[] = {
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
-    // -- plug-in helper and idle handler
+    // The plug-in helper of the process.
+    {"NativeVantorPlug", NativeVantorPlugInit, NativeVantorPlugDone},
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;

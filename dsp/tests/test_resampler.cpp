@@ -133,11 +133,21 @@ TEST(Resampler, BadLoopPointsAreNoLoopAndFarJumpsDoNotHang) {
     r->Advance(-1e6);
     EXPECT_EQ(r->Process(out.data(), 100, false), 100);
     for (Int32 i = 0; i < 100; ++i) ASSERT_EQ(out[i], 0.0f); // before the range: its first frame
-    // Ratios no caller should pass end the call all the same.
+    // Ratios no caller should pass end the call all the same; one that is not
+    // a number reads no frame, so nothing is produced, and a good ratio
+    // afterwards reads from where the position was.
     for (bool loop : {false, true})
         for (double ratio : {std::nan(""), HUGE_VAL, -3.0, 0.0, 1e300}) {
+            SCOPED_TRACE(testing::Message() << (loop ? "loop, ratio " : "ratio ") << ratio);
             r->SetSourceFrames(s.Info(), loop, 0, -1, 10, 19);
             r->SetRatio(ratio);
+            if (std::isnan(ratio)) {
+                EXPECT_EQ(r->Process(out.data(), 100, false), 0);
+                EXPECT_EQ(r->ProcessBlock(out.data(), 100, false), 0);
+                r->SetRatio(1);
+                EXPECT_EQ(r->Process(out.data(), 5, false), 5);
+                continue;
+            }
             EXPECT_LE(r->Process(out.data(), 100, false), 100);
             EXPECT_LE(r->ProcessBlock(out.data(), 100, false), 100);
         }
