@@ -30,7 +30,7 @@ struct TFakeTouch {
         p->StartX = p->X = X;
         p->StartY = p->Y = Y;
         p->ContactId = Engine->PointCount();
-        p->Flags = Event | (Primary ? TP_FirstOnControl : 0);
+        p->Flags = Event | (Primary ? Cardinal(TP_FirstOnControl) : 0u);
         Engine->DispatchStart = 0;
         Engine->DispatchCount = Engine->PointCount();
         return p;
