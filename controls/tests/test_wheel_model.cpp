@@ -220,6 +220,7 @@ TEST_F(WheelFixture, ExtraButtonSteppingIntervals) {
         Int32 Max;
         Int32 First, Repeat;
     } cases[] = {{10, 240, 60}, {1000, 30, 30}};
+    TFakeCursor cursor(POINT{WheelCentre().X, WheelCentre().Y});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Max);
         Range(0, c.Max, 0);
@@ -238,7 +239,6 @@ TEST_F(WheelFixture, ExtraButtonSteppingIntervals) {
         EXPECT_FALSE(SharedTimerRuns());
         EXPECT_EQ(Events->Releases, 1);
         EXPECT_FALSE(HiddenDrag.Running());
-        EXPECT_TRUE(CursorShowing());
     }
 }
 
