@@ -110,8 +110,10 @@ void TQuickLabel::ChangeScale(Int32 M, Int32 D) {
 }
 
 void TQuickLabel::FitToText() {
-    if (InState(csReading) || !HasFontName()) return;
-    if (FOptions & (loAutoSize | loAutoWidth)) {
+    if (InState(csReading)) return;
+    // Without a font name the size stays, but the outside rectangle must
+    // still cover the bounds, or not even the background would show.
+    if (HasFontName() && (FOptions & (loAutoSize | loAutoWidth))) {
         Int32 w = 0, h = 0;
         FQuickFont->MeasureText(Caption(), w, h, static_cast<Int32>((FTextFlags & 0x2000000) | 0x308000));
         if (!(FOptions & loAutoSize)) h = Height();
