@@ -49,11 +49,11 @@ class TVectorProbe : public TBaseVectorWheel {
     ~TVectorProbe() override = default;
 };
 
-// A 200 x 200 paint root shown at (RootX, RootY) of the screen, holding a
+// A 200 x 200 topmost paint root shown at (RootX, RootY) of the screen, holding a
 // 40 x 40 probe wheel at (WheelX, WheelY).
 class WheelFixture : public testing::Test {
   public:
-    static constexpr Int32 RootX = 300, RootY = 300, WheelX = 80, WheelY = 80;
+    static constexpr Int32 RootX = 700, RootY = 500, WheelX = 80, WheelY = 80;
     TPaintRootWindow* Root = nullptr;
     TWheelProbe* W = nullptr;
     TOwned<TEventCount> Events{New<TEventCount>()};
@@ -66,6 +66,9 @@ class WheelFixture : public testing::Test {
         W->SetParent(Root);
         W->Listen(Events.get());
         Root->ShowAt(RootX, RootY, 200, 200);
+        // Above the windows of tests that run beside this one, so real input
+        // reaches it.
+        SetWindowPos(Root->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         Pump();
     }
     void TearDown() override {
