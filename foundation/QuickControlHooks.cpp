@@ -6,6 +6,7 @@ Int32 SmoothingFactor = 128;
 Single AnimSmoothingCoef = 1.0f;
 Int32 FancyAnimations = 2;
 bool MenuTransparency = true;
+bool HighVisibilityOn = false;
 
 void (*RecomputeMenuAlphaModeHook)() = nullptr;
 void (*SetDefaultMenuAnimationsHook)(Int32) = nullptr;

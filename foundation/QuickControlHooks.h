@@ -17,6 +17,9 @@ extern Single AnimSmoothingCoef;
 extern Int32 FancyAnimations;
 // The shared "Menu transparency" switch, on at first.
 extern bool MenuTransparency;
+// The shared "High Visibility" setting, off at first; the value controls
+// read it from the GUI settings when they start.
+extern bool HighVisibilityOn;
 
 // Stores the factor and recomputes AnimSmoothingCoef for the frame interval.
 void SetSmoothingFactor(Int32 Value);

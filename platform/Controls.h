@@ -149,7 +149,7 @@ struct TGestureEventInfo {
     TGestureID GestureID = 0;
     TPoint Location;
     TInteractiveGestureFlags Flags = 0;
-    Int32 Angle = 0;
+    Double Angle = 0; // radians
     Int32 Distance = 0;
     TPoint InertiaVector;
     TPoint TapLocation;

@@ -2,6 +2,7 @@
 
 #include "AllTools.h"
 #include "BmpLists.h"
+#include "CommonQuickControls.h"
 #include "DIB.h"
 #include "QuickDispMetrics.h"
 #include "DSP_IPP.h"
@@ -85,6 +86,8 @@ const TUnit Units[] = {
     {"GUISettings", InitGUISettings, nullptr},
     // Cursor set once more; its close gives the system cursors back.
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
+    // Value controls: "High Visibility"; unload ends a drag still running.
+    {"CommonQuickControls", InitCommonQuickControls, FinalizeCommonQuickControls},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // A summary build of a file-mapped sample shows the busy cursor.

@@ -1,0 +1,394 @@
+// The value controls' common unit: the value-holding base TCustomSelector,
+// the knob and fader interaction model TCustomWheel (drag with a hidden
+// cursor, pauses, stepping, wheel, touch, value smoothing and highlight
+// fades), the vector base TBaseVectorWheel with its ruler, the text label
+// TQuickLabel, and the process-wide hidden-cursor drag and control
+// settings. GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "QuickControlHooks.h"
+#include "QuickControls.h"
+
+// ---------------------------------------------------------------------------
+// Shared enumerations of knobs, faders and buttons.
+enum THighVisibilityMode : Byte { HV_Off, HV_Always, HV_OnDown };
+enum TFXWhen : Byte { FX_OnPress, FX_OnOver, FX_OnDemand };
+enum TFXBlink : Byte { FX_NoBlink, FX_BlinkOnPress, FX_BlinkOnOver };
+
+// "No default value" and "no start value".
+constexpr Int32 NoValue = 2147483647;
+
+// ---------------------------------------------------------------------------
+// The hidden-cursor drag: one endless pointer drag per process. Points are
+// physical screen coordinates.
+struct THiddenDrag {
+    TPoint Start{NoValue, 0}; // Start.X = MaxInt: no drag runs
+    TPoint Last{};
+    Int32 DX = 0, DY = 0; // movement of the last read: (Last - cursor) x Multiplier
+    TShiftState Shift = 0;
+    Int32 Multiplier = 1; // 3 for touch and pen
+    TRect Clip{}; // the warp area, inset by 32 pixels
+    bool Running() const { return Start.X != NoValue; }
+};
+extern THiddenDrag HiddenDrag;
+// The sideways movement of the current mouse drag, or the last value of a
+// gesture.
+extern Double DragAccumulator;
+
+// False, and nothing else, while a drag runs.
+bool BeginHiddenDrag(TControl* Control, TPoint ScreenPoint, TShiftState Shift);
+// Reads the cursor into HiddenDrag.DX/DY and warps a mouse drag's cursor
+// at the clip edges; False (and no movement) without a drag or when the
+// cursor cannot be read or set.
+bool ReadDragDelta();
+// Puts a mouse drag's cursor back at its start and shows it; False when no
+// drag runs.
+bool EndHiddenDrag();
+
+// "High Visibility" from the shared GUI settings; a missing value keeps the
+// current setting.
+void ReadHighVisibility();
+
+void InitCommonQuickControls();
+void FinalizeCommonQuickControls();
+
+// ---------------------------------------------------------------------------
+// A graphic control holding one integer value in a range.
+class TCustomSelector : public TQuickGraphicControl {
+  public:
+    explicit TCustomSelector(TComponent* AOwner);
+
+    TNotifyEvent OnChange; // a notified change moved the value
+    TNotifyEvent OnRelease; // a user gesture ended: the value is committed
+
+    Int32 Min() const { return FMin; }
+    Int32 Max() const { return FMax; }
+    Int32 Value() const { return FValue; }
+    Int32 DefaultValue() const { return FDefaultValue; }
+    THighVisibilityMode HighVisibility() const { return FHighVisibility; }
+    Double RangeInv() const { return FRangeInv; }
+    void SetMin(Int32 V) { SetRange(0, V); }
+    void SetMax(Int32 V) { SetRange(1, V); }
+    // Code and loading never raise OnChange.
+    void SetValue(Int32 V) { SetValueEx(V, false); }
+
+    virtual void SetDefaultValue(Int32 Value);
+    // Index 0 Min, else Max; answers Max - Min.
+    virtual Int64 SetRange(Int32 Index, Int32 Value);
+    virtual void SetHighVisibility(THighVisibilityMode Mode);
+    // Clamps, stores and shows; OnChange only for a change with Notify.
+    virtual void SetValueEx(Int32 Value, bool Notify) = 0;
+    // Nothing without a default; else the default with notification, then
+    // OnRelease.
+    virtual void ResetToDefault();
+
+  protected:
+    ~TCustomSelector() override = default;
+
+    Int32 FMin = 0, FMax = 0;
+    Int32 FValue = 0;
+    Int32 FDefaultValue = NoValue;
+    THighVisibilityMode FHighVisibility = HV_OnDown;
+    Double FRangeInv = 0;
+};
+
+// ---------------------------------------------------------------------------
+using TWheelOptions = Cardinal;
+enum : TWheelOptions {
+    wwAutoSize = 1u << 0,
+    wwCentered = 1u << 1,
+    wwRight = 1u << 2,
+    wwEndless = 1u << 3,
+    wwPause = 1u << 4,
+    wwRulerPauses = 1u << 5,
+    wwRulerPauses_Small = 1u << 6,
+    wwShowDisabled = 1u << 7,
+    wwNoMouseRelocation = 1u << 8,
+    wwSmoothing = 1u << 9,
+    wwTweakSmoothing = 1u << 10,
+    wwBorder = 1u << 11,
+    wwNoPress = 1u << 12,
+    wwIncMode = 1u << 13,
+    wwSliderIncMode = 1u << 14,
+    wwNeedRelease = 1u << 15,
+    wwDelayedChange = 1u << 16,
+    wwNoVisSmoothing = 1u << 17,
+    wwInvalidateHandle = 1u << 18,
+    wwKnobBeforeMask = 1u << 19,
+    wwFixedMoveSpeed = 1u << 20,
+    wwFlipOrientation = 1u << 21,
+    wwNoRightClick = 1u << 22,
+    wwBigLine = 1u << 23,
+    wwShadow = 1u << 24,
+};
+
+// Glyph cursors of the stepping directions.
+enum : TCursor { crStepLeft = 200, crStepRight = 201, crStepUp = 202, crStepDown = 203 };
+
+// The knob and fader interaction model. Position units: a value V lies at
+// (V - Min) x SlowMotionDiv x 16; a pixel of drag moves MoveSpeed x
+// SlowMotionDiv units (MoveSpeed in fine mode); each pause holds for
+// MoveSpeed x 20 x SlowMotionDiv units.
+class TCustomWheel : public TCustomSelector {
+  public:
+    explicit TCustomWheel(TComponent* AOwner);
+    void BeforeDestruction() override;
+    void Dispatch(TMessage& Message) override;
+    void Loaded() override;
+    // The bounds grown by HotSideX and HotSideY: the hit and inc-mode area.
+    void UpdateOutsideRect() override;
+    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
+    void ChangeScale(Int32 M, Int32 D) override;
+
+    // ---- the value
+    void SetDefaultValue(Int32 Value) override;
+    Int64 SetRange(Int32 Index, Int32 Value) override;
+    void SetValueEx(Int32 Value, bool Notify) override;
+    // Wraps an endless value; without AllowSmooth the value is drawn at once.
+    void SetValueFromDrag(Int64 V, bool Notify, bool AllowSmooth);
+    Double ValueFraction() const { return (Double(FValue) - FMin) * FRangeInvW; }
+    Double VisualPos() const { return FVisualPos; }
+    bool IsAtPause() const;
+    bool ShowsEnabled() const { return !(FOptions & wwShowDisabled); }
+    bool IsSmallRange() const { return Int64(FMax) - FMin <= 32; }
+    Int64 RangeTop() const { return Int64(FMax) + ((FOptions & wwEndless) ? 1 : 0); }
+    Double ValueToPos(Int64 V) const { return Double(V - FMin) * FSlowMotionDiv * 16; }
+    Double PauseZone() const { return Double(FMoveSpeed) * 20 * FSlowMotionDiv; }
+
+    // ---- settings
+    TWheelOptions Options() const { return FOptions; }
+    void SetOptions(TWheelOptions Value);
+    Int32 MoveSpeed() const { return FMoveSpeed; }
+    void SetMoveSpeed(Int32 Value);
+    Int32 SlowMotionDiv() const { return FSlowMotionDiv; }
+    void SetSlowMotionDiv(Int32 Value);
+    TMouseButton MouseButton() const { return FMouseButton; }
+    void SetMouseButton(TMouseButton Value);
+    Int32 HotSideX() const { return FHotSideX; }
+    Int32 HotSideY() const { return FHotSideY; }
+    void SetHotSideX(Int32 Value);
+    void SetHotSideY(Int32 Value);
+    TCustomWheel* LinkedWheel() const { return FLinkedWheel; }
+    void SetLinkedWheel(TCustomWheel* Value);
+    bool Vertical() const { return FVertical; }
+    const std::vector<Int32>& Pauses() const { return FPauses; }
+    TFXWhen FXWhen() const { return FFXWhen; }
+    void SetFXWhen(TFXWhen Value) { FFXWhen = Value; }
+    TFXBlink FXBlink() const { return FFXBlink; }
+    void SetFXBlink(TFXBlink Value) { FFXBlink = Value; }
+    Single FXLevel() const { return FFXLevel; }
+    bool Pressed() const { return FPressed; }
+    bool Hover() const { return FHover; }
+    Int32 DragState() const { return FDragState; }
+    Int32 RepeatDir() const { return FRepeatDir; }
+    Int32 StartValue() const { return FStartValue; }
+
+    // ---- interaction, in slot order
+    virtual void BeginMove();
+    virtual void MoveBy(Double Delta, TShiftState Shift);
+    virtual void SetVisualPos(Double Pos);
+    virtual Int32 GetPauseMarkState() { return 0; }
+    virtual void RedrawValue() { Invalidate(); }
+    virtual void SetPressed(bool Value);
+    virtual Int32 GetRepeatInterval(bool First);
+    virtual void RepeatStep(Int32& Interval);
+    virtual Int32 GetIncStep(Int32 Coord);
+    virtual void StepBy(Int32 Units);
+    // Bit 0: a value was found; bit 1: go on with the press.
+    virtual Int32 ValueFromPoint(Int32 X, Int32 Y, Int32& Value);
+    virtual void SetPauses(const std::vector<Int32>& Values);
+    // Touch dispatch of the framework, then the control's touch drag.
+    void DoTouch() override;
+    // Zoom, rotate and two-finger tap; Handled tells whether it was one.
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+
+    void StepToPause(Int32 Dir);
+    void UpdateVisual();
+    void StopSmoothing();
+    void StartFX(bool On);
+
+    // ---- the mouse
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseMove(TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    bool DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint MousePos) override;
+
+  protected:
+    ~TCustomWheel() override = default;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Ticks of the shared repeat timer and of the animation timer.
+    void RepeatTick(TObject* Sender);
+    void DelayedReleaseTick(TObject* Sender);
+    void SmoothTick();
+    void FXTick();
+    void UpdateRepeatCursor();
+    // The drag axis is vertical: FVertical, unless wwFlipOrientation.
+    bool AxisVertical() const { return FVertical != ((FOptions & wwFlipOrientation) != 0); }
+    Double TrueScale();
+
+    TCustomWheel* FLinkedWheel = nullptr;
+    Int32 FHotSideX = 0, FHotSideY = 0;
+    std::vector<Int32> FPauses;
+    Double FVisualPos = 0;
+    Int32 FWheelMult = 2;
+    Int32 FDragState = 0; // 0 idle, 1 drag, 2 inc-mode stepping, 3 extra-button stepping, -1 touch
+    Int32 FRepeatDir = 0;
+    Int32 FStartValue = NoValue;
+    Single FFXLevel = 0;
+    TCursor FSavedCursor = 0;
+    Double FRangeInvW = 0;
+    Double FDragPos = 0;
+    Int32 FMoveSpeed = 32;
+    bool FVertical = true;
+    Word FSlowMotionDiv = 4;
+    TWheelOptions FOptions = wwAutoSize;
+    bool FAtPause = false;
+    bool FPressed = false;
+    bool FIgnorePauses = false;
+    bool FHover = false;
+    bool FFXOn = false;
+    TFXWhen FFXWhen = FX_OnPress;
+    TFXBlink FFXBlink = FX_NoBlink;
+    TShiftState FFineShift = ssCtrl | ssRight;
+    TMouseButton FMouseButton = mbLeft;
+    bool FStepCursorShown = false;
+    Single FTouchLastX = 0, FTouchLastY = 0;
+};
+
+// ---------------------------------------------------------------------------
+using TVectorWheelOptions = Word;
+enum : TVectorWheelOptions {
+    vwPointerOnCap = 1u << 0,
+    vwFillRuler = 1u << 1,
+    vwReflection = 1u << 2,
+    vwSnapRuler = 1u << 3,
+    vwSnapHandle = 1u << 4,
+    vwFillRail = 1u << 5,
+    vwAutoRailColor = 1u << 6,
+    vwAutoGearOutColor = 1u << 7,
+    vwRaiseCap = 1u << 8,
+    vwAltRulerPan = 1u << 9,
+    vwPointerWithGearColor = 1u << 10,
+};
+
+struct TRulerStep {
+    Single Pos; // 0..1 along the travel
+    Single Len; // -1 big tick, +1 small tick, scaled by the shaping flags
+};
+static_assert(sizeof(TRulerStep) == 8);
+
+// The base of the vector knob and fader: the vector options, a ruler whose
+// ticks can become pauses, and the rail colours.
+class TBaseVectorWheel : public TCustomWheel {
+  public:
+    explicit TBaseVectorWheel(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+    void Resize() override;
+
+    TVectorWheelOptions VectorOptions() const { return FVectorOptions; }
+    void SetVectorOptions(TVectorWheelOptions Value);
+    Int32 RulerBigSteps() const { return FRulerBigSteps; }
+    Int32 RulerSmallSteps() const { return FRulerSmallSteps; }
+    void SetRulerSteps(Int32 Index, Int32 Value);
+    void SetRulerBigSteps(Int32 Value) { SetRulerSteps(0, Value); }
+    void SetRulerSmallSteps(Int32 Value) { SetRulerSteps(1, Value); }
+    TColor RailColor() const { return FRailColor; }
+    TColor RailRingColor() const { return FRailRingColor; }
+    bool IsRailColorStored() const { return !(FVectorOptions & vwAutoRailColor); }
+    const std::vector<TRulerStep>& Ruler() const { return FRuler; }
+
+    // Shape bit 0: ticks grow toward the end; bit 1: they shrink toward the
+    // middle.
+    void BuildRuler(Int32 Big, Int32 Small, Cardinal Shape);
+    // Pauses from every tick whose Len lies below Threshold (0: big ticks,
+    // 1000: all).
+    void AddRulerPauses(Single Threshold);
+
+    void SetPauses(const std::vector<Int32>& Values) override;
+    virtual void SetRailColor(TColor Value);
+    virtual void SetRailRingColor(TColor Value);
+    virtual void UpdateRulerPauses();
+    virtual void Randomize() = 0;
+    virtual void UpdateLayout() {}
+
+  protected:
+    ~TBaseVectorWheel() override = default;
+    void CMParentColorChanged(TMessage& Message);
+
+    TVectorWheelOptions FVectorOptions = 0;
+    Int32 FRulerBigSteps = 8;
+    Int32 FRulerSmallSteps = 4;
+    TColor FRailColor = 0;
+    TColor FRailRingColor = 0;
+    std::vector<TRulerStep> FRuler;
+};
+
+// ---------------------------------------------------------------------------
+enum TQuickLabelStyle : Byte { QL_Square, QL_Rounded, QL_RoundedTop, QL_RoundedBottom, QL_RoundedSubtle };
+enum TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout : Byte { tlTop, tlCenter, tlBottom };
+
+using TQuickLabelOptions = Word;
+enum : TQuickLabelOptions {
+    loAutoSize = 1u << 0,
+    loAutoWidth = 1u << 1,
+    loKeepInside = 1u << 2,
+    loVCenter = 1u << 3,
+    loVCenterUpper = 1u << 4,
+    loWordWrap = 1u << 5,
+    loEndEllipsis = 1u << 6,
+    loPathEllipsis = 1u << 7,
+    loTransparent = 1u << 8,
+    loNoFlicker = 1u << 9,
+    loNoClicks = 1u << 10,
+    loShowDisabled = 1u << 11,
+    loNoMoveUp = 1u << 12,
+    loHCenter = 1u << 13,
+};
+
+// The text label: its caption drawn with its own quick font on an optional
+// square or rounded background; the outside rectangle follows the text.
+class TQuickLabel : public TQuickGraphicControl {
+  public:
+    explicit TQuickLabel(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+    void Loaded() override;
+    void Paint() override;
+    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
+    void UpdateOutsideRect() override { UpdateTextRect(); }
+    void ChangeScale(Int32 M, Int32 D) override;
+    void Resize() override;
+
+    TQuickLabelStyle Style() const { return FStyle; }
+    void SetStyle(TQuickLabelStyle Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout Value);
+    TQuickLabelOptions Options() const { return FOptions; }
+    void SetOptions(TQuickLabelOptions Value);
+    Cardinal TextFlags() const { return FTextFlags; }
+    TRect OutsideRect() const { return FOutsideRect; }
+
+    void RefreshText();
+    void FitToText();
+    void UpdateTextRect();
+
+    Int32 FTextOpacity = 272; // handed to the font engine unchanged
+    Single FTextOffsetX = 0;
+
+  protected:
+    ~TQuickLabel() override = default;
+    bool HasFontName() const { return FQuickFont && !FQuickFont->Name.empty(); }
+
+    TQuickLabelStyle FStyle = QL_Square;
+    TAlignment FAlignment = taLeftJustify;
+    TTextLayout FLayout = tlTop;
+    TQuickLabelOptions FOptions = loAutoSize;
+    Cardinal FTextFlags = 0x8000;
+};
