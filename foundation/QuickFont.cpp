@@ -235,6 +235,18 @@ void TQuickFont::SyncWithVclFontProps(const String& Face, Single Size, Int32 Hei
     else if (Color == -1) SetColor(FontColor);
 }
 
+void TQuickFont::AssignVclFont(TFont* F) {
+    if (!F) return;
+    AssignVclFontProps(F->Name(), static_cast<Single>(F->Size()), F->Height(), (F->Style() & fsBold) != 0,
+                       (F->Style() & fsItalic) != 0, F->Color());
+}
+
+void TQuickFont::SyncWithVclFont(TFont* F) {
+    if (!F) return;
+    SyncWithVclFontProps(F->Name(), static_cast<Single>(F->Size()), F->Height(), (F->Style() & fsBold) != 0,
+                         (F->Style() & fsItalic) != 0, F->Color());
+}
+
 void TQuickFont::AcquireFont() {
     if (Font) {
         Font->Release();

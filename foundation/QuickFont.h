@@ -16,6 +16,8 @@ using glyphvault::TQFMetrics;
 using glyphvault::TQFParams;
 using glyphvault::TQFTextRequest;
 
+class TFont;
+
 class TQuickFont : public TPersistent {
 public:
     TQuickFont();
@@ -62,6 +64,9 @@ public:
     // Takes over a platform font: face, size, height, bold, italic, colour.
     void AssignVclFontProps(const String& Face, Single Size, Int32 Height, bool Bold, bool Italic, TColor FontColor);
     void SyncWithVclFontProps(const String& Face, Single Size, Int32 Height, bool Bold, bool Italic, TColor FontColor);
+    // The same from a platform font; nil does nothing.
+    void AssignVclFont(TFont* Font);
+    void SyncWithVclFont(TFont* Font);
 
     void AcquireFont();
     void MeasureTextF(const String& Text, Double& W, Double& H, Int32 Flags = 0, Byte Options = 0);

@@ -159,6 +159,59 @@ HFONT SetFontQualityAndScale(HFONT Font, Byte Quality, Single Factor) {
     return CreateFontIndirectW(&lf);
 }
 
+void SetFontQualityAndScale(TFont* Font, Byte Quality, Single Factor) {
+    if (!Font) return;
+    HFONT old = Font->Handle();
+    HFONT made = SetFontQualityAndScale(old, Quality, Factor);
+    if (made && made != old) Font->SetHandle(made);
+}
+
+// ---------------------------------------------------------------------------
+void DisableRedraw(TWinControl* Control) {
+    if (Control && Control->Visible() && Control->HandleAllocated())
+        SendMessageW(Control->Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+void EnableRedraw(TWinControl* Control, UINT Flags) {
+    if (!Control || !Control->Visible() || !Control->HandleAllocated()) return;
+    SendMessageW(Control->Handle(), WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(Control->Handle(), nullptr, nullptr, Flags);
+}
+
+TCustomForm* FindParentForm(TControl* Control) {
+    for (; Control; Control = Control->Parent())
+        if (auto* f = dynamic_cast<TCustomForm*>(Control)) return f;
+    return nullptr;
+}
+
+void HandOverMouseButton(TControl* FromControl, TControl* ToControl, Int32 Button, Cardinal Shift, Int32 X,
+                         Int32 Y) {
+    if (!FromControl) return;
+    UINT up, down;
+    WPARAM keys;
+    switch (Button) {
+    case 0: up = WM_LBUTTONUP, down = WM_LBUTTONDOWN, keys = MK_LBUTTON; break;
+    case 1: up = WM_RBUTTONUP, down = WM_RBUTTONDOWN, keys = MK_RBUTTON; break;
+    case 2: up = WM_MBUTTONUP, down = WM_MBUTTONDOWN, keys = MK_MBUTTON; break;
+    case 3: up = WM_XBUTTONUP, down = WM_XBUTTONDOWN, keys = 0x10000; break;
+    case 4: up = WM_XBUTTONUP, down = WM_XBUTTONDOWN, keys = 0x20000; break;
+    default: return;
+    }
+    if (Shift & ssCtrl) keys |= MK_CONTROL;
+    if (Shift & ssShift) keys |= MK_SHIFT;
+    FromControl->Perform(up, keys, PointToLParam(TPoint{X, Y}));
+    if (!ToControl) return;
+    const TPoint p = ToControl->ScreenToClient(FromControl->ClientToScreen(TPoint{X, Y}));
+    ToControl->Perform(down, keys, PointToLParam(p));
+}
+
+void SendMouseMoveAtCursor(TControl* Control) {
+    if (!Control) return;
+    POINT c;
+    if (!GetCursorPos(&c)) return;
+    Control->Perform(WM_MOUSEMOVE, 0, PointToLParam(Control->ScreenToClient(TPoint{c.x, c.y})));
+}
+
 void InitSystemFontNames() {
     UIFontFile = L"arial";
     if (Screen && Screen->Fonts()->IndexOf(L"Segoe UI") >= 0) UIFontFile = L"segoeui";

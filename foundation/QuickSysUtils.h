@@ -7,6 +7,11 @@
 
 #include "BaseTypes.h"
 
+class TControl;
+class TWinControl;
+class TCustomForm;
+class TFont;
+
 // "Caption|Message"; without a bar the whole text is both. Returns the
 // button pressed.
 Int32 ShowMessageBox(const String& Text, Int32 Flags);
@@ -44,6 +49,22 @@ extern Int32 TaskbarState;
 // Recreates a font handle with the given output quality, and with Factor > 0
 // a character width of |height x Factor|.
 HFONT SetFontQualityAndScale(HFONT Font, Byte Quality, Single Factor);
+// The same on a platform font, which takes the new handle.
+void SetFontQualityAndScale(TFont* Font, Byte Quality, Single Factor);
+
+// WM_SETREDRAW off while the control is visible; on again (with a
+// RedrawWindow of the whole window with Flags) while it is visible.
+void DisableRedraw(TWinControl* Control);
+void EnableRedraw(TWinControl* Control, UINT Flags);
+// The control itself or its nearest parent that is a form; nil for none.
+TCustomForm* FindParentForm(TControl* Control);
+// Moves a pressed button (0 left, 1 right, 2 middle, 3 and 4 the extra
+// buttons) from one control to another at (X, Y) of FromControl: the
+// release goes to FromControl, the press to ToControl when it is given.
+void HandOverMouseButton(TControl* FromControl, TControl* ToControl, Int32 Button, Cardinal Shift, Int32 X,
+                         Int32 Y);
+// WM_MOUSEMOVE at the cursor, in the control's client coordinates.
+void SendMouseMoveAtCursor(TControl* Control);
 
 extern String UIFontFile;
 using TUpdateLayeredWindowProc = decltype(&::UpdateLayeredWindow);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Controls.h"
 #include "QuickControlHooks.h"
 #include "QuickDispMetrics.h"
 #include "VistaUtil.h"
@@ -10,10 +11,29 @@ Int32 InputDeviceType = 0;
 Int32 DefaultInputDeviceType = 0;
 TTouchEngine* TouchEngine = nullptr;
 
-TComponent* (*TouchTargetAtHook)(TPoint) = nullptr;
-TPoint (*TouchScreenToClientHook)(TComponent*, TPoint) = nullptr;
-void (*TouchDoTouchHook)(TComponent*) = nullptr;
-HWND (*TouchWindowHandleHook)(TComponent*) = nullptr;
+namespace {
+// The engine's links to the controls of the platform layer.
+TComponent* ControlTouchTargetAt(TPoint ScreenPoint) {
+    TControl* c = FindDragTarget(ScreenPoint, false);
+    return c && (c->ControlStyle & csTouch) ? c : nullptr;
+}
+TPoint ControlScreenToClient(TComponent* Control, TPoint ScreenPoint) {
+    auto* c = dynamic_cast<TControl*>(Control);
+    return c ? c->ScreenToClient(ScreenPoint) : ScreenPoint;
+}
+void ControlDoTouch(TComponent* Control) {
+    if (auto* c = dynamic_cast<TControl*>(Control)) c->DoTouch();
+}
+HWND ControlWindowHandle(TComponent* Window) {
+    auto* w = dynamic_cast<TWinControl*>(Window);
+    return w && w->HandleAllocated() ? w->Handle() : nullptr;
+}
+} // namespace
+
+TComponent* (*TouchTargetAtHook)(TPoint) = &ControlTouchTargetAt;
+TPoint (*TouchScreenToClientHook)(TComponent*, TPoint) = &ControlScreenToClient;
+void (*TouchDoTouchHook)(TComponent*) = &ControlDoTouch;
+HWND (*TouchWindowHandleHook)(TComponent*) = &ControlWindowHandle;
 
 decltype(&::GetTouchInputInfo) GetTouchInputInfoProc = nullptr;
 decltype(&::CloseTouchInputHandle) CloseTouchInputHandleProc = nullptr;

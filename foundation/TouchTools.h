@@ -42,10 +42,10 @@ struct TTouchPoint {
     bool GetDelta(Single& DX, Single& DY) const;
 };
 
-// What the engine needs of the controls, installed by the control framework:
-// the enabled touch control at a screen point (nil when none accepts touch),
-// screen to client coordinates, the control's DoTouch and a windowed
-// control's window handle.
+// What the engine needs of the controls: the enabled touch control at a
+// screen point (nil when none accepts touch), screen to client coordinates,
+// the control's DoTouch and a windowed control's window handle. They are the
+// platform controls' own at start; tests may put fakes in their place.
 extern TComponent* (*TouchTargetAtHook)(TPoint ScreenPoint);
 extern TPoint (*TouchScreenToClientHook)(TComponent* Control, TPoint ScreenPoint);
 extern void (*TouchDoTouchHook)(TComponent* Control);

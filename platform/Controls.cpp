@@ -3,10 +3,10 @@
 #include "Controls.h"
 
 #include <algorithm>
+#include <tuple>
 #include <typeinfo>
 
 #include "Forms.h"
-#include "Menus.h"
 
 TControl* QuickCaptureControl = nullptr;
 
@@ -34,6 +34,36 @@ String WideName(const char* s) {
     return r;
 }
 } // namespace
+
+namespace {
+struct TMouseLife {
+    TMouseLife() { Mouse = New<TMouse>(); }
+    ~TMouseLife() { FreeAndNil(Mouse); }
+};
+} // namespace
+TMouse* Mouse = nullptr;
+static TMouseLife MouseLife;
+
+TPoint TMouse::CursorPos() const {
+    POINT p{};
+    GetCursorPos(&p);
+    return TPoint{p.x, p.y};
+}
+
+void TMouse::SetCursorPos(TPoint P) const { ::SetCursorPos(P.X, P.Y); }
+
+void TMouse::SetCapture(HWND Wnd) const {
+    if (Wnd)
+        ::SetCapture(Wnd);
+    else
+        ReleaseCapture();
+}
+
+Int32 TMouse::WheelScrollLines() const {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    return static_cast<Int32>(lines);
+}
 
 HINSTANCE ModuleInstance() {
     static HINSTANCE instance = [] {
@@ -115,9 +145,14 @@ TControl* FindDragTarget(TPoint Pos, bool AllowDisabled) {
     return c ? c : w;
 }
 
-TControl* FindVCLWindow(TPoint Pos) {
-    POINT p{Pos.X, Pos.Y};
-    return FindControl(WindowFromPoint(p));
+String GetShortHint(const String& Hint) {
+    const size_t bar = Hint.find(L'|');
+    return bar == String::npos ? Hint : Hint.substr(0, bar);
+}
+
+String GetLongHint(const String& Hint) {
+    const size_t bar = Hint.find(L'|');
+    return bar == String::npos ? Hint : Hint.substr(bar + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -782,15 +817,27 @@ void TControl::WMContextMenu(TMessage& M) {
     DoContextPopup(client, handled);
     M.Result = handled ? 1 : 0;
     if (handled) return;
-    if (PopupMenu) {
+    if (FPopupMenu) {
         const TPoint at = (pos.X == -1 && pos.Y == -1) ? ClientToScreen(client) : pos;
-        PopupMenu->PopupComponent = this;
-        PopupMenu->Popup(at.X, at.Y);
+        FPopupMenu->PopupComponent = this;
+        FPopupMenu->Popup(at.X, at.Y);
         M.Result = 1;
     }
 }
 
 void TControl::WMWindowPosChanged(TMessage&) {}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (Value == FPopupMenu) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Window procedure and window classes
@@ -933,6 +980,7 @@ void TWinControl::CreateHandle() {
         throw;
     }
     ControlState &= ~csCreating;
+    UpdateZOrder();
     // The windows of the windowed children, bottom-most first, so each new
     // one lands on top and the system's order matches ours.
     for (TWinControl* c : FWinControls)
@@ -986,9 +1034,10 @@ void TWinControl::SetParent(TWinControl* AParent) {
     TControl::SetParent(AParent);
     if (AParent) {
         FParentWindow = nullptr;
-        if (FHandle && AParent->FHandle)
+        if (FHandle && AParent->FHandle) {
             ::SetParent(FHandle, AParent->FHandle);
-        else if (AParent->FHandle)
+            UpdateZOrder();
+        } else if (AParent->FHandle)
             HandleNeeded();
     }
 }
@@ -1065,7 +1114,7 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 void TWinControl::WndProc(TMessage& Message) {
     const UINT msg = Message.Msg;
     if (msg == WM_MOUSEMOVE) {
-        TrackMouse(nullptr);
+        TrackMouse(MessagePoint(Message.LParam));
         if (Application) Application->HintMouseMessage(this, Message);
     }
     if (IsMouseMsg(msg)) {
@@ -1094,13 +1143,12 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
     return true;
 }
 
-void TWinControl::TrackMouse(TControl*) {
-    POINT cp;
-    TControl* target = this;
-    if (GetCursorPos(&cp)) {
-        TControl* c = ControlAtPos(ScreenToClient(TPoint{cp.x, cp.y}), true);
-        if (c) target = c;
-    }
+void TWinControl::TrackMouse(TPoint Pos) {
+    // A captured drag outside the window changes nothing until it is back.
+    const TRect client = GetClientRect();
+    if (Pos.X < client.Left || Pos.Y < client.Top || Pos.X >= client.Right || Pos.Y >= client.Bottom) return;
+    TControl* target = ControlAtPos(Pos, true);
+    if (!target) target = this;
     if (target != MouseOverControl) {
         TControl* old = MouseOverControl;
         MouseOverControl = target;
@@ -1144,16 +1192,18 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_CHAR: WMKey(M); return;
     case WM_CONTEXTMENU: WMContextMenuWin(M); return;
     case WM_TOUCH: WMTouch(M); return;
+    case WM_GESTURENOTIFY: WMGestureNotify(M); return;
     case CM_ENABLEDCHANGED: CMEnabledChangedWin(M); return;
     case CM_SHOWINGCHANGED: CMShowingChanged(M); return;
     case CM_CONTROLCHANGE: CMControlChange(M); return;
     case CM_VISIBLECHANGED:
+        // A top-level control gets its window when it is shown; a child
+        // when its parent has one.
+        if (!FHandle && FVisible && (!FParent || FParent->FHandle)) HandleNeeded();
         if (FHandle)
             SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                              (FVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-        else if (FVisible && FParent && FParent->FHandle)
-            HandleNeeded();
         UpdateShowing();
         return;
     case CM_COLORCHANGED:
@@ -1465,18 +1515,23 @@ void TWinControl::SetZOrderPosition(Int32 Position) {
     Position = std::clamp(Position, 0, count - 1);
     v.erase(it);
     v.insert(v.begin() + Position, this);
-    if (FHandle) {
-        // The system's order runs top first: place below the sibling above.
-        HWND after = HWND_TOP;
-        if (Position + 1 < count) {
-            for (size_t i = static_cast<size_t>(Position) + 1; i < v.size(); ++i)
-                if (v[i]->FHandle) {
-                    after = v[i]->FHandle;
-                    break;
-                }
+    UpdateZOrder();
+}
+
+void TWinControl::UpdateZOrder() {
+    if (!FHandle || !FParent) return;
+    // The system's order runs top first: place the window right below the
+    // nearest sibling above it in the list.
+    auto& v = FParent->FWinControls;
+    auto it = std::find(v.begin(), v.end(), this);
+    if (it == v.end()) return;
+    HWND after = HWND_TOP;
+    for (++it; it != v.end(); ++it)
+        if ((*it)->FHandle) {
+            after = (*it)->FHandle;
+            break;
         }
-        SetWindowPos(FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    SetWindowPos(FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // ---- input
@@ -1537,6 +1592,53 @@ void TWinControl::WMTouch(TMessage& M) {
     DefaultHandler(M);
 }
 
+namespace {
+using TSetGestureConfig = BOOL(WINAPI*)(HWND, DWORD, UINT, PGESTURECONFIG, UINT);
+// Bound on first use: older systems have no gestures.
+TSetGestureConfig SetGestureConfigProc() {
+    static TSetGestureConfig proc = reinterpret_cast<TSetGestureConfig>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetGestureConfig")));
+    return proc;
+}
+} // namespace
+
+void TWinControl::WMGestureNotify(TMessage& M) {
+    // The gestures the touch settings want, the others blocked.
+    TSetGestureConfig set = SetGestureConfigProc();
+    if (!set || !FHandle) {
+        DefaultHandler(M);
+        return;
+    }
+    const TInteractiveGestures g = FTouch->InteractiveGestures;
+    const TInteractiveGestureOptions o = FTouch->InteractiveGestureOptions;
+    auto pick = [](bool on, DWORD bits) { return std::pair<DWORD, DWORD>(on ? bits : 0, on ? 0 : bits); };
+    GESTURECONFIG c[5] = {};
+    c[0].dwID = GID_ZOOM;
+    std::tie(c[0].dwWant, c[0].dwBlock) = pick(g & igZoom, GC_ZOOM);
+    c[1].dwID = GID_PAN;
+    if (g & igPan) {
+        c[1].dwWant = GC_PAN;
+        if (o & igoPanSingleFingerHorizontal) c[1].dwWant |= GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY;
+        else c[1].dwBlock |= GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY;
+        if (o & igoPanSingleFingerVertical) c[1].dwWant |= GC_PAN_WITH_SINGLE_FINGER_VERTICALLY;
+        else c[1].dwBlock |= GC_PAN_WITH_SINGLE_FINGER_VERTICALLY;
+        if (o & igoPanInertia) c[1].dwWant |= GC_PAN_WITH_INERTIA;
+        else c[1].dwBlock |= GC_PAN_WITH_INERTIA;
+        if (o & igoPanGutter) c[1].dwWant |= GC_PAN_WITH_GUTTER;
+        else c[1].dwBlock |= GC_PAN_WITH_GUTTER;
+    } else {
+        c[1].dwBlock = GC_ALLGESTURES;
+    }
+    c[2].dwID = GID_ROTATE;
+    std::tie(c[2].dwWant, c[2].dwBlock) = pick(g & igRotate, GC_ROTATE);
+    c[3].dwID = GID_TWOFINGERTAP;
+    std::tie(c[3].dwWant, c[3].dwBlock) = pick(g & igTwoFingerTap, GC_TWOFINGERTAP);
+    c[4].dwID = GID_PRESSANDTAP;
+    std::tie(c[4].dwWant, c[4].dwBlock) = pick(g & igPressAndTap, GC_PRESSANDTAP);
+    set(FHandle, 0, 5, c, sizeof(GESTURECONFIG));
+    M.Result = 1;
+}
+
 void TWinControl::CMEnabledChangedWin(TMessage& M) {
     if (FHandle) EnableWindow(FHandle, FEnabled);
     TControl::Dispatch(M);
@@ -1590,29 +1692,24 @@ TShiftState KeyDataToShiftState(NativeInt KeyData) {
 }
 } // namespace
 
-bool TWinControl::DoKeyDown(TMessage& M) {
+// One key step: the form's key preview first, then the control's own
+// event; a key the event sets to 0 is consumed.
+bool TWinControl::KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&),
+                          void (TWinControl::*Step)(Word&, TShiftState)) {
     TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyDown(M)) return true;
+    if (form && form != this && form->KeyPreview && (form->*Preview)(M)) return true;
     if (!(ControlStyle & csNoStdEvents)) {
         Word key = static_cast<Word>(M.WParam);
-        KeyDown(key, KeyDataToShiftState(M.LParam));
+        (this->*Step)(key, KeyDataToShiftState(M.LParam));
         M.WParam = key;
         if (key == 0) return true;
     }
     return false;
 }
 
-bool TWinControl::DoKeyUp(TMessage& M) {
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyUp(M)) return true;
-    if (!(ControlStyle & csNoStdEvents)) {
-        Word key = static_cast<Word>(M.WParam);
-        KeyUp(key, KeyDataToShiftState(M.LParam));
-        M.WParam = key;
-        if (key == 0) return true;
-    }
-    return false;
-}
+bool TWinControl::DoKeyDown(TMessage& M) { return KeyStep(M, &TWinControl::DoKeyDown, &TWinControl::KeyDown); }
+
+bool TWinControl::DoKeyUp(TMessage& M) { return KeyStep(M, &TWinControl::DoKeyUp, &TWinControl::KeyUp); }
 
 bool TWinControl::DoKeyPress(TMessage& M) {
     TCustomForm* form = GetParentForm(this);

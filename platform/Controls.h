@@ -12,12 +12,12 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "Menus.h"
 #include "Messages.h"
 
 class TControl;
 class TWinControl;
 class TCustomForm;
-class TPopupMenu;
 
 class EInvalidOperation : public Exception {
   public:
@@ -259,7 +259,11 @@ TWinControl* FindControl(HWND Handle);
 // The control under a screen point: the windowed control of the window
 // there, then its windowless children; disabled ones only when AllowDisabled.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
-TControl* FindVCLWindow(TPoint Pos);
+
+// A hint "short|long": the part before the first bar, and the part after it
+// (the whole hint when there is no bar).
+String GetShortHint(const String& Hint);
+String GetLongHint(const String& Hint);
 
 // ---------------------------------------------------------------------------
 class TControl : public TComponent {
@@ -355,7 +359,9 @@ class TControl : public TComponent {
     void SetHint(const String& Value) { FHint = Value; }
     bool ShowHint = false;
     TTouchManager* Touch() const { return FTouch; }
-    TPopupMenu* PopupMenu = nullptr;
+    // The menu of WM_CONTEXTMENU's default path; forgotten when it goes.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
 
     // ---- painting
     virtual void Invalidate();
@@ -424,6 +430,7 @@ class TControl : public TComponent {
   protected:
     ~TControl() override;
 
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // Sends Msg to every windowless and windowed child of a windowed control.
     virtual void NotifyChildren(Cardinal Msg);
     virtual void VisibleChanging() {}
@@ -432,7 +439,6 @@ class TControl : public TComponent {
     virtual void FontChanged(TObject* Sender);
     virtual void SetTextBuf(const String& Value);
     virtual bool CanResize(Int32& NewWidth, Int32& NewHeight);
-    virtual bool CanAutoSize(Int32&, Int32&) { return false; }
 
     // The mouse-down path of the button messages.
     void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
@@ -482,6 +488,7 @@ class TControl : public TComponent {
     TCursor FCursor = 0;
     String FHint;
     TTouchManager* FTouch = nullptr;
+    TPopupMenu* FPopupMenu = nullptr;
     bool FMouseInControl = false;
     // The control's canvas; made by TGraphicControl and TCustomControl and
     // owned by the control that made it.
@@ -597,7 +604,10 @@ class TWinControl : public TControl {
     void UpdateShowing();
     void NotifyChildren(Cardinal Msg) override;
     void AlignControl(TControl* AControl);
+    // Puts the window at its place among its siblings' windows.
+    void UpdateZOrder();
 
+    bool KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&), void (TWinControl::*Step)(Word&, TShiftState));
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
     void WMWindowPosChangedWin(TMessage& Message);
@@ -609,6 +619,7 @@ class TWinControl : public TControl {
     void WMKey(TMessage& Message);
     void WMMouseLeave(TMessage& Message);
     void WMTouch(TMessage& Message);
+    void WMGestureNotify(TMessage& Message);
     void WMContextMenuWin(TMessage& Message);
     void CMEnabledChangedWin(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
@@ -618,8 +629,9 @@ class TWinControl : public TControl {
     // when it is ours, else the child under the point. True when a child
     // took it.
     bool IsControlMouseMsg(TMessage& Message);
-    // Enter and leave among the windowless children and this window.
-    void TrackMouse(TControl* Target);
+    // Enter and leave among the windowless children and this window, from
+    // a mouse move at Pos (client coordinates).
+    void TrackMouse(TPoint Pos);
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;
@@ -691,6 +703,24 @@ class TControlCanvas : public TCanvas {
 
 // Locks the canvas, lends it DC, calls Paint, and takes the DC back.
 void PaintThroughCanvas(TControl* Control, TCanvas* Canvas, HDC DC);
+
+// ---------------------------------------------------------------------------
+// The mouse as a whole: the cursor position, the window with the capture and
+// the system's wheel and drag settings, read when asked.
+class TMouse : public TObject {
+  public:
+    TPoint CursorPos() const;
+    void SetCursorPos(TPoint P) const;
+    HWND Capture() const { return GetCapture(); }
+    void SetCapture(HWND Wnd) const;
+    bool WheelPresent() const { return GetSystemMetrics(SM_MOUSEWHEELPRESENT) != 0; }
+    Int32 WheelScrollLines() const;
+    Int32 DragThreshold = 5;
+
+  protected:
+    ~TMouse() override = default;
+};
+extern TMouse* Mouse;
 
 // ---------------------------------------------------------------------------
 // Windowed controls of this module live on windows of this class, whose

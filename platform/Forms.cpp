@@ -6,6 +6,7 @@
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 bool SkipIdleHintUpdate = false;
+bool& SkipIdleHintTracking = SkipIdleHintUpdate;
 
 namespace {
 // Both objects exist from static initialisation on, so that every unit
@@ -82,6 +83,13 @@ void TApplication::Idle() {
     bool done = true;
     OnIdle(this, done);
     CheckSynchronize();
+}
+
+HWND TApplication::MainFormHandle() {
+    HWND h = nullptr;
+    OnGetMainFormHandle(h);
+    if (!h && MainForm && MainForm->HandleAllocated()) h = MainForm->Handle();
+    return h;
 }
 
 // ---- hints
@@ -225,6 +233,20 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TCustomForm::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
     OnGesture(this, EventInfo, Handled);
+}
+
+TWindowState TCustomForm::WindowState() {
+    if (!HandleAllocated()) return FWindowState;
+    if (IsIconic(Handle())) return wsMinimized;
+    if (IsZoomed(Handle())) return wsMaximized;
+    return wsNormal;
+}
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+    FWindowState = Value;
+    if (!HandleAllocated() || !Visible()) return;
+    static const int show[] = {SW_RESTORE, SW_MINIMIZE, SW_MAXIMIZE};
+    ShowWindow(Handle(), show[Value]);
 }
 
 void TCustomForm::DoShow() { OnShow(this); }
@@ -411,6 +433,18 @@ BOOL CALLBACK AddMonitor(HMONITOR m, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 } // namespace
+
+TMonitor* TScreen::MonitorFromPoint(TPoint P, TMonitorDefaultTo Default) {
+    static const DWORD flags[] = {MONITOR_DEFAULTTONEAREST, MONITOR_DEFAULTTONULL, MONITOR_DEFAULTTOPRIMARY};
+    HMONITOR h = ::MonitorFromPoint(POINT{P.X, P.Y}, flags[Default]);
+    if (!h) return nullptr;
+    const Int32 n = MonitorCount();
+    for (Int32 i = 0; i < n; ++i)
+        if (FMonitors[static_cast<size_t>(i)]->Handle() == h) return FMonitors[static_cast<size_t>(i)];
+    return nullptr;
+}
+
+TCustomForm* TScreen::ActiveForm() const { return dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow())); }
 
 Int32 TScreen::MonitorCount() {
     std::vector<HMONITOR> found;

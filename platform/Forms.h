@@ -15,12 +15,19 @@ using TMessageBoxHandler = std::function<Int32(const String& Text, const String&
 
 class TCustomForm;
 
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
 using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
+// Answers the window that stands for the main form (no sender).
+using TGetHandleEvent = TMethod<void(HWND& Handle)>;
+enum TPopupMode { pmNone, pmAuto, pmExplicit };
 
 // While True the application's idle step does no hint tracking: no look-up
 // of the control under the mouse, no hint cancelling, no hint update. The
 // plug-in sets it once its host's window is the application's window.
 extern bool SkipIdleHintUpdate;
+// The same flag under the name the plug-in base uses.
+extern bool& SkipIdleHintTracking;
 
 // The application object. In the plug-in its window is the host's; the
 // library's own loops (modal forms, menus, drags) run its idle step.
@@ -46,6 +53,11 @@ class TApplication : public TComponent {
     void SetHandle(HWND Value) { FHandle = Value; }
     TCustomForm* MainForm = nullptr;
     bool MainFormOnTaskBar = false;
+    // The main form's window: OnGetMainFormHandle's answer when it gives
+    // one, else the main form's handle, else nil.
+    HWND MainFormHandle();
+    TGetHandleEvent OnGetMainFormHandle;
+    TPopupMode ModalPopupMode = pmNone;
 
     // ---- message loop steps of the library's own loops
     // Handles one queued message, or runs the idle step when there is none
@@ -67,8 +79,10 @@ class TApplication : public TComponent {
     bool ShowHint = true;
     void CancelHint();
     TNotifyEvent OnHint;
-    // The control under the mouse as the idle step found it.
+    // The control under the mouse as the idle step found it: the hint
+    // control. Whoever tracks hints in the idle step's place sets it.
     TControl* MouseControl() const { return FMouseControl; }
+    void SetMouseControl(TControl* Control) { FMouseControl = Control; }
     void HintMouseMessage(TControl* Control, TMessage& Message);
     // Forgets a control that goes away.
     void ControlDestroyed(TControl* Control);
@@ -128,6 +142,8 @@ class TCustomForm : public TWinControl {
     virtual bool SetFocusedControl(TWinControl* Control);
     bool KeyPreview = false;
     bool Active() const { return FActive; }
+    TWindowState WindowState();
+    void SetWindowState(TWindowState Value);
 
     // ---- gestures
     virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
@@ -155,6 +171,7 @@ class TCustomForm : public TWinControl {
 
     TWinControl* FActiveControl = nullptr;
     bool FActive = false;
+    TWindowState FWindowState = wsNormal;
 };
 
 // The control's form: the nearest parent (or the control) that is a form
@@ -203,6 +220,14 @@ class TScreen : public TComponent {
     // The monitors, enumerated afresh by MonitorCount.
     Int32 MonitorCount();
     TMonitor* Monitors(Int32 index);
+    // The monitor of a point; with mdNull nil when no monitor holds it.
+    enum TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
+    TMonitor* MonitorFromPoint(TPoint P, TMonitorDefaultTo Default = mdNearest);
+
+    // The control with the keyboard focus and the active form, when they
+    // are this module's.
+    TWinControl* ActiveControl() const { return FindControl(GetFocus()); }
+    TCustomForm* ActiveForm() const;
 
     void BeforeDestruction() override;
 

@@ -73,6 +73,17 @@ TSyncState& Sync() {
     return s;
 }
 
+// At unload no window may be left whose procedure goes away with the module.
+struct TUtilWindowsLife {
+    TUtilWindowsLife() { Sync(); } // made first, so it is still there at the end
+    ~TUtilWindowsLife() {
+        TSyncState& s = Sync();
+        if (s.Window) DeallocateHWnd(s.Window);
+        s.Window = nullptr;
+        UnregisterClassW(UtilWindowClass, ThisModule());
+    }
+} UtilWindowsLife;
+
 // The hidden window of the GUI thread; made there on first need.
 void EnsureSyncWindow() {
     TSyncState& s = Sync();

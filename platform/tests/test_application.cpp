@@ -258,3 +258,52 @@ TEST(ApplicationIdle, IdleStepTracksTheControlUnderTheMouseAndItsHint) {
     log->Free();
     probe->Free();
 }
+
+TEST(ApplicationHints, ShortAndLongParts) {
+    struct Case {
+        const wchar_t *Hint, *Short, *Long;
+    } cases[] = {{L"Gain|Sets the level", L"Gain", L"Sets the level"},
+                 {L"Plain", L"Plain", L"Plain"},
+                 {L"", L"", L""},
+                 {L"a|b|c", L"a", L"b|c"},
+                 {L"|tail", L"", L"tail"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(k.Hint)));
+        EXPECT_EQ(GetShortHint(k.Hint), k.Short);
+        EXPECT_EQ(GetLongHint(k.Hint), k.Long);
+    }
+}
+
+namespace {
+struct THandleSource : TObject {
+    HWND Answer = nullptr;
+    void Get(HWND& H) { H = Answer; }
+    THandleSource() = default;
+    ~THandleSource() override = default;
+};
+} // namespace
+
+TEST(ApplicationForms, MainFormHandleAsksTheEventFirst) {
+    EXPECT_EQ(Application->MainFormHandle(), nullptr);
+    auto* form = New<TCustomForm>(nullptr);
+    Application->MainForm = form;
+    EXPECT_EQ(Application->MainFormHandle(), nullptr); // no window yet
+    form->HandleNeeded();
+    EXPECT_EQ(Application->MainFormHandle(), form->Handle());
+    auto* src = New<THandleSource>();
+    src->Answer = reinterpret_cast<HWND>(0x1234);
+    Application->OnGetMainFormHandle = TGetHandleEvent(src, &THandleSource::Get);
+    EXPECT_EQ(Application->MainFormHandle(), reinterpret_cast<HWND>(0x1234));
+    Application->OnGetMainFormHandle = nullptr;
+    form->Free(); // the application forgets its main form
+    EXPECT_EQ(Application->MainForm, nullptr);
+    src->Free();
+}
+
+TEST(ApplicationForms, ScreenMonitorFromPoint) {
+    TMonitor* m = Screen->MonitorFromPoint(TPoint{10, 10});
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->Primary());
+    EXPECT_EQ(Screen->MonitorFromPoint(TPoint{-100000, -100000}, TScreen::mdNull), nullptr);
+    EXPECT_NE(Screen->MonitorFromPoint(TPoint{-100000, -100000}), nullptr);
+}

@@ -1,5 +1,6 @@
 // Mouse routing, capture, the extra buttons and the wheel on real windows.
 #include "ControlsTestKit.h"
+#include "Menus.h"
 
 using namespace ctlkit;
 
@@ -274,4 +275,140 @@ TEST(ControlsInput, ADestroyedWindowedControlHandlesNoMoreMessages) {
     ShowWindow(w->Handle(), SW_SHOWNOACTIVATE);
     w->Free(); // hiding and destroying the window sends it messages
     EXPECT_EQ(late, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Context menus, z-order and window re-creation
+
+namespace {
+class TRecordingMenu : public TPopupMenu {
+  public:
+    using TPopupMenu::TPopupMenu;
+    std::vector<TPoint> At;
+    void Popup(Int32 X, Int32 Y) override { At.push_back(TPoint{X, Y}); }
+};
+} // namespace
+
+TEST_F(ControlsMouse, RightClickOnAWindowlessChildPopsItsMenuAtTheScreenPoint) {
+    auto* menu = New<TRecordingMenu>(nullptr);
+    Child->SetPopupMenu(menu);
+    // The window's default handling of the release makes WM_CONTEXTMENU.
+    Send(Window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window->Handle()), At(160, 125));
+    ASSERT_EQ(menu->At.size(), 1u);
+    EXPECT_EQ(menu->At[0], (TPoint{160, 125}));
+    EXPECT_EQ(menu->PopupComponent, Child);
+    // From the keyboard (-1, -1): the middle of the control.
+    Child->Perform(WM_CONTEXTMENU, 0, At(-1, -1));
+    ASSERT_EQ(menu->At.size(), 2u);
+    EXPECT_EQ(menu->At[1], (TPoint{100 + 50 + 20, 100 + 20 + 15}));
+    // Over no control with a menu: nothing.
+    Send(Window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window->Handle()), At(105, 105));
+    EXPECT_EQ(menu->At.size(), 2u);
+    menu->Free(); // the control forgets it
+    EXPECT_EQ(Child->PopupMenu(), nullptr);
+}
+
+TEST_F(ControlsMouse, ChildrenKeepTheirZOrderInStepWithTheWindows) {
+    auto* second = New<TSolidCustom>(nullptr);
+    second->SetBounds(0, 0, 10, 10);
+    second->SetParent(Window);
+    auto order = [&] {
+        std::vector<HWND> v; // bottom-most first, as the control lists
+        for (HWND h = GetWindow(GetWindow(Window->Handle(), GW_CHILD), GW_HWNDLAST); h; h = GetWindow(h, GW_HWNDPREV))
+            v.push_back(h);
+        return v;
+    };
+    EXPECT_EQ(order(), (std::vector<HWND>{WinChild->Handle(), second->Handle()}));
+    EXPECT_EQ(Window->WinControls(1), second);
+    WinChild->BringToFront();
+    EXPECT_EQ(Window->WinControls(1), WinChild);
+    EXPECT_EQ(order(), (std::vector<HWND>{second->Handle(), WinChild->Handle()}));
+    // Windowless children: the top-most under the point takes the click.
+    auto* over = New<TSolidGraphic>(nullptr);
+    over->SetBounds(50, 20, 40, 30);
+    over->SetParent(Window);
+    EXPECT_EQ(Window->ControlAtPos(TPoint{60, 25}, false), over);
+    over->SendToBack();
+    EXPECT_EQ(Window->ControlAtPos(TPoint{60, 25}, false), Child);
+    EXPECT_EQ(Window->ControlAtPos(TPoint{130, 70}, false, true), WinChild);
+    EXPECT_EQ(Window->ControlAtPos(TPoint{130, 70}, false), nullptr);
+}
+
+TEST_F(ControlsMouse, RecreatedWindowKeepsItsChildren) {
+    HWND old = Window->Handle();
+    HWND oldChild = WinChild->Handle();
+    Window->RecreateWnd();
+    EXPECT_NE(Window->Handle(), old);
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_FALSE(IsWindow(oldChild));
+    ASSERT_TRUE(WinChild->HandleAllocated());
+    EXPECT_EQ(GetParent(WinChild->Handle()), Window->Handle());
+    EXPECT_EQ(FindControl(WinChild->Handle()), WinChild);
+    EXPECT_EQ(WinChild->BoundsRect(), (TRect{120, 60, 170, 100}));
+    ShowWindow(Window->Handle(), SW_SHOWNOACTIVATE);
+    Send(Window->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(60, 25));
+    Send(Window->Handle(), WM_LBUTTONUP, 0, At(60, 25));
+    EXPECT_EQ(Log->Of("click").size(), 1u);
+}
+
+TEST_F(ControlsMouse, MessageOriginMarksTouchAndPenInput) {
+    struct Case {
+        LPARAM Extra;
+        TShiftState Origin;
+    } cases[] = {{0, 0}, {static_cast<LPARAM>(0xFF515780), ssTouch}, {static_cast<LPARAM>(0xFF515700), ssPen},
+                 {static_cast<LPARAM>(0xFF515701), 0x300}, {static_cast<LPARAM>(0x12345680), 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<unsigned long long>(k.Extra));
+        SetMessageExtraInfo(k.Extra);
+        EXPECT_EQ(MouseMessageOrigin(), k.Origin);
+        Log->Events.clear();
+        Send(Window->Handle(), WM_RBUTTONDOWN, 0, At(60, 25));
+        ASSERT_EQ(Log->Events.size(), 1u);
+        EXPECT_EQ(Log->Events[0].Shift, k.Origin);
+    }
+    SetMessageExtraInfo(0);
+}
+
+TEST_F(ControlsMouse, AChildThatDeclinesTheHitTestLetsClicksThrough) {
+    struct TPassThrough : TSolidGraphic {
+        using TSolidGraphic::TSolidGraphic;
+        void Dispatch(TMessage& M) override {
+            if (M.Msg == CM_HITTEST) {
+                M.Result = 0;
+                return;
+            }
+            TSolidGraphic::Dispatch(M);
+        }
+    };
+    auto* glass = New<TPassThrough>(nullptr);
+    glass->SetBounds(50, 20, 40, 30);
+    glass->SetParent(Window); // on top of Child
+    Log->Watch(glass);
+    Send(Window->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(60, 25));
+    ASSERT_EQ(Log->Of("down").size(), 1u);
+    EXPECT_EQ(Log->Of("down")[0], (TEvent{Child, "down", mbLeft, ssLeft | ssDouble, 10, 5}));
+    Send(Window->Handle(), WM_LBUTTONUP, 0, At(60, 25));
+}
+
+TEST(ControlsShowing, ShowMakesTheWindowAndShowingFollowsTheParents) {
+    auto* top = New<TWinControl>(nullptr);
+    top->SetBounds(10, 10, 50, 50);
+    top->Hide();
+    auto* child = New<TWinControl>(nullptr);
+    child->SetBounds(0, 0, 10, 10);
+    child->SetParent(top);
+    EXPECT_FALSE(top->HandleAllocated());
+    top->Show();
+    ASSERT_TRUE(top->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(top->Handle()));
+    EXPECT_TRUE(top->Showing());
+    EXPECT_TRUE(child->Showing());
+    child->Hide();
+    EXPECT_FALSE(child->Showing());
+    EXPECT_FALSE(IsWindowVisible(child->Handle()));
+    child->Show();
+    top->Hide();
+    EXPECT_FALSE(child->Showing());
+    EXPECT_TRUE(child->Visible());
+    top->Free();
 }

@@ -136,3 +136,22 @@ TEST(ControlsOpacity, OpaqueRectFollowsStyleAndAlpha) {
     DeleteObject(rgn);
     c->Free();
 }
+
+TEST_F(ControlsPaint, AWindowlessCanvasOutsidePaintDrawsOnTheParentWindowAtItsPlace) {
+    Window->SetColor(0x00FF00);
+    RedrawWindow(Window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    TCanvas* c = Child->Canvas();
+    c->Brush()->SetColor(0xFF00FF);
+    c->FillRect(TRect{-10, -10, 100, 100}); // clipped to the control
+    ASSERT_TRUE(c->HandleAllocated());
+    static_cast<TControlCanvas*>(c)->FreeHandle();
+    EXPECT_FALSE(c->HandleAllocated());
+    TDibDC dib(200, 120);
+    HDC wdc = GetDC(Window->Handle());
+    BitBlt(dib.DC, 0, 0, 200, 120, wdc, 0, 0, SRCCOPY);
+    ReleaseDC(Window->Handle(), wdc);
+    EXPECT_EQ(dib.At(50, 20), 0xFF00FF);
+    EXPECT_EQ(dib.At(89, 49), 0xFF00FF);
+    EXPECT_EQ(dib.At(90, 50), 0x00FF00);
+    EXPECT_EQ(dib.At(49, 19), 0x00FF00);
+}
