@@ -1189,7 +1189,8 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_CHAR: WMKey(M); return;
+    case WM_CHAR:
+    case WM_SYSCHAR: WMKey(M); return;
     case WM_CONTEXTMENU: WMContextMenuWin(M); return;
     case WM_TOUCH: WMTouch(M); return;
     case WM_GESTURENOTIFY: WMGestureNotify(M); return;
@@ -1679,6 +1680,13 @@ void TWinControl::WMKey(TMessage& M) {
     case WM_SYSKEYUP: consumed = DoKeyUp(M); break;
     case WM_CHAR: consumed = DoKeyPress(M); break;
     }
+    // The form hears a key its control left as a dialog key or character,
+    // which reaches every control of it: accelerators, Tab.
+    if (!consumed && M.Msg != WM_KEYUP && M.Msg != WM_SYSKEYUP)
+        if (TCustomForm* form = GetParentForm(this)) {
+            const bool ch = M.Msg == WM_CHAR || M.Msg == WM_SYSCHAR;
+            consumed = form->Perform(ch ? CM_DIALOGCHAR : CM_DIALOGKEY, M.WParam, M.LParam) != 0;
+        }
     if (!consumed) DefaultHandler(M);
 }
 
