@@ -51,6 +51,8 @@ void WPControlInit() {
 // ---------------------------------------------------------------------------
 
 TCustomWPForm::TCustomWPForm(TComponent* AOwner) : TForm(AOwner) {
+    // The form draws its own frame: the system's caption and frame stay off.
+    FBorderStyle = TFormBorderStyle::bsNone;
     InstallQuickCanvas(this);
     Canvas()->QuickFlags = FQuickFlags;
     SetPaintRoot(this, true);
@@ -651,7 +653,7 @@ void TCustomWPForm::CMShowingChanged(TMessage& M) {
     }
     // The system-wide minimise animation is off only for the platform's
     // step and comes back whatever happens there.
-    const bool animOff = BorderStyle() != bsNone && Application->MainForm == this && GetMinimizeAnimation();
+    const bool animOff = BorderStyle() != TFormBorderStyle::bsNone && Application->MainForm == this && GetMinimizeAnimation();
     if (animOff) SetMinimizeAnimation(false);
     try {
         TForm::Dispatch(M);

@@ -188,6 +188,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     // Shown from CM_SHOWINGCHANGED, never by the window's creation.
     Params.Style &= ~DWORD(WS_VISIBLE);
     if (!(Params.Style & WS_CHILD)) {
+        using enum TFormBorderStyle;
         switch (FBorderStyle) {
         case bsNone: break;
         case bsSingle:

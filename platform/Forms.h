@@ -127,7 +127,8 @@ using TModalResult = Int32;
 enum : TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
                       mrNo = 7 };
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// Scoped: the bitmap library's border styles use the same short names.
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 using TFormState = Byte;
 enum : TFormState { fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsActivated = 16 };
@@ -223,7 +224,7 @@ class TCustomForm : public TWinControl {
     bool FActive = false;
     bool FShowHandled = false;
     TWindowState FWindowState = wsNormal;
-    TFormBorderStyle FBorderStyle = bsSizeable;
+    TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
     TFormStyle FFormStyle = fsNormal;
 
   private:
