@@ -8,6 +8,7 @@
 
 #include "PaintRootKit.h"
 #include "QuickControlHooks.h"
+#include "QuickSysUtils.h"
 #include "WPControl.h"
 
 using namespace lctest;
@@ -672,4 +673,46 @@ TEST_F(WPForm, TouchHitTestingEvaluatesTheStripsAndTheTouchChildren) {
     SendMessageW(F->Handle(), WM_TOUCHHITTESTING, 0, 0);
     EXPECT_TRUE(Evaluated.empty());
     cells = saved;
+}
+
+TEST_F(WPForm, RefocusMovesTheFocusUnlessTheNoRefocusFlagIsSet) {
+    F = Make(TRect{}, 100, 100, 200, 200);
+    auto* child = New<TRecForm>(nullptr);
+    child->SetBounds(10, 10, 50, 50);
+    child->SetParent(F);
+    child->Show();
+    ::SetFocus(F->Handle());
+    child->SetFormQuickFlags(child->QuickFlags() | qfNoRefocus);
+    child->Refocus();
+    EXPECT_NE(GetFocus(), child->Handle());
+    child->SetFormQuickFlags(child->QuickFlags() & ~qfNoRefocus);
+    child->Refocus();
+    EXPECT_EQ(GetFocus(), child->Handle());
+    child->Free();
+}
+
+TEST_F(WPForm, MinimiseAnimationComesBackWhenTheShowFails) {
+    const bool was = GetMinimizeAnimation();
+    SetMinimizeAnimation(true);
+    if (!GetMinimizeAnimation()) GTEST_SKIP() << "the system keeps no minimise animation setting";
+    struct TThrower : TObject {
+        bool Seen = true;
+        void Show(TObject*) {
+            Seen = GetMinimizeAnimation();
+            throw Exception(L"show failed");
+        }
+    };
+    auto* t = New<TThrower>();
+    F = New<TRecForm>(nullptr);
+    F->SetBorderStyle(TFormBorderStyle::bsSingle);
+    F->SetBounds(100, 100, 60, 60);
+    F->OnShow = TNotifyEvent(t, &TThrower::Show);
+    Application->MainForm = F;
+    EXPECT_THROW(F->Show(), Exception);
+    Application->MainForm = nullptr;
+    EXPECT_FALSE(t->Seen); // off while the platform's step ran
+    EXPECT_TRUE(GetMinimizeAnimation());
+    SetMinimizeAnimation(was);
+    F->OnShow = nullptr;
+    t->Free();
 }
