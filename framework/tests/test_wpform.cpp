@@ -70,6 +70,8 @@ TRect SystemWorkArea() {
     return TRect{r.left, r.top, r.right, r.bottom};
 }
 
+// The forms sit low on the screen (y 700 and more), away from the windows
+// that other test programs running beside this one look for.
 class WPForm : public testing::Test {
   public:
     TRecForm* F = nullptr;
@@ -98,7 +100,7 @@ class WPForm : public testing::Test {
 // Hit test
 
 TEST_F(WPForm, HitTestZonesOfTheOwnFrame) {
-    F = Make(TRect{4, 4, 4, 4}, 100, 100, 30, 60);
+    F = Make(TRect{4, 4, 4, 4}, 100, 700, 30, 60);
     ASSERT_EQ(F->NCBorder(), (TRect{4, 4, 4, 4}));
     const struct {
         Int32 X, Y;
@@ -137,7 +139,7 @@ TEST_F(WPForm, HitTestZonesOfTheOwnFrame) {
 
 TEST_F(WPForm, AsymmetricBordersKeepTheirZones) {
     // The corner zones use the left and top widths for both sides.
-    F = Make(TRect{2, 6, 10, 4}, 100, 100, 30, 60);
+    F = Make(TRect{2, 6, 10, 4}, 100, 700, 30, 60);
     const struct {
         Int32 X, Y;
         LRESULT Want;
@@ -155,10 +157,10 @@ TEST_F(WPForm, AsymmetricBordersKeepTheirZones) {
 // Frame, limits, scaling
 
 TEST_F(WPForm, WindowBorderGrowsTheWindowAroundTheClientArea) {
-    F = Make(TRect{}, 200, 200, 100, 80);
-    ASSERT_EQ(WindowRectOf(F->Handle()), (TRect{200, 200, 300, 280}));
+    F = Make(TRect{}, 200, 800, 100, 80);
+    ASSERT_EQ(WindowRectOf(F->Handle()), (TRect{200, 800, 300, 880}));
     F->SetWindowBorder(TRect{8, 8, 8, 8});
-    EXPECT_EQ(WindowRectOf(F->Handle()), (TRect{192, 192, 308, 288}));
+    EXPECT_EQ(WindowRectOf(F->Handle()), (TRect{192, 792, 308, 888}));
     RECT c{};
     GetClientRect(F->Handle(), &c);
     EXPECT_EQ(c.right, 100);
@@ -166,10 +168,10 @@ TEST_F(WPForm, WindowBorderGrowsTheWindowAroundTheClientArea) {
     POINT o{0, 0};
     ClientToScreen(F->Handle(), &o);
     EXPECT_EQ(o.x, 200);
-    EXPECT_EQ(o.y, 200);
+    EXPECT_EQ(o.y, 800);
     TRect r;
     F->GetClientScreenRect(r);
-    EXPECT_EQ(r, (TRect{200, 200, 100, 80})); // position and size
+    EXPECT_EQ(r, (TRect{200, 800, 100, 80})); // position and size
     // Negative widths count as none.
     F->SetWindowBorder(TRect{-3, 8, 8, 8});
     EXPECT_EQ(F->WindowBorder(), (TRect{0, 8, 8, 8}));
@@ -215,7 +217,7 @@ TEST_F(WPForm, ChangeScaleDoublesTheLimitsAndKeepsThePlace) {
 }
 
 TEST_F(WPForm, TrackSizesAndSizingMessages) {
-    F = Make(TRect{2, 3, 4, 5}, 300, 300, 206, 158);
+    F = Make(TRect{2, 3, 4, 5}, 300, 900, 206, 158);
     F->SetMinMax(TRect{100, 50, 400, 300});
     F->SetCaptionSize(TPoint{100, 20});
     F->SetSizingSnap(TPoint{10, 10});
@@ -226,7 +228,7 @@ TEST_F(WPForm, TrackSizesAndSizingMessages) {
     EXPECT_EQ(mi.ptMaxTrackSize.x, 406);
     EXPECT_EQ(mi.ptMaxTrackSize.y, 308);
     // The right edge to a client width of 134: the grid makes it 130.
-    RECT r{300, 300, 300 + 6 + 134, 300 + 8 + 150};
+    RECT r{300, 900, 300 + 6 + 134, 900 + 8 + 150};
     EXPECT_EQ(SendMessageW(F->Handle(), WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&r)), TRUE);
     EXPECT_EQ(r.right - r.left, 6 + 130);
     EXPECT_EQ(r.left, 300);
@@ -298,10 +300,10 @@ TEST_F(WPForm, WorkAreaUnionFromAFakedMonitorList) {
 
 TEST_F(WPForm, ApplicationFormsSnapEdgeToEdgeUnlessAltIsHeld) {
     const TRect wa = SystemWorkArea();
-    const Int32 x0 = wa.Left + 200, y0 = wa.Top + 150;
+    const Int32 x0 = wa.Left + 200, y0 = wa.Top + 750;
     F = Make(TRect{}, x0, y0, 200, 150, Application);
     auto* b = Make(TRect{}, x0 + 400, y0, 100, 100, Application);
-    auto* stranger = Make(TRect{}, x0, y0 + 300, 200, 100); // not the application's
+    auto* stranger = Make(TRect{}, x0 + 700, y0, 200, 100); // not the application's
     for (TCustomWPForm* f : {static_cast<TCustomWPForm*>(F), static_cast<TCustomWPForm*>(b),
                              static_cast<TCustomWPForm*>(stranger)})
         f->ScreenSnap = true;
@@ -311,9 +313,9 @@ TEST_F(WPForm, ApplicationFormsSnapEdgeToEdgeUnlessAltIsHeld) {
     b->SnapPosition(p);
     EXPECT_EQ(p, (TPoint{x0 + 200, y0}));
     // A form the application does not own attracts nothing.
-    p = TPoint{x0 + 205, y0 + 405};
+    p = TPoint{x0 + 905, y0 + 3};
     b->SnapPosition(p);
-    EXPECT_EQ(p, (TPoint{x0 + 205, y0 + 405}));
+    EXPECT_EQ(p, (TPoint{x0 + 905, y0 + 3}));
     // The inner edge of the work area, as the system reports it.
     p = TPoint{wa.Left + 6, wa.Top + 500};
     b->SnapPosition(p);
@@ -343,7 +345,7 @@ TEST_F(WPForm, ApplicationFormsSnapEdgeToEdgeUnlessAltIsHeld) {
 // Maximise and collapse
 
 TEST_F(WPForm, MaximisedChildCoversItsParentsClientArea) {
-    F = Make(TRect{}, 100, 100, 400, 300);
+    F = Make(TRect{}, 100, 700, 400, 300);
     auto* child = New<TRecForm>(nullptr);
     child->SetBounds(10, 10, 100, 80);
     child->SetParent(F);
@@ -361,10 +363,12 @@ TEST_F(WPForm, MaximisedChildCoversItsParentsClientArea) {
 }
 
 TEST_F(WPForm, MaximisedTopLevelFormCoversTheWorkAreaWithTheMaximisedFrame) {
-    F = Make(TRect{4, 4, 4, 4}, 150, 150, 208, 158);
+    F = Make(TRect{4, 4, 4, 4}, 150, 750, 208, 158);
     F->PosFlags.clear();
     F->SetMaximized(true); // a real maximise: Wine reports the placement meanwhile
     Pump();
+    // Under the windows of test programs running beside this one.
+    SetWindowPos(F->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(F->IsZoomedPlacement());
     EXPECT_EQ(WindowRectOf(F->Handle()), SystemWorkArea());
     EXPECT_EQ(F->NCBorder(), (TRect{}));
@@ -387,7 +391,7 @@ TEST_F(WPForm, MaximisedTopLevelFormCoversTheWorkAreaWithTheMaximisedFrame) {
 }
 
 TEST_F(WPForm, CollapseAndExpandWithAndWithoutKeepRight) {
-    F = Make(TRect{2, 2, 2, 2}, 300, 300, 204, 154);
+    F = Make(TRect{2, 2, 2, 2}, 300, 900, 204, 154);
     F->SetMinMax(TRect{100, 60, 400, 300});
     F->SetCaptionSize(TPoint{100, 20});
     ASSERT_FALSE(F->GetCaptionized());
@@ -395,17 +399,17 @@ TEST_F(WPForm, CollapseAndExpandWithAndWithoutKeepRight) {
     EXPECT_TRUE(F->GetCaptionized());
     TRect r;
     F->GetClientScreenRect(r);
-    EXPECT_EQ(r, (TRect{302, 302, 100, 20}));
+    EXPECT_EQ(r, (TRect{302, 902, 100, 20}));
     F->SetCaptionized(false);
     F->GetClientScreenRect(r);
-    EXPECT_EQ(r, (TRect{302, 302, 200, 150}));
+    EXPECT_EQ(r, (TRect{302, 902, 200, 150}));
     // KeepRight: the right edge stays where it was.
     F->SetCaptionizedEx(true, true);
     F->GetClientScreenRect(r);
-    EXPECT_EQ(r, (TRect{402, 302, 100, 20}));
+    EXPECT_EQ(r, (TRect{402, 902, 100, 20}));
     F->SetCaptionizedEx(false, true);
     F->GetClientScreenRect(r);
-    EXPECT_EQ(r, (TRect{302, 302, 200, 150}));
+    EXPECT_EQ(r, (TRect{302, 902, 200, 150}));
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +422,7 @@ TEST_F(WPForm, ShowNoActivateShowsOnceAndKeepsTheActiveWindow) {
     Pump();
     const HWND active = GetActiveWindow();
     F = New<TRecForm>(nullptr);
-    F->SetBounds(100, 100, 80, 60);
+    F->SetBounds(100, 700, 80, 60);
     F->ShowNoActivate();
     Pump();
     EXPECT_TRUE(IsWindowVisible(F->Handle()));
@@ -436,7 +440,7 @@ TEST_F(WPForm, ShowNoActivateShowsOnceAndKeepsTheActiveWindow) {
 
     // A plain show: one OnShow too.
     auto* g = New<TRecForm>(nullptr);
-    g->SetBounds(200, 100, 80, 60);
+    g->SetBounds(200, 700, 80, 60);
     g->Show();
     Pump();
     EXPECT_TRUE(IsWindowVisible(g->Handle()));
@@ -504,8 +508,8 @@ TEST_F(WPForm, NestedModalRunsHideAndShowTheOwnedWindowsOnce) {
     auto* script = New<TModalScript>();
     script->Outer = New<TRecForm>(nullptr);
     script->Inner = New<TRecForm>(nullptr);
-    script->Outer->SetBounds(100, 100, 100, 100);
-    script->Inner->SetBounds(150, 150, 100, 100);
+    script->Outer->SetBounds(100, 700, 100, 100);
+    script->Inner->SetBounds(150, 750, 100, 100);
     script->Owned = owned;
     script->Other = other;
     Application->OnIdle = TIdleEvent(script, &TModalScript::Idle);
@@ -546,7 +550,7 @@ TEST_F(WPForm, CloseQueryAndCloseActions) {
         void Close(TObject*, TCloseAction& A) { A = Action; }
     };
     auto* c = New<TCloser>();
-    F = Make(TRect{}, 100, 100, 50, 50);
+    F = Make(TRect{}, 100, 700, 50, 50);
     F->OnCloseQuery = TCloseQueryEvent(c, &TCloser::Query);
     F->OnClose = TCloseEvent(c, &TCloser::Close);
     F->Close();
@@ -565,12 +569,12 @@ TEST_F(WPForm, CloseQueryAndCloseActions) {
 // Wheel, gestures, touch hit testing
 
 TEST_F(WPForm, WheelIsSwallowedDuringAnotherWindowsCaptureUnlessAsked) {
-    F = Make(TRect{}, 400, 400, 100, 100);
+    F = Make(TRect{}, 400, 800, 100, 100);
     auto* q = New<TWheelQuick>(nullptr);
     q->SetBounds(0, 0, 100, 100);
     q->SetParent(F);
     SetWindowPos(F->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    const LPARAM at = MAKELPARAM(450, 450);
+    const LPARAM at = MAKELPARAM(450, 850);
     const WPARAM turn = MAKEWPARAM(0, WHEEL_DELTA);
     EXPECT_EQ(SendMessageW(F->Handle(), WM_MOUSEWHEEL, turn, at), 1);
     EXPECT_EQ(q->Wheels, 1);
@@ -596,7 +600,7 @@ TObject* MenuWindow = nullptr;
 } // namespace
 
 TEST_F(WPForm, GesturesAreBlockedWhileAMenuIsOpen) {
-    F = Make(TRect{}, 100, 100, 50, 50);
+    F = Make(TRect{}, 100, 700, 50, 50);
     TQuickTouchFunctions& cells = BindQuickTouchFunctions();
     const TQuickTouchFunctions saved = cells;
     cells.SetGestureConfig = &RecordGestureConfig;
@@ -644,7 +648,7 @@ LRESULT WINAPI FakePack(const TOUCH_HIT_TESTING_INPUT*, const TOUCH_HIT_TESTING_
 } // namespace
 
 TEST_F(WPForm, TouchHitTestingEvaluatesTheStripsAndTheTouchChildren) {
-    F = Make(TRect{4, 4, 4, 4}, 100, 100, 208, 108);
+    F = Make(TRect{4, 4, 4, 4}, 100, 700, 208, 108);
     auto* q = New<TWheelQuick>(nullptr);
     q->SetBounds(10, 10, 50, 20);
     q->SetParent(F);
@@ -653,17 +657,17 @@ TEST_F(WPForm, TouchHitTestingEvaluatesTheStripsAndTheTouchChildren) {
     cells.EvaluateProximityToRect = &FakeEvaluate;
     cells.PackTouchHitTestingProximityEvaluation = &FakePack;
     TOUCH_HIT_TESTING_INPUT in{};
-    in.point = POINT{120, 120};
+    in.point = POINT{120, 720};
     Evaluated.clear();
     const LRESULT r = SendMessageW(F->Handle(), WM_TOUCHHITTESTING, 0, reinterpret_cast<LPARAM>(&in));
     ASSERT_EQ(Evaluated.size(), 5u);
-    EXPECT_EQ(Evaluated[0].top, 100);
-    EXPECT_EQ(Evaluated[0].bottom, 104); // top strip
-    EXPECT_EQ(Evaluated[1].top, 204);    // bottom strip
+    EXPECT_EQ(Evaluated[0].top, 700);
+    EXPECT_EQ(Evaluated[0].bottom, 704); // top strip
+    EXPECT_EQ(Evaluated[1].top, 804);    // bottom strip
     EXPECT_EQ(Evaluated[2].right, 104);  // left strip
     EXPECT_EQ(Evaluated[3].left, 304);   // right strip
     EXPECT_EQ(Evaluated[4].left, 114);   // the child in screen coordinates
-    EXPECT_EQ(Evaluated[4].top, 114);
+    EXPECT_EQ(Evaluated[4].top, 714);
     EXPECT_EQ(r, (LRESULT(4) << 32) | LRESULT(304)); // the right strip: last of the best
     // Without the evaluators, and without a record: the system's answer.
     cells.EvaluateProximityToRect = nullptr;
@@ -676,7 +680,7 @@ TEST_F(WPForm, TouchHitTestingEvaluatesTheStripsAndTheTouchChildren) {
 }
 
 TEST_F(WPForm, RefocusMovesTheFocusUnlessTheNoRefocusFlagIsSet) {
-    F = Make(TRect{}, 100, 100, 200, 200);
+    F = Make(TRect{}, 100, 700, 200, 200);
     auto* child = New<TRecForm>(nullptr);
     child->SetBounds(10, 10, 50, 50);
     child->SetParent(F);
@@ -705,7 +709,7 @@ TEST_F(WPForm, MinimiseAnimationComesBackWhenTheShowFails) {
     auto* t = New<TThrower>();
     F = New<TRecForm>(nullptr);
     F->SetBorderStyle(TFormBorderStyle::bsSingle);
-    F->SetBounds(100, 100, 60, 60);
+    F->SetBounds(100, 700, 60, 60);
     F->OnShow = TNotifyEvent(t, &TThrower::Show);
     Application->MainForm = F;
     EXPECT_THROW(F->Show(), Exception);

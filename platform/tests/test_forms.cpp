@@ -80,7 +80,7 @@ class TAccelControl : public TWinControl {
 TEST(Forms, DialogCharactersReachEveryControlOfTheForm) {
     auto* form = New<TForm>(nullptr);
     form->SetBorderStyle(TFormBorderStyle::bsNone);
-    form->SetBounds(100, 100, 200, 100);
+    form->SetBounds(100, 700, 200, 100);
     auto* a = New<TAccelControl>(form);
     a->SetBounds(0, 0, 50, 20);
     a->SetParent(form);
@@ -109,7 +109,7 @@ TEST(Forms, DialogCharactersReachEveryControlOfTheForm) {
 TEST(Forms, TabOrderAndSelectNext) {
     auto* form = New<TForm>(nullptr);
     form->SetBorderStyle(TFormBorderStyle::bsNone);
-    form->SetBounds(100, 100, 200, 100);
+    form->SetBounds(100, 700, 200, 100);
     TWinControl* c[3];
     for (int i = 0; i < 3; ++i) {
         c[i] = New<TWinControl>(form);
