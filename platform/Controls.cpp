@@ -1680,14 +1680,40 @@ void TWinControl::WMKey(TMessage& M) {
     case WM_SYSKEYUP: consumed = DoKeyUp(M); break;
     case WM_CHAR: consumed = DoKeyPress(M); break;
     }
-    // The form hears a key its control left as a dialog key or character,
-    // which reaches every control of it: accelerators, Tab.
-    if (!consumed && M.Msg != WM_KEYUP && M.Msg != WM_SYSKEYUP)
-        if (TCustomForm* form = GetParentForm(this)) {
-            const bool ch = M.Msg == WM_CHAR || M.Msg == WM_SYSCHAR;
-            consumed = form->Perform(ch ? CM_DIALOGCHAR : CM_DIALOGKEY, M.WParam, M.LParam) != 0;
-        }
+    if (!consumed) consumed = DialogKey(M);
     if (!consumed) DefaultHandler(M);
+}
+
+// The form hears a key its control leaves, as a dialog key (Tab, Enter,
+// Escape, arrows) or a dialog character, which reaches every control of it:
+// accelerators, the default button, Tab. A control that wants the key or
+// the characters says so by WM_GETDLGCODE.
+bool TWinControl::DialogKey(TMessage& M) {
+    const bool sysChar = M.Msg == WM_SYSCHAR;
+    const bool ch = M.Msg == WM_CHAR || sysChar;
+    if (!ch && M.Msg != WM_KEYDOWN && M.Msg != WM_SYSKEYDOWN) return false;
+    TCustomForm* form = GetParentForm(this);
+    if (!form) return false;
+    const LRESULT code = Perform(WM_GETDLGCODE, 0, 0);
+    if (ch) {
+        if (!sysChar && (code & DLGC_WANTCHARS)) return false;
+        return form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0;
+    }
+    LRESULT wants = DLGC_WANTALLKEYS;
+    switch (M.WParam) {
+    case VK_TAB: wants |= DLGC_WANTTAB; break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: wants |= DLGC_WANTARROWS; break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_EXECUTE:
+    case VK_CANCEL: break;
+    default: return false;
+    }
+    if (code & wants) return false;
+    return form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0;
 }
 
 namespace {

@@ -613,6 +613,9 @@ class TWinControl : public TControl {
     void UpdateZOrder();
 
     bool KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&), void (TWinControl::*Step)(Word&, TShiftState));
+    // A key or character the control left, handed to its form's dialog
+    // handling; True when the form or one of its controls took it.
+    bool DialogKey(TMessage& Message);
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
     void WMWindowPosChangedWin(TMessage& Message);

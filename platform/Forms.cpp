@@ -468,7 +468,8 @@ void TCustomForm::CMShowingChanged(TMessage&) {
         ShowWindow(FHandle, child && FWindowState == wsNormal ? SW_SHOWNA : show[FWindowState]);
         FormState |= fsVisible;
     } else {
-        FWindowState = WindowState();
+        // Kept for the next show; the window still tells its state.
+        FWindowState = IsIconic(FHandle) ? wsMinimized : (IsZoomed(FHandle) ? wsMaximized : wsNormal);
         DoHide();
         ShowWindow(FHandle, SW_HIDE);
         FormState &= ~fsVisible;

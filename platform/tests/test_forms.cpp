@@ -135,3 +135,37 @@ TEST(Forms, TabOrderAndSelectNext) {
     EXPECT_EQ(form->ActiveControl(), c[0]);
     form->Free();
 }
+
+TEST(Forms, ControlsThatWantCharactersKeepThem) {
+    // A text editor's characters are its own: no accelerator fires.
+    class TEditLike : public TWinControl {
+      public:
+        using TWinControl::TWinControl;
+        void Dispatch(TMessage& M) override {
+            if (M.Msg == WM_GETDLGCODE) {
+                M.Result = DLGC_WANTCHARS | DLGC_WANTTAB;
+                return;
+            }
+            TWinControl::Dispatch(M);
+        }
+
+      protected:
+        ~TEditLike() override = default;
+    };
+    auto* form = New<TForm>(nullptr);
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    form->SetBounds(100, 700, 200, 100);
+    auto* edit = New<TEditLike>(form);
+    edit->SetBounds(0, 0, 50, 20);
+    edit->SetParent(form);
+    auto* b = New<TAccelControl>(form);
+    b->SetBounds(60, 0, 50, 20);
+    b->SetParent(form);
+    b->Accel = L'x';
+    form->HandleNeeded();
+    SendMessageW(edit->Handle(), WM_CHAR, L'x', 0);
+    EXPECT_EQ(b->Hits, 0);
+    SendMessageW(edit->Handle(), WM_SYSCHAR, L'x', 0x20000000); // Alt+X still does
+    EXPECT_EQ(b->Hits, 1);
+    form->Free();
+}
