@@ -523,7 +523,8 @@ void TCustomForm::Dispatch(TMessage& M) {
         return;
     case WM_ACTIVATE:
         FActive = LOWORD(M.WParam) != WA_INACTIVE;
-        Perform(FActive ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+        // A child form's activation steps are its framework's to run.
+        if (!FParent) Perform(FActive ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
         TWinControl::Dispatch(M);
         return;
     }

@@ -720,3 +720,28 @@ TEST_F(WPForm, MinimiseAnimationComesBackWhenTheShowFails) {
     F->OnShow = nullptr;
     t->Free();
 }
+
+TEST_F(WPForm, DeactivatingChildFormsRunsTheirDeactivateOnce) {
+    struct TCount : TObject {
+        Int32 N = 0;
+        void Hit(TObject*) { ++N; }
+    };
+    auto* count = New<TCount>();
+    F = Make(TRect{}, 100, 700, 300, 200);
+    TRecForm* kids[3];
+    for (int i = 0; i < 3; ++i) {
+        kids[i] = New<TRecForm>(nullptr);
+        kids[i]->SetBounds(i * 90, 0, 80, 80);
+        kids[i]->SetParent(F);
+        kids[i]->Show();
+        kids[i]->SetActive(true);
+        kids[i]->OnDeactivate = TNotifyEvent(count, &TCount::Hit);
+    }
+    kids[0]->DeactivateOtherChildForms(kids[1]);
+    EXPECT_FALSE(kids[0]->Active());
+    EXPECT_TRUE(kids[1]->Active());
+    EXPECT_FALSE(kids[2]->Active());
+    EXPECT_EQ(count->N, 2);
+    for (TRecForm* k : kids) k->Free();
+    count->Free();
+}
