@@ -1196,7 +1196,8 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_CHAR: WMKey(M); return;
+    case WM_CHAR:
+    case WM_SYSCHAR: WMKey(M); return;
     case WM_CONTEXTMENU: WMContextMenuWin(M); return;
     case WM_TOUCH: WMTouch(M); return;
     case WM_GESTURENOTIFY: WMGestureNotify(M); return;
@@ -1691,7 +1692,40 @@ void TWinControl::WMKey(TMessage& M) {
     case WM_SYSKEYUP: consumed = DoKeyUp(M); break;
     case WM_CHAR: consumed = DoKeyPress(M); break;
     }
+    if (!consumed) consumed = DialogKey(M);
     if (!consumed) DefaultHandler(M);
+}
+
+// The form hears a key its control leaves, as a dialog key (Tab, Enter,
+// Escape, arrows) or a dialog character, which reaches every control of it:
+// accelerators, the default button, Tab. A control that wants the key or
+// the characters says so by WM_GETDLGCODE.
+bool TWinControl::DialogKey(TMessage& M) {
+    const bool sysChar = M.Msg == WM_SYSCHAR;
+    const bool ch = M.Msg == WM_CHAR || sysChar;
+    if (!ch && M.Msg != WM_KEYDOWN && M.Msg != WM_SYSKEYDOWN) return false;
+    TCustomForm* form = GetParentForm(this);
+    if (!form) return false;
+    const LRESULT code = Perform(WM_GETDLGCODE, 0, 0);
+    if (ch) {
+        if (!sysChar && (code & DLGC_WANTCHARS)) return false;
+        return form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0;
+    }
+    LRESULT wants = DLGC_WANTALLKEYS;
+    switch (M.WParam) {
+    case VK_TAB: wants |= DLGC_WANTTAB; break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: wants |= DLGC_WANTARROWS; break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_EXECUTE:
+    case VK_CANCEL: break;
+    default: return false;
+    }
+    if (code & wants) return false;
+    return form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0;
 }
 
 namespace {

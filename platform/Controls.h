@@ -558,6 +558,8 @@ class TWinControl : public TControl {
     virtual void GetControlExtents(TRect& Rect);
     TPadding* Padding() const { return FPadding; }
     TAlignPositionEvent OnAlignPosition;
+    // Docked forms dock here; a form inside keeps no position limit.
+    bool DockSite = false;
     void SetBounds(Int32 ALeft, Int32 ATop, Int32 AWidth, Int32 AHeight) override;
     void ChangeScale(Int32 M, Int32 D) override;
     TPoint ClientOrigin() override;
@@ -601,13 +603,19 @@ class TWinControl : public TControl {
     virtual void DestroyWnd();
     void CreateHandle();
     void DestroyHandle();
-    void UpdateShowing();
+    // Works out whether the control shows and tells it (CM_SHOWINGCHANGED)
+    // and its windowed children when that changes. Forms show their window
+    // from that message, so their rule does not wait for the window.
+    virtual void UpdateShowing();
     void NotifyChildren(Cardinal Msg) override;
     void AlignControl(TControl* AControl);
     // Puts the window at its place among its siblings' windows.
     void UpdateZOrder();
 
     bool KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&), void (TWinControl::*Step)(Word&, TShiftState));
+    // A key or character the control left, handed to its form's dialog
+    // handling; True when the form or one of its controls took it.
+    bool DialogKey(TMessage& Message);
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
     void WMWindowPosChangedWin(TMessage& Message);
@@ -647,6 +655,7 @@ class TWinControl : public TControl {
 
   private:
     friend class TControl;
+    friend class TCustomForm;
     void PaddingChanged(TObject* Sender);
     friend LRESULT CALLBACK LcStdWndProc(HWND, UINT, WPARAM, LPARAM);
     void AttachHandle(HWND Wnd);

@@ -163,11 +163,6 @@ void TApplication::DoShowOwnedPopups_Alt(bool Show) {
 }
 
 // ---------------------------------------------------------------------------
-TCustomForm* GetParentForm(TControl* Control) {
-    while (Control && Control->Parent()) Control = Control->Parent();
-    return dynamic_cast<TCustomForm*>(Control);
-}
-
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     FVisible = false;
     FColor = clBtnFace;
@@ -190,10 +185,39 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
+    // Shown from CM_SHOWINGCHANGED, never by the window's creation.
+    Params.Style &= ~DWORD(WS_VISIBLE);
     if (!(Params.Style & WS_CHILD)) {
-        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        Params.WndParent = Application ? Application->Handle() : nullptr;
+        using enum TFormBorderStyle;
+        switch (FBorderStyle) {
+        case bsNone: break;
+        case bsSingle:
+        case bsToolWindow: Params.Style |= WS_CAPTION | WS_SYSMENU | WS_BORDER; break;
+        case bsDialog: Params.Style |= WS_CAPTION | WS_SYSMENU | DS_MODALFRAME; break;
+        case bsSizeable:
+        case bsSizeToolWin:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+            break;
+        }
+        if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+        if (FBorderStyle == bsDialog) Params.ExStyle |= WS_EX_DLGMODALFRAME;
+        if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+        if (!FParentWindow) Params.WndParent = Application ? Application->Handle() : nullptr;
     }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (Value == FFormStyle) return;
+    FFormStyle = Value;
+    if (HandleAllocated() && !Parent())
+        SetWindowPos(Handle(), Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TCustomForm::Paint() { OnPaint(this); }
@@ -235,8 +259,68 @@ void TCustomForm::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
     OnGesture(this, EventInfo, Handled);
 }
 
+void TCustomForm::Activate() { OnActivate(this); }
+void TCustomForm::Deactivate() { OnDeactivate(this); }
+
+namespace {
+// The tab stops below a control, in tab order (then list order), depth first.
+void CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& List) {
+    std::vector<TWinControl*> kids;
+    for (Int32 i = 0; i < Parent->WinControlCount(); ++i)
+        kids.push_back(Parent->WinControls(i));
+    std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
+        const Int32 ta = a->TabOrder < 0 ? INT32_MAX : a->TabOrder, tb = b->TabOrder < 0 ? INT32_MAX : b->TabOrder;
+        return ta < tb;
+    });
+    for (TWinControl* c : kids) {
+        if (c->TabStop) List.push_back(c);
+        CollectTabStops(c, List);
+    }
+}
+
+// Sends a message to every control below Parent until one answers it.
+void Broadcast(TWinControl* Parent, TMessage& M) {
+    for (Int32 i = 0; i < Parent->ControlCount() && M.Result == 0; ++i) {
+        TControl* c = Parent->Controls(i);
+        if (!c->Visible() || !c->Enabled()) continue;
+        M.Result = c->Perform(M.Msg, M.WParam, M.LParam);
+        if (M.Result == 0)
+            if (auto* w = dynamic_cast<TWinControl*>(c)) Broadcast(w, M);
+    }
+}
+} // namespace
+
+void TCustomForm::SelectNext(TWinControl* Current, bool GoForward) {
+    std::vector<TWinControl*> stops;
+    CollectTabStops(this, stops);
+    std::vector<TWinControl*> can;
+    for (TWinControl* c : stops)
+        if (c->CanFocus()) can.push_back(c);
+    if (can.empty()) return;
+    auto it = std::find(can.begin(), can.end(), Current);
+    size_t next;
+    if (it == can.end())
+        next = GoForward ? 0 : can.size() - 1;
+    else {
+        const size_t at = static_cast<size_t>(it - can.begin());
+        next = GoForward ? (at + 1) % can.size() : (at + can.size() - 1) % can.size();
+    }
+    can[next]->SetFocus();
+}
+
+void TCustomForm::CMDialogKey(TMessage& M) {
+    // The controls first: a button's accelerator, a default button's Enter.
+    M.Result = 0;
+    Broadcast(this, M);
+    if (M.Result != 0) return;
+    if (M.Msg == CM_DIALOGKEY && M.WParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
+        M.Result = 1;
+    }
+}
+
 TWindowState TCustomForm::WindowState() {
-    if (!HandleAllocated()) return FWindowState;
+    if (!HandleAllocated() || !Visible()) return FWindowState;
     if (IsIconic(Handle())) return wsMinimized;
     if (IsZoomed(Handle())) return wsMaximized;
     return wsNormal;
@@ -249,23 +333,152 @@ void TCustomForm::SetWindowState(TWindowState Value) {
     ShowWindow(Handle(), show[Value]);
 }
 
+bool TCustomForm::CanResize(Int32& NewWidth, Int32& NewHeight) {
+    bool resize = true;
+    OnCanResize(this, NewWidth, NewHeight, resize);
+    return resize;
+}
+
+void TCustomForm::ChangeScale(Int32 M, Int32 D) {
+    if (M == D || D == 0) return;
+    TWinControl::ChangeScale(M, D);
+    PixelsPerInch = MulDiv(PixelsPerInch, M, D);
+}
+
 void TCustomForm::DoShow() { OnShow(this); }
 void TCustomForm::DoHide() { OnHide(this); }
 void TCustomForm::DoClose(TCloseAction& Action) { OnClose(this, Action); }
 
+void TCustomForm::Show() {
+    SetVisible(true);
+    BringToFront();
+}
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    OnCloseQuery(this, can);
+    return can;
+}
+
 void TCustomForm::Close() {
+    if (FormState & fsModal) {
+        ModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
     TCloseAction action = caHide;
     DoClose(action);
     if (action == caHide)
         Hide();
     else if (action == caFree)
         Release();
-    else if (action == caMinimize && HandleAllocated())
-        ShowWindow(Handle(), SW_MINIMIZE);
+    else if (action == caMinimize)
+        SetWindowState(wsMinimized);
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        DoClose(action);
+    }
+    if (action == caNone) ModalResult = mrNone;
 }
 
 void TCustomForm::Release() {
-    if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+    if (HandleAllocated())
+        PostMessageW(Handle(), CM_RELEASE, 0, 0);
+    else
+        Free();
+}
+
+namespace {
+struct TDisabledWindows {
+    HWND Except;
+    std::vector<HWND> List;
+};
+BOOL CALLBACK DisableWindow(HWND Wnd, LPARAM Data) {
+    auto* d = reinterpret_cast<TDisabledWindows*>(Data);
+    if (Wnd != d->Except && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
+        d->List.push_back(Wnd);
+        EnableWindow(Wnd, FALSE);
+    }
+    return TRUE;
+}
+} // namespace
+
+TModalResult TCustomForm::ShowModal() {
+    if (Visible() || !Enabled() || (FormState & fsModal) || Parent())
+        throw EInvalidOperation(L"Cannot make a visible window modal");
+    if (GetCapture()) SendMessageW(GetCapture(), WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+    Application->ModalStarted();
+    TDisabledWindows disabled{Handle(), {}};
+    FormState |= fsModal;
+    ModalResult = mrNone;
+    try {
+        EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&disabled));
+        Show();
+        if (HandleAllocated()) SetForegroundWindow(Handle());
+        do {
+            Application->HandleMessage();
+            if (Application->Terminated)
+                ModalResult = mrCancel;
+            else if (ModalResult != mrNone)
+                CloseModal();
+        } while (ModalResult == mrNone);
+    } catch (...) {
+        for (HWND w : disabled.List)
+            if (IsWindow(w)) EnableWindow(w, TRUE);
+        FormState &= ~fsModal;
+        Hide();
+        Application->ModalFinished();
+        throw;
+    }
+    // The others first, so the system activates one of them, not some
+    // window of another program.
+    for (HWND w : disabled.List)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+    FormState &= ~fsModal;
+    Hide();
+    Application->ModalFinished();
+    return ModalResult;
+}
+
+void TCustomForm::UpdateShowing() {
+    const bool showing =
+        FHandle && FVisible &&
+        (FParent ? FParent->Showing() : (!FParentWindow || IsWindowVisible(FParentWindow) != 0));
+    if (showing == FShowing) return;
+    FShowing = showing;
+    Perform(CM_SHOWINGCHANGED, 0, 0);
+    for (TWinControl* c : FWinControls)
+        c->UpdateShowing();
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+    const bool handled = FShowHandled;
+    FShowHandled = false;
+    if (!FHandle || handled) return;
+    if (FShowing) {
+        DoShow();
+        static const int show[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+        // A child form, or one in a foreign window, does not take activation.
+        const bool child = FParent || FParentWindow;
+        ShowWindow(FHandle, child && FWindowState == wsNormal ? SW_SHOWNA : show[FWindowState]);
+        FormState |= fsVisible;
+    } else {
+        // Kept for the next show; the window still tells its state.
+        FWindowState = IsIconic(FHandle) ? wsMinimized : (IsZoomed(FHandle) ? wsMaximized : wsNormal);
+        DoHide();
+        ShowWindow(FHandle, SW_HIDE);
+        FormState &= ~fsVisible;
+    }
+}
+
+void TCustomForm::MouseWheelHandler(TMessage& M) {
+    TWinControl* target = FActiveControl && FActiveControl->Visible() ? FActiveControl : this;
+    M.Result = target->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam);
 }
 
 void TCustomForm::Dispatch(TMessage& M) {
@@ -274,22 +487,53 @@ void TCustomForm::Dispatch(TMessage& M) {
         Free();
         return;
     case CM_SHOWINGCHANGED:
-        if (Showing())
-            DoShow();
-        else
-            DoHide();
-        TWinControl::Dispatch(M);
+        CMShowingChanged(M);
         return;
+    case CM_VISIBLECHANGED:
+        // The window follows from the showing state; a top-level form gets
+        // its window when it is shown, a child when its parent has one.
+        if (!FHandle && FVisible && (!FParent || FParent->HandleAllocated())) HandleNeeded();
+        UpdateShowing();
+        return;
+    case CM_ACTIVATE:
+        Activate();
+        return;
+    case CM_DEACTIVATE:
+        Deactivate();
+        return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+        CMDialogKey(M);
+        return;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        TShiftState shift = KeysToShiftState(M.WParamLo());
+        if (M.Msg == WM_MOUSEHWHEEL) shift |= ssHorizontal;
+        TMessage w;
+        w.Msg = CM_MOUSEWHEEL;
+        w.WParam = (M.WParam & 0xFFFF0000u) | shift;
+        w.LParam = M.LParam;
+        MouseWheelHandler(w);
+        M.Result = w.Result;
+        if (M.Result == 0) DefaultHandler(M);
+        return;
+    }
     case WM_CLOSE:
         Close();
         return;
     case WM_ACTIVATE:
         FActive = LOWORD(M.WParam) != WA_INACTIVE;
-        Perform(FActive ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+        // A child form's activation steps are its framework's to run.
+        if (!FParent) Perform(FActive ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
         TWinControl::Dispatch(M);
         return;
     }
     TWinControl::Dispatch(M);
+}
+
+TCustomForm* GetParentForm(TControl* Control) {
+    while (Control && Control->Parent()) Control = Control->Parent();
+    return dynamic_cast<TCustomForm*>(Control);
 }
 
 // ---------------------------------------------------------------------------
@@ -442,6 +686,13 @@ TMonitor* TScreen::MonitorFromPoint(TPoint P, TMonitorDefaultTo Default) {
     for (Int32 i = 0; i < n; ++i)
         if (FMonitors[static_cast<size_t>(i)]->Handle() == h) return FMonitors[static_cast<size_t>(i)];
     return nullptr;
+}
+
+TRect TScreen::WorkAreaRect() const {
+    RECT r{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+        r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return TRect{r.left, r.top, r.right, r.bottom};
 }
 
 TCustomForm* TScreen::ActiveForm() const { return dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow())); }

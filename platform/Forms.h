@@ -121,10 +121,22 @@ class TApplication : public TComponent {
 using TCloseAction = Int32;
 enum : TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = TMethod<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TMethod<void(TObject* Sender, bool& CanClose)>;
+using TCanResizeEvent = TMethod<void(TObject* Sender, Int32& NewWidth, Int32& NewHeight, bool& Resize)>;
 using TModalResult = Int32;
+enum : TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                      mrNo = 7 };
+
+// Scoped: the bitmap library's border styles use the same short names.
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+using TFormState = Byte;
+enum : TFormState { fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsActivated = 16 };
 
 // The base of every form: a top-level window (owned by the application
 // window) or a child in a parent window, with a canvas for its Paint.
+// A form's window is made hidden and shown from CM_SHOWINGCHANGED, which
+// also runs DoShow or DoHide: one OnShow per show.
 class TCustomForm : public TWinControl {
   public:
     explicit TCustomForm(TComponent* AOwner);
@@ -134,44 +146,98 @@ class TCustomForm : public TWinControl {
     void Paint() override;
     void PaintWindow(HDC DC) override;
 
-    // ---- focus
+    // ---- focus and activation
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
     // Records the control that took the focus; CM_EXIT and CM_ENTER go to
     // the old and the new one. False when the control is not on this form.
     virtual bool SetFocusedControl(TWinControl* Control);
     bool KeyPreview = false;
+    // Set from WM_ACTIVATE; child forms of the framework set it themselves.
     bool Active() const { return FActive; }
+    void SetActive(bool Value) { FActive = Value; }
+    virtual void Activate();
+    virtual void Deactivate();
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    // Moves the focus to the next (or previous) tab stop of the form.
+    void SelectNext(TWinControl* Current, bool GoForward);
+
+    // ---- state and look
     TWindowState WindowState();
     void SetWindowState(TWindowState Value);
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
+    TFormState FormState = 0;
+    Int32 PixelsPerInch = 96;
+    // Snapping of the platform's own move loop; the framework's forms
+    // switch it off around the system's handling and snap themselves.
+    bool ScreenSnap = false;
+    Int32 SnapBuffer = 10;
 
     // ---- gestures
     virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
 
     // ---- showing and closing
+    void Show();
+    // Runs the form modally: the other windows of the thread are disabled
+    // until ModalResult is set (or Close is called); returns ModalResult.
+    virtual TModalResult ShowModal();
     void Close();
+    virtual bool CloseQuery();
     // Frees the form once the messages now queued are handled.
     void Release();
-    TModalResult ModalResult = 0;
+    TModalResult ModalResult = mrNone;
     TNotifyEvent OnPaint;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
-    Int32 PixelsPerInch = 96;
+    TCloseQueryEvent OnCloseQuery;
+    TCanResizeEvent OnCanResize;
 
     void Dispatch(TMessage& Message) override;
+    void ChangeScale(Int32 M, Int32 D) override;
+    // The wheel of the form's window (a CM_MOUSEWHEEL record): to the
+    // focused control, which passes it up to its parents.
+    virtual void MouseWheelHandler(TMessage& Message);
 
   protected:
     ~TCustomForm() override = default;
     void CreateParams(TCreateParams& Params) override;
+    void UpdateShowing() override;
+    bool CanResize(Int32& NewWidth, Int32& NewHeight) override;
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The platform's handling of CM_SHOWINGCHANGED: DoShow and the window
+    // shown by WindowState (or DoHide and the window hidden). A form that
+    // has shown itself sets FShowHandled first: then neither runs.
+    void CMShowingChanged(TMessage& Message);
+    // CM_DIALOGKEY: Tab moves between the tab stops; the form's controls
+    // hear the key first through the broadcast.
+    void CMDialogKey(TMessage& Message);
 
     TWinControl* FActiveControl = nullptr;
     bool FActive = false;
+    bool FShowHandled = false;
     TWindowState FWindowState = wsNormal;
+    TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+    TFormStyle FFormStyle = fsNormal;
+
+  private:
+    void CloseModal();
+};
+
+// The platform's plain form.
+class TForm : public TCustomForm {
+  public:
+    using TCustomForm::TCustomForm;
+
+  protected:
+    ~TForm() override = default;
 };
 
 // The control's form: the nearest parent (or the control) that is a form
@@ -228,6 +294,9 @@ class TScreen : public TComponent {
     // are this module's.
     TWinControl* ActiveControl() const { return FindControl(GetFocus()); }
     TCustomForm* ActiveForm() const;
+    TCustomForm* ActiveCustomForm() const { return ActiveForm(); }
+    // The work area of the primary monitor.
+    TRect WorkAreaRect() const;
 
     void BeforeDestruction() override;
 

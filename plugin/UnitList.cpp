@@ -27,6 +27,7 @@
 #include "VistaUtil.h"
 #include "WAV.h"
 #include "WAVClipboard.h"
+#include "WPControl.h"
 #include "x32x64.h"
 
 namespace {
@@ -78,7 +79,8 @@ const TUnit Units[] = {
     {"QuickTimers", QuickTimersInit, QuickTimersDone},
     // Animation-timer client's frame interval.
     {"QuickAnimTimer", QuickAnimTimerInit, QuickAnimTimerDone},
-    // -- work-area union of the forms
+    // Work-area union of the forms, modal popup mode.
+    {"WPControl", WPControlInit, nullptr},
     // Touch input.
     {"TouchTools", InitTouch, DoneTouch},
     {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},
