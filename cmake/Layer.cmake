@@ -69,14 +69,15 @@ function(lc_tests layer dir)
         # One system clipboard serves the whole Wine session: tests that use
         # it must not run at the same time.
         file(STRINGS "${t}" uses_clipboard REGEX "Clipboard" LIMIT_COUNT 1)
-        # Likewise one pointer: tests that move it or send it input take turns.
-        file(STRINGS "${t}" uses_pointer REGEX "SendInput|SetCursorPos" LIMIT_COUNT 1)
+        # Likewise one desktop: tests that move the pointer, send it input,
+        # read where it is, hide the cursor or take the foreground take turns.
+        file(STRINGS "${t}" uses_pointer REGEX "SendInput|SetCursorPos|GetCursorPos|ShowCursor|SetForegroundWindow" LIMIT_COUNT 1)
         set(locks)
         if(uses_clipboard)
             list(APPEND locks clipboard)
         endif()
         if(uses_pointer)
-            list(APPEND locks pointer)
+            list(APPEND locks desktop)
         endif()
         if(locks)
             set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK "${locks}")

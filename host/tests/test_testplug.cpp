@@ -300,7 +300,9 @@ TEST_F(TestPlugTest, RealTimeAudioWhileTheGuiReconfigures) {
         [&](std::int64_t b) {
             if (snapped) return; // the snapshot allocated on this thread itself
             const std::int64_t a = rtcheck::HeapCalls(tid);
-            if (a != allocations && !excused) violations += a - allocations;
+            // A change that began after this block's start still counts for it.
+            const int e = epoch.load();
+            if (a != allocations && !(excused || (e & 1) || e != seen)) violations += a - allocations;
             allocations = a;
             done = b + 1;
             if (snap && !snapped) {

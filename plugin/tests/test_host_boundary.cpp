@@ -186,7 +186,11 @@ TEST_F(HostBoundary, AudioThreadAllocatesNothingAndWaitsOnlyForTheMonitor) {
                 snapped = true;
             }
             const std::int64_t a = rtcheck::HeapCalls(tid);
-            if (a != allocations) (excused ? excusedAllocations : violations) += a - allocations;
+            // A change that began after this block's start still counts for it:
+            // its first write may be the new configuration's first block.
+            const int e = epoch.load();
+            const bool changed = excused || (e & 1) || e != seen;
+            if (a != allocations) (changed ? excusedAllocations : violations) += a - allocations;
             allocations = a;
         });
     const std::int32_t rates[] = {44100, 48000, 96000, 22050};
