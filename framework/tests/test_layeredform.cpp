@@ -51,6 +51,9 @@ constexpr TPixel White = 0xFFFFFFFF;
 template <class Base> class TRecForm : public Base {
   public:
     explicit TRecForm(TComponent* AOwner) : Base(AOwner) {
+        // Without a window manager, Wine waits two seconds for every hide of
+        // a captioned window; nothing here depends on the caption style.
+        this->SetBorderStyle(bsNone);
         this->OnPaint = TNotifyEvent(this, &TRecForm::Painted);
         this->OnResize = TNotifyEvent(this, &TRecForm::Resized);
         this->OnResizing = TNotifyEvent(this, &TRecForm::Resizing);
@@ -510,6 +513,10 @@ TEST_F(LayeredFormEx, SecondRequestTurnsTheTransitionAround) {
     Make(TRect{400, 300, 440, 330});
     Form->SetNoAnimation(true);
     Form->SetVisible_Anim(false);
+    // A step of no time at the start position ends nothing.
+    Form->AnimStep(0);
+    EXPECT_TRUE(Form->Animating());
+    EXPECT_TRUE(Form->Visible());
     Form->AnimStep(200);
     EXPECT_FLOAT_EQ(Form->AnimPos(), 0.5f);
     Form->SetVisible_Anim(true);
