@@ -47,6 +47,7 @@ struct TPushRecord {
     BLENDFUNCTION Blend{};
     DWORD Flags = 0;
     bool NoDirty = false;
+    RECT Dirty{}; // prcDirty of the indirect call
     DWORD Thread = 0;
 };
 
@@ -97,6 +98,7 @@ class TPushSpy {
         if (Info->pblend) r.Blend = *Info->pblend;
         r.Flags = Info->dwFlags;
         r.NoDirty = Info->prcDirty == nullptr;
+        if (Info->prcDirty) r.Dirty = *Info->prcDirty;
         r.Thread = GetCurrentThreadId();
         if (Current()) Current()->Record(r);
         return TRUE;
