@@ -15,6 +15,7 @@
 #include "QuickCursors.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
+#include "QuickPopup.h"
 #include "QuickSysUtils.h"
 #include "QuickTimers.h"
 #include "ShellUtil.h"
@@ -85,6 +86,9 @@ const TUnit Units[] = {
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // Value controls: "High Visibility"; unload ends a drag still running.
     {"CommonQuickControls", InitCommonQuickControls, FinalizeCommonQuickControls},
+    // Popup menus: the default look, the alpha mode and the menu hooks of
+    // the foundation.
+    {"QuickPopup", InitQuickPopup, DoneQuickPopup},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // The plug-in helper of the process.
