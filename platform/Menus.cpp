@@ -294,13 +294,14 @@ void TPopupMenu::AfterConstruction() {
 
 void TPopupMenu::BeforeDestruction() {
     PopupList.Remove(this);
-    SetPopupComponent(nullptr);
+    FPopupComponent = nullptr;
     TMenu::BeforeDestruction();
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
     if (Value == FPopupComponent) return;
-    if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
+    // The old component keeps its link: it may hold this menu as its own
+    // context menu, and the link tells it when the menu goes.
     FPopupComponent = Value;
     if (Value) Value->FreeNotification(this);
 }

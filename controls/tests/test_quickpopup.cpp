@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AllTools.h"
+#include "EventLog.h"
 #include "FontUnits.h"
 #include "GUISettings.h"
 #include "QuickAnimTimer.h"
@@ -29,13 +30,7 @@ class PopupEnvironment : public lctest::TFontUnitsEnvironment {
 };
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new PopupEnvironment);
 
-struct TClicks : TObject {
-    std::vector<TObject*> Senders;
-    void Clicked(TObject* S) { Senders.push_back(S); }
-    TNotifyEvent Event() { return TNotifyEvent(this, &TClicks::Clicked); }
-    TClicks() = default;
-    ~TClicks() override = default;
-};
+using TClicks = lctest::TNotifyLog;
 
 // The composition query as a test sets it: missing, off or on.
 struct TComposition {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AllTools.h"
+#include "EventLog.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Menus.h"
@@ -198,12 +199,7 @@ TEST_F(NativePlugTest, HostMenuEntriesBecomeItemsAndHintsGoToTheHost) {
 }
 
 TEST_F(NativePlugTest, HostMenuEntriesAreAppendedAfterTheKeptItems) {
-    struct TClicks : TObject {
-        std::vector<TObject*> Senders;
-        void Clicked(TObject* S) { Senders.push_back(S); }
-        TClicks() = default;
-        ~TClicks() override = default;
-    } clicks;
+    lctest::TNotifyLog clicks;
     TTestPlug* p = Make(0xE);
     auto* root = New<TMenuItem>(nullptr);
     for (const wchar_t* c : {L"&Reset", L"-", L"old 1", L"old 2"}) {
@@ -212,7 +208,7 @@ TEST_F(NativePlugTest, HostMenuEntriesAreAppendedAfterTheKeptItems) {
         root->Add(item);
     }
     Host->ParamMenus[0] = {{"Learn", 0}, {"Automate", PME_Checked | PME_Disabled}};
-    const TNotifyEvent click(&clicks, &TClicks::Clicked);
+    const TNotifyEvent click = clicks.Event();
     p->AddParamMenuItems(root, 0, 2, click);
     ASSERT_EQ(root->Count(), 4);
     EXPECT_EQ(root->Items(0)->Caption, L"&Reset");

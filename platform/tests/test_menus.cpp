@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "Controls.h"
+#include "EventLog.h"
 #include "Forms.h"
 #include "Menus.h"
 
 namespace {
-struct TClicks : TObject {
-    std::vector<TObject*> Senders;
-    void Clicked(TObject* S) { Senders.push_back(S); }
-    TNotifyEvent Event() { return TNotifyEvent(this, &TClicks::Clicked); }
-    TClicks() = default;
-    ~TClicks() override = default;
-};
+using TClicks = lctest::TNotifyLog;
 
 TMenuItem* AddItem(TMenuItem* Parent, const String& Caption, TComponent* Owner = nullptr) {
     auto* item = New<TMenuItem>(Owner);
