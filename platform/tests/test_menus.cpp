@@ -189,6 +189,9 @@ TEST(MenuItems, AvailabilityAndShortCutMatching) {
 TEST(MenuItems, LineReductionHidesOnlyRedundantSeparators) {
     auto* menu = New<TPopupMenu>(nullptr);
     TMenuItem* root = menu->Items();
+    EXPECT_FALSE(root->RethinkLines()); // an empty menu
+    EXPECT_FALSE(root->RethinkHotkeys());
+    menu->Popup(0, 0);
     for (const wchar_t* c : {L"-", L"-Title", L"a", L"-", L"-", L"b", L"-", L"c", L"-"})
         AddItem(root, c);
     TMenuItem* hiddenByCode = AddItem(root, L"d");
