@@ -221,12 +221,17 @@ constexpr Int32 MarkDragHandle = 3, MarkCheck = 1, MarkRadio = 9, MarkGutterChar
 // inserted at Index (appended when negative or past the end).
 TMenuItem* AddQuickMenuItem(TMenuItem* Parent, Int32 Index, const String& Caption, TNotifyEvent OnClick);
 
+// The most folder levels FillMenuFromStrings makes for one string; deeper
+// folder names are dropped.
+constexpr Int32 QuickMenuMaxPathDepth = 256;
+
 using TMenuItemCallback = TMethod<void(TMenuItem* Item)>;
 // One item per string of List under Parent, folder paths split at
 // QuickMenuPathDelimiter: PathMode 0 submenus, 1 a section first and then
-// alternating, other values sections at every level. Options bit 0: each
-// Tag is TagBase + the string's object, else TagBase + its index. The items
-// are made without owner; their parent frees them.
+// alternating, other values sections at every level, at most
+// QuickMenuMaxPathDepth levels. Options bit 0: each Tag is TagBase + the
+// string's object, else TagBase + its index. The items are made without
+// owner; their parent frees them.
 void FillMenuFromStrings(TMenuItem* Parent, TStringList* List, Int32 PathMode, Int32 TagBase,
                          TNotifyEvent OnClick, TMenuItemCallback OnItem, Int32 Options);
 

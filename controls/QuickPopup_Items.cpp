@@ -65,8 +65,11 @@ TMenuItem* FindPathTarget(TMenuItem* P, Int32 K, String R, Int32 PathMode, Int32
     bool tree = PathMode == 0;
     // The first level is searched whole, so that a later list finds the
     // folders and sections an earlier one made; deeper levels from K on.
+    Int32 level = 0;
     for (bool first = true;; first = false) {
-        const size_t at = d.empty() ? String::npos : R.find(d);
+        // Deeper folder names are dropped: past this, submenus could not be
+        // opened anyway, and freeing the tree would run out of stack.
+        const size_t at = d.empty() || level++ >= QuickMenuMaxPathDepth ? String::npos : R.find(d);
         if (at == String::npos || at == 0) {
             if (tree) {
                 I = P->Count();

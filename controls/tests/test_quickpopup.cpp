@@ -702,9 +702,9 @@ TEST(FillMenuFromStrings, EmptyDelimiterAndDeepPaths) {
     f.Run({L"a\\b", L"\\"}, 0);
     QuickMenuPathDelimiter = L"\\";
     EXPECT_EQ(f.Tree(), L"a\\b,\\");
-    // A path 500 folders deep builds its chain without recursion.
+    // A path 5000 folders deep: the deepest levels are dropped.
     String deep;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 5000; ++i)
         deep += L"d\\";
     deep += L"leaf";
     TFill g;
@@ -716,7 +716,7 @@ TEST(FillMenuFromStrings, EmptyDelimiterAndDeepPaths) {
         p = p->Items(0);
         ++depth;
     }
-    EXPECT_EQ(depth, 500);
+    EXPECT_EQ(depth, QuickMenuMaxPathDepth);
     EXPECT_EQ(p->Items(0)->Caption, L"leaf");
     // Nil arguments do nothing.
     FillMenuFromStrings(nullptr, g.List, 0, 0, nullptr, nullptr, 0);
