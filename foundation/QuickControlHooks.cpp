@@ -9,7 +9,7 @@ bool MenuTransparency = true;
 bool HighVisibilityOn = false;
 
 void (*RecomputeMenuAlphaModeHook)() = nullptr;
-void (*SetDefaultMenuAnimationsHook)(Int32) = nullptr;
+void (*SetDefaultMenuMarginsHook)(Int32) = nullptr;
 void (*DefaultMenuPropSetDefaultsHook)() = nullptr;
 bool (*IsQuickMenuActiveHook)() = nullptr;
 bool (*CloseActiveQuickMenuOnClickOutsideHook)() = nullptr;
@@ -26,7 +26,7 @@ void SetFancyAnimations(Int32 Level) {
     if (Level == FancyAnimations) return;
     FancyAnimations = Level;
     if (RecomputeMenuAlphaModeHook) RecomputeMenuAlphaModeHook();
-    if (SetDefaultMenuAnimationsHook) SetDefaultMenuAnimationsHook(Level >= 3 ? 2 : 0);
+    if (SetDefaultMenuMarginsHook) SetDefaultMenuMarginsHook(Level >= 3 ? 2 : 0);
 }
 
 void SetMenuTransparency(bool On) {

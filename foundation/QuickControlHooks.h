@@ -24,16 +24,16 @@ extern bool HighVisibilityOn;
 // Stores the factor and recomputes AnimSmoothingCoef for the frame interval.
 void SetSmoothingFactor(Int32 Value);
 // Nothing when Level is the stored one; otherwise stores it, recomputes the
-// menus' alpha mode and sets the default menu look's four window-animation
-// settings (2 from level 3, else 0).
+// menus' alpha mode and sets the four margins of the default menu look to
+// 2 from level 3, else to 0.
 void SetFancyAnimations(Int32 Level);
 void SetMenuTransparency(bool On);
 
 // Installed by the popup menus.
 extern void (*RecomputeMenuAlphaModeHook)();
-// Sets the four window-animation settings of the default popup-menu
-// properties; nil while those properties do not exist.
-extern void (*SetDefaultMenuAnimationsHook)(Int32 Value);
+// Sets the four margins of the default popup-menu look; nil while that
+// look does not exist.
+extern void (*SetDefaultMenuMarginsHook)(Int32 Value);
 // TQuickMenuProp.SetDefaults on the default properties; nil while they do
 // not exist.
 extern void (*DefaultMenuPropSetDefaultsHook)();

@@ -8,6 +8,7 @@
 
 #include "Controls.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "QuickAnimTimer.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
@@ -248,6 +249,23 @@ std::vector<TParamMenuItem> TNativeVantorPlug::ReadParamMenuEntries(Int32 ParamI
                          (e->Flags & PME_Disabled) == 0});
     }
     return items;
+}
+
+void TNativeVantorPlug::AddParamMenuItems(TMenuItem* Root, Int32 ParamIndex, Int32 Kept, TNotifyEvent OnClick) {
+    if (!Root) return;
+    Kept = std::max(Kept, 0);
+    if (Kept > 0 && Kept <= Root->Count() && Root->Items(Kept - 1)->IsLine()) Root->Items(Kept - 1)->SetVisible(false);
+    while (Root->Count() > Kept)
+        Root->Delete(Root->Count() - 1);
+    for (const TParamMenuItem& e : ReadParamMenuEntries(ParamIndex)) {
+        auto* item = New<TMenuItem>(nullptr); // the root frees it
+        item->Caption = e.Caption;
+        item->Tag = e.Tag;
+        item->SetChecked(e.Checked);
+        item->Enabled = e.Enabled;
+        item->OnClick = OnClick;
+        Root->Add(item);
+    }
 }
 
 // ---------------------------------------------------------------------------

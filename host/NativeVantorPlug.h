@@ -16,6 +16,7 @@
 
 class TAudioRenderer;
 class TControl;
+class TMenuItem;
 class TNativeVantorPlug;
 
 // The host's path manager, kept unread.
@@ -108,6 +109,10 @@ class TNativeVantorPlug : public TVantorPlug {
     bool OwnsControl(TControl* Control);
     // The host's entries of a parameter's menu (command 18, until nil).
     std::vector<TParamMenuItem> ReadParamMenuEntries(Int32 ParamIndex);
+    // The host's entries of a parameter's menu as plain items of Root after
+    // its first Kept items (the rest removed, last first); a separator as
+    // the last kept item is hidden.
+    void AddParamMenuItems(TMenuItem* Root, Int32 ParamIndex, Int32 Kept, TNotifyEvent OnClick);
 
     TPlugHost* FHost = nullptr;
     TEffectEditor* FEditorForm = nullptr; // owned

@@ -267,6 +267,7 @@ void TStringList::SetString(Int32 index, const String& s) {
     Check(index, Count());
     if (FSorted) throw EListError(L"Operation not allowed on sorted list");
     FItems[static_cast<size_t>(index)].S = s;
+    Changed();
 }
 
 TObject* TStringList::Objects(Int32 index) const {
@@ -277,11 +278,13 @@ TObject* TStringList::Objects(Int32 index) const {
 void TStringList::SetObject(Int32 index, TObject* obj) {
     Check(index, Count());
     FItems[static_cast<size_t>(index)].Obj = obj;
+    Changed();
 }
 
 Int32 TStringList::AddObject(const String& s, TObject* obj) {
     if (!FSorted) {
         FItems.push_back({s, obj});
+        Changed();
         return Count() - 1;
     }
     Int32 index;
@@ -290,6 +293,7 @@ Int32 TStringList::AddObject(const String& s, TObject* obj) {
         if (Duplicates == dupError) throw EListError(L"String list does not allow duplicates");
     }
     FItems.insert(FItems.begin() + index, TItem{s, obj});
+    Changed();
     return index;
 }
 
@@ -297,11 +301,13 @@ void TStringList::Insert(Int32 index, const String& s) {
     if (FSorted) throw EListError(L"Operation not allowed on sorted list");
     Check(index, Count() + 1);
     FItems.insert(FItems.begin() + index, TItem{s, nullptr});
+    Changed();
 }
 
 void TStringList::Delete(Int32 index) {
     Check(index, Count());
     FItems.erase(FItems.begin() + index);
+    Changed();
 }
 
 bool TStringList::Find(const String& s, Int32& index) const {
@@ -334,7 +340,17 @@ Int32 TStringList::IndexOf(const String& s) const {
     return -1;
 }
 
+void TStringList::Clear() {
+    FItems.clear();
+    Changed();
+}
+
 void TStringList::Sort() {
+    SortItems();
+    Changed();
+}
+
+void TStringList::SortItems() {
     std::stable_sort(FItems.begin(), FItems.end(),
                      [this](const TItem& a, const TItem& b) { return Compare(a.S, b.S) < 0; });
 }
@@ -363,7 +379,8 @@ void TStringList::Assign(TPersistent* Source) {
     if (auto* src = dynamic_cast<TStringList*>(Source)) {
         if (src == this) return;
         FItems = src->FItems;
-        if (FSorted) Sort();
+        if (FSorted) SortItems();
+        Changed();
         return;
     }
     TPersistent::Assign(Source);

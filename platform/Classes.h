@@ -242,7 +242,7 @@ class TStringList : public TPersistent {
     Int32 AddObject(const String& s, TObject* obj);
     void Insert(Int32 index, const String& s);
     void Delete(Int32 index);
-    void Clear() { FItems.clear(); }
+    void Clear();
     Int32 IndexOf(const String& s) const;
     // Binary search of a sorted list: True and the index when found, else
     // False and the index where it would go.
@@ -257,6 +257,11 @@ class TStringList : public TPersistent {
     // The texts joined with CR LF after each.
     String Text() const;
     void Assign(TPersistent* Source) override;
+    // Sorts in the list's order: by character code after lower-casing
+    // (unless CaseSensitive), equal texts keeping their order.
+    void Sort();
+    // Raised after every change of the texts, objects or order.
+    TNotifyEvent OnChange;
 
   protected:
     ~TStringList() override = default;
@@ -268,7 +273,8 @@ class TStringList : public TPersistent {
     };
     int Compare(const String& a, const String& b) const;
     void Check(Int32 index, Int32 limit) const;
-    void Sort();
+    void SortItems();
+    void Changed() { OnChange(this); }
     std::vector<TItem> FItems;
     bool FSorted = false;
     bool FCaseSensitive = false;

@@ -824,9 +824,9 @@ void TControl::WMContextMenu(TMessage& M) {
     DoContextPopup(client, handled);
     M.Result = handled ? 1 : 0;
     if (handled) return;
-    if (FPopupMenu) {
+    if (FPopupMenu && FPopupMenu->AutoPopup) {
         const TPoint at = (pos.X == -1 && pos.Y == -1) ? ClientToScreen(client) : pos;
-        FPopupMenu->PopupComponent = this;
+        FPopupMenu->SetPopupComponent(this);
         FPopupMenu->Popup(at.X, at.Y);
         M.Result = 1;
     }
@@ -1180,6 +1180,19 @@ void TWinControl::WMMouseLeave(TMessage& M) {
     DefaultHandler(M);
 }
 
+// A menu's command (lParam 0) runs the item of the main menu this control
+// owns; anything else goes on.
+void TWinControl::WMCommand(TMessage& M) {
+    if (M.LParam == 0 && M.WParamHi() == 0) {
+        for (Int32 i = 0; i < ComponentCount(); ++i)
+            if (auto* menu = dynamic_cast<TMainMenu*>(Components(i)); menu && menu->DispatchCommand(M.WParamLo())) {
+                M.Result = 0;
+                return;
+            }
+    }
+    DefaultHandler(M);
+}
+
 void TWinControl::Dispatch(TMessage& M) {
     switch (M.Msg) {
     case WM_PAINT: WMPaint(M); return;
@@ -1199,6 +1212,7 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_CHAR:
     case WM_SYSCHAR: WMKey(M); return;
     case WM_CONTEXTMENU: WMContextMenuWin(M); return;
+    case WM_COMMAND: WMCommand(M); return;
     case WM_TOUCH: WMTouch(M); return;
     case WM_GESTURENOTIFY: WMGestureNotify(M); return;
     case CM_ENABLEDCHANGED: CMEnabledChangedWin(M); return;

@@ -629,6 +629,7 @@ class TWinControl : public TControl {
     void WMTouch(TMessage& Message);
     void WMGestureNotify(TMessage& Message);
     void WMContextMenuWin(TMessage& Message);
+    void WMCommand(TMessage& Message);
     void CMEnabledChangedWin(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
     void CMControlChange(TMessage& Message);

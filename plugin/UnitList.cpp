@@ -17,6 +17,7 @@
 #include "QuickCursors.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
+#include "QuickPopup.h"
 #include "QuickSysUtils.h"
 #include "QuickTimers.h"
 #include "ShellUtil.h"
@@ -90,6 +91,9 @@ const TUnit Units[] = {
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // Value controls: "High Visibility"; unload ends a drag still running.
     {"CommonQuickControls", InitCommonQuickControls, FinalizeCommonQuickControls},
+    // Popup menus: the default look, the alpha mode and the menu hooks of
+    // the foundation.
+    {"QuickPopup", InitQuickPopup, DoneQuickPopup},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
     // A summary build of a file-mapped sample shows the busy cursor.

@@ -130,7 +130,7 @@ TEST(ValueControlSettings, FancyAnimationsReachTheMenusOnlyOnChange) {
     SetFancyAnimations(3); // no hooks yet: nothing to call, no crash
     SetFancyAnimations(2);
     RecomputeMenuAlphaModeHook = [] { ++alpha; };
-    SetDefaultMenuAnimationsHook = [](Int32 v) { anim = v; };
+    SetDefaultMenuMarginsHook = [](Int32 v) { anim = v; };
     SetFancyAnimations(2); // the same level: nothing
     EXPECT_EQ(alpha, 0);
     SetFancyAnimations(3);
@@ -143,7 +143,7 @@ TEST(ValueControlSettings, FancyAnimationsReachTheMenusOnlyOnChange) {
     EXPECT_FALSE(MenuTransparency);
     EXPECT_EQ(alpha, 3);
     RecomputeMenuAlphaModeHook = nullptr;
-    SetDefaultMenuAnimationsHook = nullptr;
+    SetDefaultMenuMarginsHook = nullptr;
     SetFancyAnimations(2);
     SetMenuTransparency(true);
     EXPECT_FALSE(IsQuickMenuActive());

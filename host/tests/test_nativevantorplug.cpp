@@ -4,8 +4,10 @@
 #include <string>
 
 #include "AllTools.h"
+#include "EventLog.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "PlugTestKit.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
@@ -194,6 +196,43 @@ TEST_F(NativePlugTest, HostMenuEntriesBecomeItemsAndHintsGoToTheHost) {
     EXPECT_EQ(p->FEvent1, 1234);
     EXPECT_EQ(p->HandleEvent(2, 99), 0);
     EXPECT_EQ(p->FEvent1, 1234);
+}
+
+TEST_F(NativePlugTest, HostMenuEntriesAreAppendedAfterTheKeptItems) {
+    lctest::TNotifyLog clicks;
+    TTestPlug* p = Make(0xE);
+    auto* root = New<TMenuItem>(nullptr);
+    for (const wchar_t* c : {L"&Reset", L"-", L"old 1", L"old 2"}) {
+        auto* item = New<TMenuItem>(nullptr);
+        item->Caption = c;
+        root->Add(item);
+    }
+    Host->ParamMenus[0] = {{"Learn", 0}, {"Automate", PME_Checked | PME_Disabled}};
+    const TNotifyEvent click = clicks.Event();
+    p->AddParamMenuItems(root, 0, 2, click);
+    ASSERT_EQ(root->Count(), 4);
+    EXPECT_EQ(root->Items(0)->Caption, L"&Reset");
+    EXPECT_FALSE(root->Items(1)->Visible()); // the separator as the last kept item
+    EXPECT_EQ(root->Items(2)->Caption, L"Learn");
+    EXPECT_EQ(root->Items(3)->Caption, L"Automate");
+    EXPECT_EQ(root->Items(2)->Tag, 0);
+    EXPECT_EQ(root->Items(3)->Tag, 1);
+    EXPECT_FALSE(root->Items(2)->Checked());
+    EXPECT_TRUE(root->Items(3)->Checked());
+    EXPECT_TRUE(root->Items(2)->Enabled);
+    EXPECT_FALSE(root->Items(3)->Enabled);
+    root->Items(3)->Click();
+    ASSERT_EQ(clicks.Senders.size(), 1u);
+    EXPECT_EQ(clicks.Senders[0], root->Items(3));
+    // Built again: the host's old entries go, last first; a host with none
+    // leaves the kept items only.
+    Host->ParamMenus[0] = {};
+    p->AddParamMenuItems(root, 0, 2, click);
+    EXPECT_EQ(root->Count(), 2);
+    p->AddParamMenuItems(root, 0, 0, click);
+    EXPECT_EQ(root->Count(), 0);
+    p->AddParamMenuItems(nullptr, 0, 2, click); // nothing
+    root->Free();
 }
 
 TEST_F(NativePlugTest, ShowingAndHidingEditorsKeepsTheShownList) {

@@ -296,7 +296,7 @@ TEST_F(ControlsMouse, RightClickOnAWindowlessChildPopsItsMenuAtTheScreenPoint) {
     Send(Window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window->Handle()), At(160, 125));
     ASSERT_EQ(menu->At.size(), 1u);
     EXPECT_EQ(menu->At[0], (TPoint{160, 125}));
-    EXPECT_EQ(menu->PopupComponent, Child);
+    EXPECT_EQ(menu->PopupComponent(), Child);
     // From the keyboard (-1, -1): the middle of the control.
     Child->Perform(WM_CONTEXTMENU, 0, At(-1, -1));
     ASSERT_EQ(menu->At.size(), 2u);
@@ -304,6 +304,12 @@ TEST_F(ControlsMouse, RightClickOnAWindowlessChildPopsItsMenuAtTheScreenPoint) {
     // Over no control with a menu: nothing.
     Send(Window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Window->Handle()), At(105, 105));
     EXPECT_EQ(menu->At.size(), 2u);
+    // A menu that does not pop up by itself.
+    menu->AutoPopup = false;
+    Child->Perform(WM_CONTEXTMENU, 0, At(-1, -1));
+    EXPECT_EQ(menu->At.size(), 2u);
+    // Popped for another component meanwhile, it is still forgotten when freed.
+    menu->SetPopupComponent(Window);
     menu->Free(); // the control forgets it
     EXPECT_EQ(Child->PopupMenu(), nullptr);
 }
