@@ -1,0 +1,307 @@
+// The vector fader: the editor's fader as one fixture (layout, pauses, the
+// ruler fitting, its rail and pause bars on real pixels), the size and
+// scaling rules, the ruler pan, the value under a point, stepping toward a
+// press beside the handle, and bad sizes and settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "AggRecorder.h"
+#include "CommonQuickControls_Slider.h"
+#include "DIB.h"
+#include "WheelTestKit.h"
+
+using namespace lctest;
+
+namespace {
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
+
+class TSliderProbe : public TVectorSlider {
+  public:
+    using TVectorSlider::TVectorSlider;
+    void IgnorePauses(bool V) { FIgnorePauses = V; }
+    void SetDragState(Int32 V) { FDragState = V; }
+
+  protected:
+    ~TSliderProbe() override = default;
+};
+
+// A bitmap that can take a recorder as its renderer.
+class TRecDIB : public TDIBmp {
+  public:
+    using TDIBmp::TDIBmp;
+    void Use(IAggRenderer* R) {
+        FRenderer = R;
+        R->ResetTransform();
+    }
+    void Forget() { FRenderer = nullptr; }
+    Cardinal Px(Int32 X, Int32 Y) const {
+        Cardinal v;
+        std::memcpy(&v, PixelAddress(X - OriginX(), Y - OriginY()), 4);
+        return v;
+    }
+};
+
+constexpr Cardinal Red = 0x000000FF; // TColor: red in the low byte
+// A bar pixel: the colour's RGB at full coverage, up to the primitive's
+// last bit of coverage at whole-pixel edges.
+bool IsRed(Cardinal P) { return (P & 0xFFFF) == 0 && (P >> 24) >= 0xFD && ((P >> 16) & 0xFF) >= 0xFD; }
+bool IsBlack(Cardinal P) { return (P & 0xFFFFFF) == 0 && (P >> 24) >= 0xFD; }
+
+class Fader : public testing::Test {
+  public:
+    TPaintRootWindow* Root = nullptr;
+    TSliderProbe* F = nullptr;
+    void SetUp() override {
+        Root = New<TPaintRootWindow>(nullptr);
+        Root->SetBounds(0, 0, 300, 300);
+        F = New<TSliderProbe>(Root);
+        F->SetParent(Root);
+    }
+    void TearDown() override { FreeAndNil(Root); }
+    // The settings editor's gain fader at 96 PPI.
+    void MakeEditorFader(Int32 Value = 0) {
+        F->BeginLoading();
+        F->SetBounds(100, 20, 38, 115);
+        F->SetOptions(wwAutoSize | wwCentered | wwRulerPauses | wwSmoothing | wwSliderIncMode);
+        F->SetMin(-120);
+        F->SetMax(120);
+        F->SetValue(Value);
+        F->SetRulerSmallSteps(0);
+        F->SetRulerBigSteps(4);
+        F->SetHandleSize(27);
+        F->HandleSizeAspect = 0.75f;
+        F->HandlePinch = 0.15f;
+        F->HandleMiddle = 0.72f;
+        F->HandleBorder = 0.05f;
+        F->HandleCornerSize = 0.1f;
+        F->ShadowSize = 0.1f;
+        F->RailSize = 2;
+        F->RailStyle = VSR_Gauge;
+        F->RulerStyle = VSRU_InterFill;
+        F->PauseStepStyle = VSPS_Ruler;
+        F->SetColorByIndex(0, TColor(Red));
+        F->EndLoading();
+    }
+    // Paints the fader into a cleared bitmap covering its outside
+    // rectangle; the bitmap's (0, 0) is the control's (OX, OY).
+    TRecDIB* PaintReal(Int32& OX, Int32& OY) {
+        const TRect o = F->OutsideRect();
+        OX = o.Left;
+        OY = o.Top;
+        auto* d = new TRecDIB(std::max(o.Width(), 1) + 8, std::max(o.Height(), 1) + 8, 32, true);
+        d->FillRect(TRect{0, 0, d->Width(), d->Height()}, 0, 256);
+        PaintControlToDIB(F, d, -o.Left + 4, -o.Top + 4);
+        OX -= 4;
+        OY -= 4;
+        return d;
+    }
+};
+
+TEST_F(Fader, EditorFaderLayout) {
+    MakeEditorFader();
+    EXPECT_EQ(F->Width(), 38);
+    EXPECT_EQ(F->Height(), 115); // 88 is already four steps of 22
+    EXPECT_EQ(F->HandleSize(), 27);
+    EXPECT_EQ(F->HandleTo() - F->HandleFrom(), 20);
+    EXPECT_EQ(F->HandleTop(), -13);
+    EXPECT_EQ(F->HandleBottom(), 14);
+    EXPECT_EQ(F->RailFrom(), 18);
+    EXPECT_EQ(F->RailTo(), 20);
+    EXPECT_EQ(F->TravelStart(), 13);
+    EXPECT_EQ(F->PosAtMin(), 101);
+    EXPECT_EQ(F->GetTravelLength(), 88);
+    EXPECT_EQ(F->ShadowExtent(), 3);
+    EXPECT_EQ(F->Pauses(), (std::vector<Int32>{-60, 0, 60}));
+    EXPECT_EQ(F->OutsideRect(), (TRect{-3, 0, 41, 118}));
+    Int32 v = 99;
+    EXPECT_EQ(F->ValueFromPoint(5, 13, v), 3);
+    EXPECT_EQ(v, 120);
+    F->ValueFromPoint(5, 101, v);
+    EXPECT_EQ(v, -120);
+    F->ValueFromPoint(5, 57, v);
+    EXPECT_EQ(v, 0);
+}
+
+TEST_F(Fader, EditorFaderGaugeReachesFourPlusOnePastTheTravel) {
+    MakeEditorFader();
+    TRecDIB d(60, 140, 32, true);
+    TAggRecorder rec;
+    d.Use(&rec);
+    PaintControlToDIB(F, &d, 0, 0);
+    d.Forget();
+    // Rail 18..20 grown by the outline; travel 13..102 plus e = 4 and the outline.
+    EXPECT_NE(std::find(rec.Calls.begin(), rec.Calls.end(), "FillRoundRect 17 8 21 107 2"), rec.Calls.end());
+}
+
+TEST_F(Fader, EditorFaderPauseBarsOnBothSidesOnlyTheCurrentInFill) {
+    MakeEditorFader(0);
+    Int32 ox, oy;
+    {
+        std::unique_ptr<TRecDIB> d(PaintReal(ox, oy));
+        // Bars two pixels long: x -3..-1 and 39..41; pause 0 at row 57, -60 at 79, 60 at 35.
+        for (Int32 x : {-3, -2, 39, 40}) {
+            SCOPED_TRACE(x);
+            EXPECT_TRUE(IsRed(d->Px(x - ox, 57 - oy))) << std::hex << d->Px(x - ox, 57 - oy);
+            EXPECT_TRUE(IsBlack(d->Px(x - ox, 79 - oy))) << std::hex << d->Px(x - ox, 79 - oy); // rail shade of black
+            EXPECT_TRUE(IsBlack(d->Px(x - ox, 35 - oy)));
+            EXPECT_EQ(d->Px(x - ox, 58 - oy), 0u);
+        }
+        EXPECT_EQ(d->Px(-4 - ox, 57 - oy), 0u);
+        EXPECT_EQ(d->Px(41 - ox, 57 - oy), 0u);
+    }
+    F->IgnorePauses(true); // state 1: no bars
+    EXPECT_EQ(F->GetPauseMarkState(), 1);
+    std::unique_ptr<TRecDIB> d(PaintReal(ox, oy));
+    EXPECT_EQ(d->Px(-2 - ox, 57 - oy), 0u);
+    EXPECT_EQ(d->Px(40 - ox, 79 - oy), 0u);
+}
+
+TEST_F(Fader, HandleSizeTakesTheThinLineParity) {
+    F->SetHandleSize(30);
+    EXPECT_EQ(F->HandleSize(), 31);
+    F->SetHandleSize(28);
+    EXPECT_EQ(F->HandleSize(), 29);
+}
+
+TEST_F(Fader, ChangeScaleKeepsRailParityAndAcrossSize) {
+    struct Case {
+        Int32 M, D, Rail, Want;
+    } cases[] = {{3, 2, 2, 2}, {3, 2, 3, 5}, {2, 1, 2, 4}, {2, 1, 3, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.M << "/" << c.D << " rail " << c.Rail);
+        TSliderProbe* f = New<TSliderProbe>(Root);
+        f->SetParent(Root);
+        f->SetBounds(0, 0, 37, 120);
+        f->RailSize = c.Rail;
+        f->RailPressedSize = c.Rail;
+        f->ChangeScale(c.M, c.D);
+        EXPECT_EQ(f->RailSize, c.Want);
+        EXPECT_EQ(f->RailPressedSize, c.Want);
+        EXPECT_EQ(f->Width() & 1, 1);
+        EXPECT_EQ(f->HandleSize() & 1, 1); // the thin line of 1 pixel
+        f->Free();
+    }
+}
+
+TEST_F(Fader, RulerPanMovesTheRailAndLeavesTheRulerOneSide) {
+    struct Case {
+        Single Pan;
+        bool Alt;
+        Single RailFrom, RulerFrom, RulerTo;
+    } cases[] = {
+        // room = 40 - 2 - 2 - 6 = 30, shift 15: the centre 20 moves to 30 (held
+        // HA/2 from the far side) or to 10; half the pan moves it by 7.5, rounded.
+        {1, false, 29, 0, 0},
+        {-1, false, 9, 40, 40},
+        {1, true, 19, 0, 0},
+        {0.5f, false, 27, 0, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Pan << " alt " << c.Alt);
+        F->SetBounds(0, 0, 40, 100);
+        F->SetHandleSize(33); // HA = Round(33 x 0.6) = 20
+        F->SetVectorOptions(c.Alt ? (F->VectorOptions() | vwAltRulerPan) : (F->VectorOptions() & ~vwAltRulerPan));
+        F->RulerPan = c.Pan;
+        F->CalcLayout();
+        EXPECT_EQ(F->RulerFrom(), c.RulerFrom);
+        EXPECT_EQ(F->RulerTo(), c.RulerTo);
+        EXPECT_EQ(F->RailFrom(), c.RailFrom);
+    }
+}
+
+TEST_F(Fader, HorizontalMinimumIsOnTheLeft) {
+    F->SetOrientation(trHorizontal);
+    F->BeginLoading();
+    F->SetMin(-50);
+    F->SetMax(50);
+    F->SetBounds(0, 0, 120, 30);
+    F->EndLoading();
+    F->CalcLayout();
+    Int32 v = 0;
+    F->ValueFromPoint(120 - 1 - Int32(F->PosAtMin()), 5, v);
+    EXPECT_EQ(v, -50);
+    F->ValueFromPoint(0, 5, v);
+    EXPECT_EQ(v, -50);
+    F->ValueFromPoint(119, 5, v);
+    EXPECT_EQ(v, 50);
+}
+
+TEST_F(Fader, IncModeStepsTowardThePointer) {
+    MakeEditorFader(0);
+    // 5 pixels beyond the maximum end: 5 + 1 steps.
+    EXPECT_EQ(F->GetIncStep(Int32(F->TravelStart()) - 5), 6);
+    // Inside the handle grown by 20 %: the inherited count (no inc mode: 0).
+    EXPECT_EQ(F->GetIncStep(57), 0);
+    EXPECT_EQ(F->GetIncStep(57 - 13 - 4), 0);
+    EXPECT_EQ(F->GetIncStep(57 + 14 + 6), -1);
+    // While stepping the start value is the pointer's own value.
+    F->SetDragState(2);
+    EXPECT_EQ(F->GetIncStep(35), 1);
+    EXPECT_EQ(F->StartValue(), 60);
+    F->SetDragState(0);
+}
+
+TEST_F(Fader, DefaultFaderShorterThanItsHandleKeepsItsEnds) {
+    // 29 x 29 with HandleSize 31: no travel, never a swapped one.
+    F->SetHandleSize(30);
+    F->CalcLayout();
+    EXPECT_LE(F->PosSpan(), 0);
+    Int32 v = 7;
+    F->ValueFromPoint(3, 3, v);
+    EXPECT_EQ(v, F->Min());
+    Single a, b;
+    F->GetFillSpan(a, b, 0.5f);
+    EXPECT_LE(a, b);
+}
+
+TEST_F(Fader, BadSizesAndSettingsDrawInsideTheOutsideRect) {
+    struct Case {
+        const char* Name;
+        Int32 W, H, HandleSize, Rail, Min, Max;
+        Single Aspect, Pinch, Shadow, Pan;
+    } cases[] = {
+        {"0x0", 0, 0, 30, 2, 0, 100, 0.6f, 0, 0.2f, 0},
+        {"0xN", 0, 80, 30, 2, 0, 100, 0.6f, 0, 0.2f, 0},
+        {"short", 20, 10, 30, 2, 0, 100, 0.6f, 0, 0.2f, 0},
+        {"handle 0", 30, 100, 0, 2, 0, 100, 0.6f, 0, 0.2f, 0},
+        {"handle negative", 30, 100, -9, 2, 0, 100, 0.6f, 0, 0.2f, 0},
+        {"NaN", 30, 100, 30, 2, 0, 100, NAN, NAN, NAN, NAN},
+        {"wide rail", 30, 100, 30, 1000, 0, 100, 0.6f, 0, 0.2f, 0},
+        {"max = min", 30, 100, 30, 2, 5, 5, 0.6f, 0, 0.2f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        F->BeginLoading();
+        F->SetMin(c.Min);
+        F->SetMax(c.Max);
+        F->SetBounds(0, 0, c.W, c.H);
+        F->EndLoading();
+        F->SetHandleSize(c.HandleSize);
+        F->RailSize = c.Rail;
+        F->HandleSizeAspect = c.Aspect;
+        F->HandlePinch = c.Pinch;
+        F->ShadowSize = c.Shadow;
+        F->RulerPan = c.Pan;
+        F->RailStyle = VSR_Gauge;
+        F->CalcLayout();
+        for (Single x : {F->RailFrom(), F->RailTo(), F->PosAtMin(), F->PosSpan(), F->HandleFrom(), F->RulerTo(),
+                         F->ShadowExtent()})
+            EXPECT_TRUE(std::isfinite(x));
+        EXPECT_LE(F->PosSpan(), 0);
+        const TRect o = F->OutsideRect();
+        Int32 ox, oy;
+        std::unique_ptr<TRecDIB> d(PaintReal(ox, oy));
+        Int32 outside = 0;
+        for (Int32 y = 0; y < d->Height(); ++y)
+            for (Int32 x = 0; x < d->Width(); ++x) {
+                const Int32 cx = x + ox, cy = y + oy;
+                const bool in = cx >= o.Left && cx < o.Right && cy >= o.Top && cy < o.Bottom;
+                if (!in && d->Px(x, y) != 0) ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+} // namespace
