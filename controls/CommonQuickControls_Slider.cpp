@@ -227,6 +227,9 @@ Int32 TVectorSlider::GetIncStep(Int32 Coord) {
     }
     if (Single(q) < r.Top) return std::max(Round(FTravelStart) - q, 0) + 1;
     if (Single(q) >= r.Bottom) return -1 - std::max(q - Round(FTravelEnd), 0);
+    // Where values are denser than pixels, several share the pointer's row:
+    // the stepping goes on to the pointer's own value.
+    if (FDragState != 0 && FStartValue != NoValue && FStartValue != FValue) return FStartValue > FValue ? 1 : -1;
     return b;
 }
 

@@ -174,6 +174,21 @@ class TVectorSlider : public TBaseVectorWheel {
     void PaintRuler(TDIB* D, IAggRenderer* R);
     void PaintHandle(TDIB* D, IAggRenderer* R);
     void PaintClassicHandle(TDIB* D, IAggRenderer* R, TRectF H);
+    void PaintMixerHandle(TDIB* D, IAggRenderer* R, TRectF H);
+    void PaintKnobHandle(TDIB* D, IAggRenderer* R, TRectF H);
+    // What a handle family hands to its pointer.
+    struct TPointerBox {
+        Int32 Family = 0; // 0 classic, 1 mixer, 2 knob
+        TRectF Ctl; // the handle as laid out, for the centre row
+        TRectF H, I; // mixer: the handle and its middle
+        TRectF B, B2; // classic: the grip band and its grown rows; mixer: the pointer rectangle
+        Single BodyL = 0, BodyR = 0; // classic: the body's sides
+        Single Pinch = 0, Rest = 0, Bright = 0;
+        Single Cx = 0, Cy = 0, Pr = 0; // knob
+        Cardinal Hc = 0;
+    };
+    void PaintPointer(TDIB* D, IAggRenderer* R, const TPointerBox& Q);
+    Cardinal HandlePaintColor() const;
     void Capsule(IAggRenderer* R, const TRectF& Rect, Single Bulge) const;
     // A frame point (across, along) in control coordinates.
     void FramePoint(Single A, Single L, Single& X, Single& Y) const;

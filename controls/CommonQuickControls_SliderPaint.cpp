@@ -322,19 +322,34 @@ void TVectorSlider::PaintHandle(TDIB* D, IAggRenderer* R) {
     case VSH_Classic:
     case VSH_ClassicAlt:
     case VSH_ClassicChromed: PaintClassicHandle(D, R, H); break;
+    case VSH_Mixer:
+    case VSH_Flat:
+    case VSH_PointUp: PaintMixerHandle(D, R, H); break;
+    case VSH_SoftBumpKnob:
+    case VSH_ChromeKnob:
+    case VSH_ChromeKnob2:
+    case VSH_SimpleEqKnob: PaintKnobHandle(D, R, H); break;
     default: break;
     }
+}
+
+// The handle colour blended toward the pressed colour, opaque.
+Cardinal TVectorSlider::HandlePaintColor() const {
+    Cardinal hc = Cardinal(FColors[2]);
+    if (Cardinal(FColors[3]) != 0x1FFFFFFFu) hc = ColorBlendUniform(Cardinal(FColors[3]), hc, Round(P.FX * 256));
+    return Opaque(hc);
+}
+
+static Single Brightness(Cardinal C) {
+    return 1.8f * (0.299f * (C & 0xFF) + 0.587f * ((C >> 8) & 0xFF) + 0.114f * ((C >> 16) & 0xFF)) / 256;
 }
 
 void TVectorSlider::PaintClassicHandle(TDIB* D, IAggRenderer* R, TRectF H) {
     auto SF = [&](Single x) { return P.DM ? P.DM->ScaleF(x) : x; };
     const Single LW = P.LW, TLW = P.TLW, FX = P.FX;
     const TRectF ctl = H;
-    const Int32 fx256 = Round(FX * 256);
-    Cardinal hc = Cardinal(FColors[2]);
-    if (Cardinal(FColors[3]) != 0x1FFFFFFFu) hc = ColorBlendUniform(Cardinal(FColors[3]), hc, fx256);
-    hc = Opaque(hc);
-    const Single b = 1.8f * (0.299f * (hc & 0xFF) + 0.587f * ((hc >> 8) & 0xFF) + 0.114f * ((hc >> 16) & 0xFF)) / 256;
+    const Cardinal hc = HandlePaintColor();
+    const Single b = Brightness(hc);
     const Single tlw = std::max(TLW, 1.2f);
     const bool opening = FPointerStyle == VSP_Opening || FPointerStyle == VSP_Opening2;
     const bool chromed = FHandleStyle == VSH_ClassicChromed;
@@ -480,72 +495,451 @@ void TVectorSlider::PaintClassicHandle(TDIB* D, IAggRenderer* R, TRectF H) {
     R->SetJoin(2);
     R->NoLine();
 
-    // The pointer, the same in both orientations.
+    TPointerBox pb;
+    pb.Family = 0;
+    pb.Ctl = ctl;
+    pb.B = B;
+    pb.B2 = B2;
+    pb.BodyL = H.Left + e;
+    pb.BodyR = H.Right - e;
+    pb.Pinch = pinch;
+    pb.Rest = rest;
+    pb.Bright = b;
+    pb.Hc = hc;
+    PaintPointer(D, R, pb);
+}
+
+void TVectorSlider::PaintMixerHandle(TDIB* D, IAggRenderer* R, TRectF H) {
+    const Single LW = P.LW, FX = P.FX;
+    const Cardinal hc = HandlePaintColor();
+    const Single b = Brightness(hc);
+    const Int32 IS = P.DM ? P.DM->IntScale : 1;
+    const TRectF ctl = H;
+    const Single W = H.Width(), Hh = H.Height();
+    Single pinch = Single(Round(W * Finite(HandlePinch)));
+    if (FVertical) pinch += FX * Single(Round(0.05 * W));
+    Single mid = Single(Round(Hh * Finite(HandleMiddle) / 2));
+    if (!FVertical) mid += FX * Single(Round(0.05 * Hh));
+    const TRectF I{H.Left + pinch, H.Top + mid, H.Right - pinch, H.Bottom - mid};
+    // the shadow, a soft trapezoid
+    R->NoLine();
+    R->SetFillColor(0x48000000u);
+    const Single t0 = pinch + 0.2f * W;
+    const Single t = std::min(W / 2, t0), u = t - 0.1f * W, y = H.Bottom + P.Params.Shadow;
+    R->NewPath();
+    R->MoveTo(H.Left, H.Bottom);
+    R->LineTo(H.Right, H.Bottom);
+    R->CurveTo(H.Right - u, y, H.Right - u, y, H.Right - t, y);
+    R->LineTo(H.Left + t, y);
+    R->CurveTo(H.Left + u, y, H.Left + u, y, H.Left, H.Bottom);
+    R->ClosePath();
+    R->Render(aggRenderFill);
+    if (FHandleStyle != VSH_PointUp) {
+        R->NoLine();
+        R->LinearGradient(H.Left, H.Top, H.Left, I.Top, aggFillPaint);
+        if (FHandleStyle == VSH_Flat) D->RendererGradientAlpha(hc, 8 * b, 104 * b, 0, 0, aggFillPaint);
+        else D->RendererGradientAlpha(hc, 8 * b, 96 * b, -0.4f, 0, aggFillPaint);
+        R->FillRect(H.Left, H.Top, H.Right, I.Top + 1);
+        R->LinearGradient(H.Left, I.Bottom, H.Left, H.Bottom, aggFillPaint);
+        D->RendererGradientAlpha(hc, -24 * b, -80 * b, 0.25f, 0, aggFillPaint);
+        R->FillRect(H.Left, I.Bottom - 1, H.Right, H.Bottom);
+    }
+    // the middle
+    if (FHandleStyle == VSH_Flat) {
+        R->SetFillColor(ColorAdd(hc, Round(48 * b)));
+        R->FillRect(std::max(I.Left - 1, H.Left), I.Top, std::min(I.Right + 1, H.Right), I.Bottom);
+    } else if (FHandleStyle == VSH_PointUp) {
+        // The shoulders sit at 40 % of the handle's own height.
+        const Single sh = H.Top + 0.4f * Hh;
+        R->SetFillColor(hc);
+        R->SetLineColor(ColorAdd(hc, -16));
+        R->NewPath();
+        R->MoveTo(H.Left + 2 * IS, H.Bottom - 2 * IS);
+        R->LineTo(H.Left + 2 * IS, sh);
+        R->LineTo((H.Left + H.Right) / 2, H.Top + 1);
+        R->LineTo(H.Right - 2 * IS, sh);
+        R->LineTo(H.Right - 2 * IS, H.Bottom - 2 * IS);
+        R->ClosePath();
+        R->LinearGradient((H.Left + H.Right) / 2, H.Top, (H.Left + H.Right) / 2, H.Bottom, aggFillPaint);
+        D->RendererGradientAlpha(hc, -4, -52, 0, 0, aggFillPaint);
+        R->Render(aggRenderFillStroke);
+        R->NoLine();
+    } else {
+        R->LinearGradient(H.Left, I.Top, H.Left, I.Bottom, aggFillPaint);
+        D->RendererGradientAlpha(hc, -16 * b, 48 * b, 0.8f, 0, aggFillPaint);
+        R->FillRect(H.Left, I.Top, H.Right, I.Bottom);
+    }
+    // the rail's fill showing through the end parts
+    if (P.Cap >= 0 && (FVectorOptions & vwReflection) && FVertical) {
+        const TRectF& FR = P.FR;
+        const Cardinal fc = P.Params.FillColor & 0xFFFFFFu;
+        Single g = std::min(H.Top - FR.Top, I.Top - H.Top);
+        if (g > 0) {
+            const Single yy = H.Top + g;
+            R->LinearGradient(FR.Left, H.Top, FR.Left, I.Top, aggFillPaint);
+            D->RendererGradient(fc | 0x40000000u, fc, -0.5f, 0, aggFillPaint);
+            R->NewPath();
+            R->MoveTo(FR.Left, H.Top);
+            R->LineTo(FR.Right, H.Top);
+            R->LineTo(FR.Right, yy);
+            R->QuadTo(P.C, yy + P.Cap, FR.Left, yy);
+            R->ClosePath();
+            R->Render(aggRenderFill);
+        }
+        g = std::min(FR.Bottom - H.Bottom, H.Bottom - I.Bottom);
+        if (g > 0) {
+            const Single yy = H.Bottom - g;
+            R->LinearGradient(FR.Left, H.Bottom, FR.Left, I.Bottom, aggFillPaint);
+            D->RendererGradient(fc | 0x40000000u, fc, -0.5f, 0, aggFillPaint);
+            R->NewPath();
+            R->MoveTo(FR.Left, H.Bottom);
+            R->LineTo(FR.Right, H.Bottom);
+            R->LineTo(FR.Right, yy);
+            R->QuadTo(P.C, yy - P.Cap, FR.Left, yy);
+            R->ClosePath();
+            R->Render(aggRenderFill);
+        }
+    }
+    Single d = 0;
+    if (FHandleStyle != VSH_PointUp) {
+        // the sides
+        const bool flat = FHandleStyle == VSH_Flat;
+        d = pinch * Finite(HandleBorder);
+        R->LinearGradient(H.Left, H.Bottom, I.Left, H.Top, aggFillPaint);
+        if (flat) D->RendererGradientAlpha(hc, -32 * b, 8 * b, 0, 0, aggFillPaint);
+        else D->RendererGradientAlpha(hc, -24 * b, 24 * b, 0, 0, aggFillPaint);
+        R->NewPath();
+        R->MoveTo(H.Left, H.Top);
+        R->LineTo(I.Left, I.Top);
+        if (flat) R->LineTo(I.Left, I.Bottom);
+        else R->QuadTo(I.Left - 2 * d, (I.Top + I.Bottom) / 2, I.Left, I.Bottom);
+        R->LineTo(H.Left, H.Bottom);
+        R->ClosePath();
+        R->Render(aggRenderFill);
+        R->LinearGradient(H.Right, H.Bottom, I.Right, H.Top, aggFillPaint);
+        R->NewPath();
+        R->MoveTo(H.Right, H.Top);
+        R->LineTo(I.Right, I.Top);
+        if (flat) R->LineTo(I.Right, I.Bottom);
+        else R->QuadTo(I.Right + 2 * d, (I.Top + I.Bottom) / 2, I.Right, I.Bottom);
+        R->LineTo(H.Right, H.Bottom);
+        R->ClosePath();
+        R->Render(aggRenderFill);
+        // the highlight
+        R->SetFillColor(0x1AFFFFFFu);
+        R->NewPath();
+        R->MoveTo(H.Left, H.Top);
+        R->LineTo(I.Left + LW, I.Top - LW);
+        R->LineTo(I.Right - LW, I.Top - LW);
+        R->LineTo(H.Right, H.Top);
+        R->LineTo(I.Right, I.Top);
+        if (flat) {
+            R->LineTo(I.Right, I.Bottom);
+            R->LineTo(I.Right - 1, I.Top);
+            R->LineTo(I.Left + 1, I.Top);
+            R->LineTo(I.Left, I.Bottom);
+            R->LineTo(I.Left, I.Top);
+        } else {
+            R->LineTo(I.Left, I.Top);
+        }
+        R->ClosePath();
+        R->Render(aggRenderFill);
+        if (!flat) {
+            R->SetFillColor(0x10FFFFFFu);
+            R->FillRect(I.Left, I.Bottom - 1, I.Right, I.Bottom);
+        }
+    }
+    TPointerBox pb;
+    pb.Family = 1;
+    pb.Ctl = ctl;
+    pb.H = H;
+    pb.I = I;
+    // A pointed handle's pointer is not widened: it has no curved sides.
+    pb.B = FHandleStyle == VSH_Mixer ? TRectF{I.Left - d, I.Top, I.Right + d, I.Bottom} : I;
+    pb.Pinch = pinch;
+    pb.Bright = b;
+    pb.Hc = hc;
+    PaintPointer(D, R, pb);
+}
+
+void TVectorSlider::PaintKnobHandle(TDIB* D, IAggRenderer* R, TRectF H) {
+    const Single LW = P.LW, FX = P.FX;
+    const Cardinal hc = HandlePaintColor();
+    const Single lw8 = std::max(0.8f * LW, 1.4f);
+    const Single W = H.Width();
+    Single r = W / 2;
+    const Single cx = H.Left + r, cy = H.Top + r;
+    r += FX * Single(Round(-0.05 * W));
+    if (!FVertical) r = r - 0.5f + P.H;
+    if (!(r > 0)) return;
+    const Single rs = r + P.Params.Shadow, ri = r - lw8 / 2 - LW;
+    R->NoLine();
+    if (FHandleStyle != VSH_SimpleEqKnob) {
+        R->SetFillColor(0x48000000u);
+        const Single rr = r - LW;
+        R->NewPath();
+        R->MoveTo(cx - rr, cy);
+        R->ArcTo(rr, rs, 0, 0, 0, cx + rr, cy);
+        R->ArcTo(rr, std::max(ri, 0.0f), 0, 0, 1, cx - rr, cy);
+        R->ClosePath();
+        R->Render(aggRenderFill);
+    }
+    if (FHandleStyle == VSH_SimpleEqKnob) {
+        auto S = [&](Single x) { return P.DM ? P.DM->ScaleInt(x) : Round(x - 0.49999997); };
+        const TRect q{Round(H.Left), Round(H.Top), Round(H.Right), Round(H.Bottom)};
+        D->FrameRoundRect(q, S(2), S(2), SwapRB(Opaque(Cardinal(FColors[2]))), 256, true, true, true, true);
+    } else {
+        const Cardinal ring = Opaque(ShadeColor(hc, P.RailShade, 80, 60));
+        D->Disc(cx - 0.5f, cy - 0.5f, std::max(ri, 0.0f), r + 0.5f, SwapRB(ring), 1.0f);
+        const Single ri2 = std::max(ri - lw8 / 2, 0.0f);
+        const bool soft = FHandleStyle == VSH_SoftBumpKnob;
+        R->CircleGradient(cx, cy - r, 2 * r, aggFillPaint);
+        D->RendererGradientAlpha(hc, soft ? 24 : 20, soft ? -28 : -32, soft ? 0.05f : 0, 0, aggFillPaint);
+        R->LinearGradient(cx, cy - r, cx, cy, aggLinePaint);
+        D->RendererGradientAlpha(hc, soft ? 60 : 56, soft ? -8 : -12, 0, 0, aggLinePaint);
+        D->RendererCircleAA(cx, cy, ri2, lw8);
+        if (!soft) {
+            const Single rho = ri2 + 0.5f + lw8, o = 0.25f + 0.05f * FX;
+            D->SetPenMode(1);
+            if (FHandleStyle == VSH_ChromeKnob)
+                D->Arc(cx - 0.5f, cy - 0.5f, 0, rho, 0xFFFFFFFFu, o, 2, 10, 0, 1.0f, 0.2f, -0.2f * FX);
+            else D->Arc(cx - 0.5f, cy - 0.5f, 0, rho, 0xFFFFFFFFu, o, 2, 12, Single(FX * Pi / 2), 1.0f, 0.2f, 0);
+            D->SetPenMode(0);
+        }
+    }
+    R->NoLine();
+    TPointerBox pb;
+    pb.Family = 2;
+    pb.Ctl = H;
+    pb.Cx = cx;
+    pb.Cy = cy;
+    pb.Pr = r - lw8;
+    pb.Bright = Brightness(hc);
+    pb.Hc = hc;
+    PaintPointer(D, R, pb);
+}
+
+void TVectorSlider::PaintPointer(TDIB* D, IAggRenderer* R, const TPointerBox& Q) {
+    const Single TLW = P.TLW, FX = P.FX, b = Q.Bright;
+    const TRectF& ctl = Q.Ctl;
     const Single yc0 = ctl.Top + Single(Round(ctl.Height() - TLW) / 2);
+    const Single xc0 = ctl.Left + Single(Round(ctl.Width() - TLW) / 2);
     const Single adj = Single(Round(TLW + 0.5f) / 2);
-    const Single bodyL = B.Left, bodyR = B.Right; // the band's sides
-    auto groove = [&](Single y0, Single y1, Cardinal c1, Cardinal c2, Single curve) {
-        R->LinearGradient(bodyL, y0 + 0.5f, bodyL, y1 - 0.5f, aggFillPaint);
+    const Cardinal fill = P.Params.FillColor;
+    const Int32 IS = P.DM ? P.DM->IntScale : 1;
+    const TRectF& B = Q.B;
+    R->NoLine();
+    // A dark groove: black with falling alpha over the groove's height.
+    auto groove = [&](Single x, Single y0, Single y1, Cardinal c1, Cardinal c2, Single curve) {
+        R->LinearGradient(x, y0 + 0.5f, x, y1 - 0.5f, aggFillPaint);
         D->RendererGradient(c1, c2, curve, 0, aggFillPaint);
     };
-    switch (FPointerStyle) {
+    auto greyGroove = [&](Single x, Single y0, Single y1, Single from, Single to) {
+        R->SetCompositionMode(aggCompOverlay);
+        R->LinearGradient(x, y0 + 0.5f, x, y1 - 0.5f, aggFillPaint);
+        D->RendererGradientAlpha(0xFF808080u, from, to, 0, 0, aggFillPaint);
+    };
+    const TVectorSliderPointerStyle ps = FPointerStyle;
+    if (!FVertical && Q.Family > 0) {
+        // Horizontal mixer and knob handles have a pointer across the travel.
+        if (Q.Family == 1 && ps == VSP_FullCarvedLine) {
+            R->SetFillColor(ColorAdd(Q.Hc, -48));
+            R->FillRect(xc0 - 0.1f * TLW, B.Top - 2 * TLW, xc0 + 1.1f * TLW, B.Bottom + 2 * TLW);
+        } else if (Q.Family == 1 && ps == VSP_ColorLine) {
+            const Single m = (Q.I.Left + Q.I.Right) / 2;
+            if (FHandleStyle == VSH_PointUp) {
+                R->SetFillColor(0xFF000000u);
+                R->FillRect(m - TLW, Q.I.Top - 2 * IS, m + TLW, Q.I.Bottom + 2 * IS);
+            } else if (FHandleStyle == VSH_Mixer) {
+                R->SetFillColor(fill);
+                R->FillRect(m - TLW / 2, Q.I.Top + IS, m + TLW / 2, Q.I.Bottom - IS);
+            }
+        } else if (Q.Family == 2 && ps == VSP_ColorLine) {
+            R->SetFillColor(fill);
+            R->FillRect(xc0, Q.Cy - 0.6f * Q.Pr, xc0 + TLW, Q.Cy + 0.6f * Q.Pr);
+        }
+        return;
+    }
+    if (Q.Family == 0) {
+        const Single bodyL = Q.BodyL, bodyR = Q.BodyR;
+        switch (ps) {
+        case VSP_CarvedLine:
+        case VSP_FullCarvedLine:
+        case VSP_CarvedLine2: {
+            const Single y = yc0 + adj;
+            const bool full = ps == VSP_FullCarvedLine;
+            const Single l = full ? bodyL : B.Left - Q.Pinch / 2, r = full ? bodyR : B.Right + Q.Pinch / 2;
+            if (ps == VSP_CarvedLine2) greyGroove(l, y - TLW, y + TLW, -96 * b, 48 * b);
+            else groove(l, y - TLW, y + TLW, 0xB0000000u, 0x40000000u, 0);
+            R->FillRect(l, y - TLW, r, y + TLW);
+            if (ps == VSP_CarvedLine2) R->SetCompositionMode(aggCompNormal);
+            break;
+        }
+        case VSP_Band:
+        case VSP_FullBand: {
+            const Single bh = std::min(Single(IS), Single(Round(0.1 * Q.Rest)));
+            const bool full = ps == VSP_FullBand;
+            const Single l = full ? bodyL : B.Left, r = full ? bodyR : B.Right;
+            const Single i = 0.12f * (r - l);
+            groove(l, yc0 - bh, yc0 + bh + TLW, 0xE0000000u, 0x78000000u, -0.5f);
+            R->FillRect(l + i, yc0 - bh, r - i, yc0 + bh + TLW);
+            break;
+        }
+        case VSP_Opening:
+        case VSP_Opening2: {
+            const Single ym = yc0 + TLW / 2;
+            const Single g = std::max(0.1f * (Q.B2.Bottom - Q.B2.Top) - TLW, TLW);
+            const Single o = 0.75f * TLW + FX * g;
+            groove(bodyL, ym - o, ym + o, 0xA0000000u, 0x80000000u, 0);
+            R->FillRect(bodyL, ym - o, bodyR, ym + o);
+            if (FX > 0 && o > 0) {
+                const Cardinal A = Cardinal(std::clamp(Round(255 * FX), 0, 255)) << 24;
+                const Cardinal fc = fill & 0xFFFFFFu;
+                const Single hw = (bodyR - bodyL) / 2;
+                if (ps == VSP_Opening2) {
+                    R->SetCompositionMode(aggCompHardLight);
+                    R->RadialGradient(bodyL + hw, ym + TLW / 2, 6 * 0.7f * o, 0, hw / (4.2f * o), aggFillPaint);
+                    D->RendererGradient(fc | A, fc, -0.4f, 1, aggFillPaint);
+                    R->FillRect(bodyL, ym - 4.2f * o, bodyR, ym + 4.2f * o);
+                }
+                R->SetCompositionMode(aggCompScreen);
+                R->RadialGradient(bodyL + hw, ym, 0.7f * o, 0, hw / (0.7f * o), aggFillPaint);
+                D->RendererGradient(fc | A, fc, 0, 1, aggFillPaint);
+                R->FillRect(bodyL, ym - 0.7f * o, bodyR, ym + 0.7f * o);
+                R->SetCompositionMode(aggCompNormal);
+            }
+            break;
+        }
+        case VSP_SideDots: {
+            const Single y = yc0 + adj, w = 0.1f * (B.Right - B.Left);
+            groove(B.Left, y - TLW, y + TLW, 0xB0000000u, 0x40000000u, 0);
+            R->FillRect(B.Left - Q.Pinch / 4, y - TLW, B.Left + w, y + TLW);
+            R->FillRect(B.Right - w, y - TLW, B.Right + Q.Pinch / 4, y + TLW);
+            break;
+        }
+        case VSP_Grid: {
+            const Int32 n = std::clamp(Round((Q.B2.Bottom - Q.B2.Top + 2 * FX + 0.25f) / (4 * TLW)), 0, 1024);
+            const Single w = 0.1f * (B.Right - B.Left);
+            const Cardinal dark = ColorAdd(0, Round(48 * b)), light = ColorAdd(0, Round(16 * b));
+            Single top = yc0 + TLW - Single(Round(n * TLW));
+            for (Int32 i = 0; i < n; ++i) {
+                D->SetPenMode(2);
+                D->FillRectF(B.Left + w, top, B.Right - w, top + TLW, dark, 256, 2);
+                D->SetPenMode(1);
+                D->FillRectF(B.Left + w, top + TLW, B.Right - w, top + TLW + 1, light, 256, 2);
+                top += 2 * TLW;
+            }
+            D->SetPenMode(0);
+            break;
+        }
+        case VSP_Holes: {
+            const Single ym = yc0 + TLW / 2;
+            const Single s = 0.28f * (B.Right - B.Left), r = 0.35f * s;
+            const Single mx = (B.Left + B.Right) / 2;
+            for (Int32 k = -1; k <= 1; ++k) {
+                const Single x = mx + Single(k) * s;
+                R->CircleGradient(x, ym - r / 2, 1.5f * r, aggFillPaint);
+                if (k == -1) D->RendererGradientAlpha(Q.Hc, -48 * b, 80 * b, 0.4f, 0, aggFillPaint);
+                R->FillEllipse(x, ym, r, r);
+            }
+            break;
+        }
+        case VSP_ColorLine: {
+            R->SetCompositionMode(aggCompHardLight);
+            R->LinearGradient(B.Left, yc0 - TLW + 0.5f, B.Left, yc0 + 1.5f * TLW - 0.5f, aggFillPaint);
+            D->RendererGradient(0xFF303030u, 0xFF606060u, 0, 0, aggFillPaint);
+            R->FillRect(B.Left - Q.Pinch / 2, yc0 - TLW, B.Right + Q.Pinch / 2, yc0 + 1.5f * TLW);
+            R->SetCompositionMode(aggCompNormal);
+            R->SetFillColor(fill);
+            R->FillRect(B.Left, yc0, B.Right, yc0 + TLW);
+            break;
+        }
+        default: break; // VSP_None and the dots draw nothing on this handle
+        }
+        return;
+    }
+    if (Q.Family == 1) {
+        const Single e = std::min(Q.Pinch, 2 * TLW);
+        const TRectF& H = Q.H;
+        switch (ps) {
+        case VSP_CarvedLine:
+        case VSP_CarvedLine2: {
+            const Single y = yc0 + adj;
+            if (ps == VSP_CarvedLine2) greyGroove(B.Left - e, y - TLW, y + TLW, -128 * b, 48 * b);
+            else groove(B.Left - e, y - TLW, y + TLW, 0xB0000000u, 0x30000000u, 0);
+            R->FillRect(B.Left - e, y - TLW, B.Right + e, y + TLW);
+            if (ps == VSP_CarvedLine2) R->SetCompositionMode(aggCompNormal);
+            break;
+        }
+        case VSP_FullCarvedLine: {
+            const Single e2 = e / 2;
+            R->SetFillColor(0x80000000u);
+            R->FillRect(H.Left + e2, yc0 - 1, H.Right - e2, yc0);
+            R->SetFillColor((fill & 0xFFFFFFu) | 0x80000000u);
+            R->FillRect(H.Left + e2, yc0, H.Right - e2, yc0 + TLW);
+            R->SetFillColor(fill);
+            R->FillRect(B.Left, yc0, B.Right, yc0 + TLW);
+            break;
+        }
+        case VSP_SideDots: {
+            const Single y = yc0 + adj, w = 0.1f * B.Width();
+            groove(B.Left - e, y - TLW, y + TLW, 0xB0000000u, 0x30000000u, 0);
+            R->FillRect(B.Left - e, y - TLW, B.Left + w, y + TLW);
+            R->FillRect(B.Right - w, y - TLW, B.Right + e, y + TLW);
+            break;
+        }
+        case VSP_ColorLine:
+            R->SetFillColor(fill);
+            R->FillRect(B.Left, yc0, B.Right, yc0 + TLW);
+            break;
+        default: break; // no band, opening, grid, holes or dots on this handle
+        }
+        return;
+    }
+    // knob family
+    const Single cx = Q.Cx, pr = Q.Pr;
+    switch (ps) {
     case VSP_CarvedLine:
     case VSP_FullCarvedLine:
     case VSP_CarvedLine2: {
         const Single y = yc0 + adj;
-        const bool full = FPointerStyle == VSP_FullCarvedLine;
-        const Single l = full ? bodyL : B.Left - pinch / 2, r = full ? bodyR : B.Right + pinch / 2;
-        if (FPointerStyle == VSP_CarvedLine2) {
-            R->SetCompositionMode(aggCompOverlay);
-            R->LinearGradient(l, y - TLW + 0.5f, l, y + TLW - 0.5f, aggFillPaint);
-            D->RendererGradientAlpha(0xFF808080u, -96 * b, 48 * b, 0, 0, aggFillPaint);
-        } else {
-            groove(y - TLW, y + TLW, 0xB0000000u, 0x40000000u, 0);
-        }
-        R->FillRect(l, y - TLW, r, y + TLW);
-        if (FPointerStyle == VSP_CarvedLine2) R->SetCompositionMode(aggCompNormal);
+        const Single w = ps == VSP_FullCarvedLine ? pr : 0.8f * pr;
+        if (ps == VSP_CarvedLine2) greyGroove(cx - w, y - TLW, y + TLW, -96 * b, 48 * b);
+        else groove(cx - w, y - TLW, y + TLW, 0xB0000000u, 0x40000000u, 0);
+        R->FillRect(cx - w, y - TLW, cx + w, y + TLW);
+        if (ps == VSP_CarvedLine2) R->SetCompositionMode(aggCompNormal);
         break;
     }
     case VSP_Band:
     case VSP_FullBand: {
-        const Single bh = std::min(Single(P.DM ? P.DM->IntScale : 1), Single(Round(0.1 * rest)));
-        const Single i = 0.12f * (B.Right - B.Left);
-        groove(yc0 - bh, yc0 + bh + TLW, 0xE0000000u, 0x78000000u, -0.5f);
-        R->FillRect(B.Left + i, yc0 - bh, B.Right - i, yc0 + bh + TLW);
+        const Single bh = 2 * TLW, i = 0.24f * pr;
+        groove(cx - pr + i, yc0 - bh + TLW, yc0 + bh, 0xA0000000u, 0x30000000u, 0);
+        R->FillRect(cx - pr + i, yc0 - bh + TLW, cx + pr - i, yc0 + bh);
         break;
     }
     case VSP_SideDots: {
-        const Single y = yc0 + adj, w = 0.1f * (B.Right - B.Left);
-        groove(y - TLW, y + TLW, 0xB0000000u, 0x40000000u, 0);
-        R->FillRect(B.Left - pinch / 4, y - TLW, B.Left + w, y + TLW);
-        R->FillRect(B.Right - w, y - TLW, B.Right + pinch / 4, y + TLW);
-        break;
-    }
-    case VSP_Grid: {
-        const Int32 n = std::clamp(Round((B2.Bottom - B2.Top + 2 * FX + 0.25f) / (4 * TLW)), 0, 1024);
-        const Single w = 0.1f * (B.Right - B.Left);
-        const Cardinal dark = ColorAdd(0, Round(48 * b)), light = ColorAdd(0, Round(16 * b));
-        Single top = yc0 + TLW - Single(Round(n * TLW));
-        for (Int32 i = 0; i < n; ++i) {
-            D->SetPenMode(2);
-            D->FillRectF(B.Left + w, top, B.Right - w, top + TLW, dark, 256, 2);
-            D->SetPenMode(1);
-            D->FillRectF(B.Left + w, top + TLW, B.Right - w, top + TLW + 1, light, 256, 2);
-            top += 2 * TLW;
-        }
-        D->SetPenMode(0);
+        const Single y = yc0 + adj, w = 0.3f * pr;
+        groove(cx - pr, y - TLW, y + TLW, 0xB0000000u, 0x40000000u, 0);
+        R->FillRect(cx - pr, y - TLW, cx - pr + w, y + TLW);
+        R->FillRect(cx + pr - w, y - TLW, cx + pr, y + TLW);
         break;
     }
     case VSP_ColorLine: {
         R->SetCompositionMode(aggCompHardLight);
-        R->LinearGradient(B.Left, yc0 - TLW + 0.5f, B.Left, yc0 + 1.5f * TLW - 0.5f, aggFillPaint);
+        R->LinearGradient(cx - 0.8f * pr, yc0 - TLW + 0.5f, cx - 0.8f * pr, yc0 + 1.5f * TLW - 0.5f, aggFillPaint);
         D->RendererGradient(0xFF303030u, 0xFF606060u, 0, 0, aggFillPaint);
-        R->FillRect(B.Left - pinch / 2, yc0 - TLW, B.Right + pinch / 2, yc0 + 1.5f * TLW);
+        R->FillRect(cx - 0.8f * pr, yc0 - TLW, cx + 0.8f * pr, yc0 + 1.5f * TLW);
         R->SetCompositionMode(aggCompNormal);
-        R->SetFillColor(P.Params.FillColor);
-        R->FillRect(B.Left, yc0, B.Right, yc0 + TLW);
+        R->SetFillColor(fill);
+        R->FillRect(cx - 0.8f * pr + TLW / 2, yc0, cx + 0.8f * pr - TLW / 2, yc0 + TLW);
         break;
     }
-    default: break; // the Opening and Holes pointers and the dots are not drawn on this handle
+    case VSP_ColorDots: {
+        const Single rad = 1.5f * TLW + 0.5f, y = yc0 - 0.5f + TLW / 2;
+        D->Disc(cx - 0.7f * pr - 0.5f, y, 0, rad, SwapRB(fill), 1.0f);
+        D->Disc(cx + 0.7f * pr - 0.5f, y, 0, rad, SwapRB(fill), 1.0f);
+        break;
+    }
+    default: break; // no opening, grid or holes on a knob
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "AggRecorder.h"
+#include "QuickTimers.h"
 #include "CommonQuickControls_Slider.h"
 #include "DIB.h"
 #include "WheelTestKit.h"
@@ -22,6 +23,7 @@ class TSliderProbe : public TVectorSlider {
     using TVectorSlider::TVectorSlider;
     void IgnorePauses(bool V) { FIgnorePauses = V; }
     void SetDragState(Int32 V) { FDragState = V; }
+    void SetFX(Single V) { FFXLevel = V; }
 
   protected:
     ~TSliderProbe() override = default;
@@ -254,6 +256,123 @@ TEST_F(Fader, DefaultFaderShorterThanItsHandleKeepsItsEnds) {
     Single a, b;
     F->GetFillSpan(a, b, 0.5f);
     EXPECT_LE(a, b);
+}
+
+// Records one paint of the fader.
+std::vector<std::string> Record(TVectorSlider* F, TAggRecorder& Rec) {
+    TRecDIB d(80, 160, 32, true);
+    d.Use(&Rec);
+    Rec.Calls.clear();
+    PaintControlToDIB(F, &d, 20, 10);
+    d.Forget();
+    return Rec.Calls;
+}
+bool Has(const std::vector<std::string>& Calls, const std::string& Call) {
+    return std::find(Calls.begin(), Calls.end(), Call) != Calls.end();
+}
+
+TEST_F(Fader, EditorClassicHandleAtRestAndPressed) {
+    MakeEditorFader(0);
+    F->SetPointerStyle(VSP_CarvedLine);
+    // H = (9, 44, 29, 71): pinch 2.5, border 0.9, mid 10, tlw 1.2; I.Left =
+    // 9 + 0.6 + 0.9 + 1, band B = (I.Left + 2.5 - 0.6, 54, I.Right - 2.5 + 0.6, 61).
+    TAggRecorder rec;
+    std::vector<std::string> calls = Record(F, rec);
+    EXPECT_TRUE(Has(calls, "FillRect 13.4 53 24.6 62"));
+    EXPECT_TRUE(Has(calls, "LinearGradient 10.5 44.5 10.5 70.5 1")); // the body, half a pixel past H shrunk by LW
+    // Pressed: one pixel shorter at each end, the border a pixel wider, the
+    // band a pixel shorter at each end.
+    F->SetFX(1);
+    calls = Record(F, rec);
+    EXPECT_TRUE(Has(calls, "FillRect 14.4 54 23.6 61"));
+    EXPECT_TRUE(Has(calls, "LinearGradient 10.5 45.5 10.5 69.5 1"));
+}
+
+TEST_F(Fader, HandleColourBlendsOnlyWithAPressedColour) {
+    MakeEditorFader(0);
+    F->SetHandleStyle(VSH_PointUp);
+    F->SetColorByIndex(2, TColor(0x00336699));
+    F->SetFX(1);
+    TAggRecorder rec;
+    Record(F, rec);
+    EXPECT_NE(std::find(rec.FillColors.begin(), rec.FillColors.end(), 0xFF336699u), rec.FillColors.end());
+    F->SetColorByIndex(3, TColor(0x00102030));
+    rec.FillColors.clear();
+    Record(F, rec);
+    EXPECT_NE(std::find(rec.FillColors.begin(), rec.FillColors.end(), 0xFF102030u), rec.FillColors.end());
+}
+
+TEST_F(Fader, PointersThatDrawNothingOnAHandle) {
+    MakeEditorFader(0);
+    struct Case {
+        TVectorSliderHandleStyle Handle;
+        std::vector<TVectorSliderPointerStyle> Nothing;
+    } cases[] = {
+        {VSH_Classic, {VSP_ColorDots}},
+        {VSH_Mixer, {VSP_Band, VSP_FullBand, VSP_Opening, VSP_Opening2, VSP_Grid, VSP_Holes, VSP_ColorDots}},
+        {VSH_ChromeKnob, {VSP_Opening, VSP_Opening2, VSP_Grid, VSP_Holes}},
+    };
+    for (const Case& c : cases) {
+        F->SetHandleStyle(c.Handle);
+        F->SetPointerStyle(VSP_None);
+        TAggRecorder rec;
+        const std::vector<std::string> none = Record(F, rec);
+        for (TVectorSliderPointerStyle p : c.Nothing) {
+            SCOPED_TRACE(testing::Message() << "handle " << Int32(c.Handle) << " pointer " << Int32(p));
+            F->SetPointerStyle(p);
+            EXPECT_EQ(Record(F, rec), none);
+        }
+        // A pointer that draws does add calls.
+        F->SetPointerStyle(VSP_ColorLine);
+        EXPECT_NE(Record(F, rec), none);
+    }
+}
+
+TEST_F(Fader, GridPointerDrawsDarkAndLightRows) {
+    MakeEditorFader(0);
+    Int32 ox, oy;
+    F->SetPointerStyle(VSP_None);
+    std::unique_ptr<TRecDIB> plain(PaintReal(ox, oy));
+    F->SetPointerStyle(VSP_Grid);
+    std::unique_ptr<TRecDIB> grid(PaintReal(ox, oy));
+    // n = Round((8.2 + 0.25) / 4) = 2 line pairs from row 56 in the handle's middle column.
+    Int32 darker = 0, lighter = 0;
+    std::vector<Int32> rows;
+    for (Int32 y = 40; y < 75; ++y) {
+        const Cardinal a = plain->Px(19 - ox, y - oy), b = grid->Px(19 - ox, y - oy);
+        if ((b & 0xFF) < (a & 0xFF)) ++darker, rows.push_back(-y);
+        else if ((b & 0xFF) > (a & 0xFF)) ++lighter, rows.push_back(y);
+    }
+    EXPECT_EQ(darker, 2);
+    EXPECT_EQ(lighter, 2);
+    EXPECT_EQ(rows, (std::vector<Int32>{-56, 57, -58, 59}));
+}
+
+TEST_F(Fader, LineRailAtMinimumStillFillsOnePixel) {
+    MakeEditorFader(-120);
+    F->SetOptions(F->Options() & ~wwCentered);
+    F->RailStyle = VSR_Line;
+    TAggRecorder rec;
+    const std::vector<std::string> calls = Record(F, rec);
+    // The fill capsule from the minimum row 101 to 102.
+    EXPECT_NE(std::find(rec.FillColors.begin(), rec.FillColors.end(), 0xFF0000FFu), rec.FillColors.end());
+    EXPECT_TRUE(Has(calls, "MoveTo 18 101"));
+    EXPECT_TRUE(Has(calls, "LineTo 20 102"));
+}
+
+TEST_F(Fader, TransparentRulerSmallTicksAt96) {
+    MakeEditorFader(0);
+    F->RulerStyle = VSRU_Transparent;
+    F->PauseStepStyle = VSPS_None;
+    F->SetRulerSmallSteps(2); // a tick every 11 px: big at 13, 35, .., 101; small at 24, 46, ..
+    F->CalcLayout();
+    Int32 ox, oy;
+    std::unique_ptr<TRecDIB> d(PaintReal(ox, oy));
+    const Cardinal big = d->Px(2 - ox, 13 - oy), small = d->Px(2 - ox, 24 - oy);
+    EXPECT_GE(big >> 24, 0xFDu) << std::hex << big;
+    EXPECT_NEAR(Int32(small >> 24), 96 * 255 / 256, 1) << std::hex << small;
+    // Both at full length: the small tick reaches the control's edge too.
+    EXPECT_NE(d->Px(0 - ox, 24 - oy), 0u);
 }
 
 TEST_F(Fader, BadSizesAndSettingsDrawInsideTheOutsideRect) {
