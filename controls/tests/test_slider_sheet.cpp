@@ -114,6 +114,8 @@ TEST(FaderSheet, EveryStyleBothOrientationsAtThreeValuesAndTwoHighlights) {
     want.LoadPNGFile(ref);
     ASSERT_EQ(want.Width(), SheetW) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
     ASSERT_EQ(want.Height(), SheetH);
+    // The sheet is opaque and its file holds the colours alone.
+    want.ConvertBitCount(32);
     ASSERT_EQ(want.BitCount(), 32);
     // Small rounding differences are allowed, a changed drawing is not.
     Int64 off = 0;
@@ -122,7 +124,7 @@ TEST(FaderSheet, EveryStyleBothOrientationsAtThreeValuesAndTwoHighlights) {
             Cardinal a, b;
             std::memcpy(&a, sheet.PixelAddress(x, y), 4);
             std::memcpy(&b, want.PixelAddress(x, y), 4);
-            for (int s = 0; s < 32; s += 8)
+            for (int s = 0; s < 24; s += 8)
                 if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 2) {
                     ++off;
                     break;
