@@ -121,8 +121,7 @@ void TVectorSlider::CalcLayout() {
     if (!FPauses.empty() && PauseStepStyle != VSPS_InRuler && PauseStepStyle != VSPS_None) {
         Int32 e = 0;
         switch (PauseStepStyle) {
-        // The dot's anti-aliased rim reaches one pixel past its radius.
-        case VSPS_Dot: e = S(3) + S(1) + 1; break;
+        case VSPS_Dot: e = S(3) + S(1); break;
         case VSPS_Bar: e = S(1) + S(1); break;
         case VSPS_Ruler: e = S(2) + S(1); break;
         default: e = S(3); break;

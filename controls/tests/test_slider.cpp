@@ -375,6 +375,33 @@ TEST_F(Fader, TransparentRulerSmallTicksAt96) {
     EXPECT_NE(d->Px(0 - ox, 24 - oy), 0u);
 }
 
+TEST_F(Fader, DotMarksStayInsideTheOutsideRect) {
+    // A dot of radius 2 centred on 10 inks columns 9 to 11 only: a mark
+    // centred 3 pixels left of the ruler ends at column -4, which the
+    // outside rectangle's d + S(1) = 4 already holds.
+    TOwned<TDIBmp> d(New<TDIBmp>(20, 20, 32, true));
+    d->FillRect(TRect{0, 0, 20, 20}, 0, 256);
+    d->Disc(10, 10, 0, 2, 0xFFFFFFFFu, 1.0f);
+    auto px = [&](Int32 X) {
+        Cardinal v;
+        std::memcpy(&v, d->PixelAddress(X, 10), 4);
+        return v;
+    };
+    Int32 first = -1, last = -1;
+    for (Int32 x = 0; x < 20; ++x)
+        if (px(x) != 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_EQ(first, 9);
+    EXPECT_EQ(last, 11);
+    MakeEditorFader(0);
+    F->PauseStepStyle = VSPS_Dot;
+    F->CalcLayout();
+    EXPECT_EQ(F->OutsideRect().Left, -4);
+    EXPECT_EQ(F->OutsideRect().Right, 38 + 4);
+}
+
 TEST_F(Fader, BadSizesAndSettingsDrawInsideTheOutsideRect) {
     struct Case {
         const char* Name;
