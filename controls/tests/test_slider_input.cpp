@@ -38,6 +38,9 @@ class RealFader : public testing::Test {
         F->PauseStepStyle = VSPS_Ruler;
         F->EndLoading();
         Root->ShowAt(RX, RY, 200, 200);
+        // Kept on top, so that a test program running beside this one cannot
+        // cover the points the pointer is sent to.
+        SetWindowPos(Root->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         WheelFixture::Pump();
     }
     void TearDown() override {
