@@ -69,8 +69,10 @@ function(lc_tests layer dir)
         # One system clipboard serves the whole Wine session: tests that use
         # it must not run at the same time.
         file(STRINGS "${t}" uses_clipboard REGEX "Clipboard" LIMIT_COUNT 1)
-        # Likewise one pointer: tests that move it or send it input take turns.
-        file(STRINGS "${t}" uses_pointer REGEX "SendInput|SetCursorPos" LIMIT_COUNT 1)
+        # Likewise one pointer: tests that move it or send it input take turns,
+        # and so do those that show the busy cursor, which a drag elsewhere
+        # hides.
+        file(STRINGS "${t}" uses_pointer REGEX "SendInput|SetCursorPos|BusyCursor" LIMIT_COUNT 1)
         set(locks)
         if(uses_clipboard)
             list(APPEND locks clipboard)
