@@ -47,6 +47,8 @@ TNativeVantorPlug* TPlugHelper::FirstInstance() const {
 
 NativeUInt TPlugHelper::GetMainFormHandle() { return FMainWindow; }
 
+void TPlugHelper::ApplicationMainFormHandle(HWND& Handle) { Handle = reinterpret_cast<HWND>(GetMainFormHandle()); }
+
 void TPlugHelper::ApplicationIdle(TObject*, bool&) {
     if (TNativeVantorPlug* p = FirstInstance()) p->FHost->Dispatch(p->FHostTag, HC_Idle, 0, 0);
 }
@@ -88,13 +90,17 @@ void TPlugHelper::TrackHintControl() {
 
 void NativeVantorPlugInit() {
     PlugHelper = New<TPlugHelper>();
-    if (Application) Application->OnIdle = TIdleEvent(PlugHelper, &TPlugHelper::ApplicationIdle);
+    if (Application) {
+        Application->OnIdle = TIdleEvent(PlugHelper, &TPlugHelper::ApplicationIdle);
+        Application->OnGetMainFormHandle = TGetHandleEvent(PlugHelper, &TPlugHelper::ApplicationMainFormHandle);
+    }
 }
 
 void NativeVantorPlugDone() {
     if (Application) {
         Application->OnIdle = nullptr;
         Application->OnHint = nullptr;
+        Application->OnGetMainFormHandle = nullptr;
         Application->SetHandle(nullptr);
     }
     FreeAndNil(PlugHelper);

@@ -49,6 +49,8 @@ class TPlugHelper : public TComponent {
     void BeforeDestruction() override;
 
     NativeUInt GetMainFormHandle();
+    // The application's main-form query: the host's main window.
+    void ApplicationMainFormHandle(HWND& Handle);
     // The application's idle step: host command 59 through the first instance.
     void ApplicationIdle(TObject* Sender, bool& Done);
     // The application's hint handler: the hint's long part to the host of

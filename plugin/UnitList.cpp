@@ -8,9 +8,11 @@
 #include "DSP_IPP.h"
 #include "DSP_Smoothing.h"
 #include "GUISettings.h"
+#include "GenericAnim.h"
 #include "HNLibrary.h"
 #include "NativeVantorPlug.h"
 #include "QuickAnimTimer.h"
+#include "QuickBusyCursor.h"
 #include "QuickControlHooks.h"
 #include "QuickCursors.h"
 #include "QuickFont.h"
@@ -20,6 +22,7 @@
 #include "ShellUtil.h"
 #include "SoundProcs.h"
 #include "SysTools.h"
+#include "ThreadedLayeredControl.h"
 #include "TouchTools.h"
 #include "VistaUtil.h"
 #include "WAV.h"
@@ -87,6 +90,13 @@ const TUnit Units[] = {
     {"CommonQuickControls", InitCommonQuickControls, FinalizeCommonQuickControls},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
+    // A summary build of a file-mapped sample shows the busy cursor.
+    {"WAVBusyCursor", InstallWAVBusyCursor, RemoveWAVBusyCursor},
+    // Layered popups; their window class goes at unload.
+    {"ThreadedLayeredControl", nullptr, ThreadedLayeredControlDone},
+    // The busy spinner behind the busy cursor; at unload it is ended before
+    // the application that owns it is freed.
+    {"GenericAnim", GenericAnimInit, GenericAnimDone},
     // The plug-in helper of the process.
     {"NativeVantorPlug", NativeVantorPlugInit, NativeVantorPlugDone},
 };

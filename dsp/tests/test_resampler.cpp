@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,56 @@ TEST(Resampler, LoopFollowsFramesAndEdgeTapsSeeThePreLoop) {
     r->FillEdge(4);
     EXPECT_EQ(e[-1], 8.0f);
     EXPECT_EQ(e[-3], 6.0f);
+}
+
+// Every slot of the edge buffer against the rule, for each frame size, with
+// and without a loop, before and after loop passes, with held and with zero
+// range ends, for frames on both sides of and inside the range.
+TEST(Resampler, EdgeBufferFollowsTheRuleAtEverySlot) {
+    constexpr Int32 Len = 30, First = 3, Last = 24, LoopStart = 8, LoopEnd = 15, T = 12;
+    Source<Int16> i1(Len, 1);
+    Source<Single> f1(Len, 1), f2(Len, 2);
+    auto code = [](Int64 frame, int c) { return float((frame + 1) * 10 + c); };
+    for (Int32 i = 0; i < Len; ++i) {
+        i1(i) = Int16(code(i, 0));
+        f1(i) = code(i, 0);
+        f2(i, 0) = code(i, 0), f2(i, 1) = code(i, 1);
+    }
+    const TResampleSourceInfo infos[] = {i1.Info(), f1.Info(), f2.Info()};
+    for (const TResampleSourceInfo& info : infos)
+        for (bool loop : {false, true})
+            for (Int32 passes : {0, 1, 5})
+                for (bool zero : {false, true}) {
+                    if (!loop && passes > 0) continue;
+                    TOwned<TResampler> r(New<TResampler>());
+                    r->SetQuality(T);
+                    r->SetSourceFrames(info, loop, First, Last, LoopStart, LoopEnd - 1);
+                    r->FZeroEdges = zero;
+                    r->FLoopCount = passes;
+                    const Int64 len = LoopEnd - LoopStart;
+                    for (Int64 frame = -5; frame <= 40; ++frame) {
+                        SCOPED_TRACE(testing::Message() << "channels " << int(info.Channels) << " format "
+                                                        << int(info.Format) << " loop " << loop << " passes " << passes
+                                                        << " zero " << zero << " frame " << frame);
+                        r->FillEdge(frame);
+                        for (Int32 slot = -(T - 1); slot <= T; ++slot) {
+                            Int64 e = frame + slot;
+                            if (loop && slot <= 0 && e < LoopStart)
+                                e += std::min<Int64>((LoopStart - e + len - 1) / len, passes) * len;
+                            if (loop && slot > 0)
+                                while (e >= LoopEnd) e -= len;
+                            const bool outside = e < First || e > Last;
+                            e = std::clamp<Int64>(e, First, Last);
+                            for (int c = 0; c < info.Channels; ++c) {
+                                const size_t at = size_t(slot + T - 1) * info.Channels + c;
+                                const float got = info.Format == 0
+                                                      ? float(reinterpret_cast<const Int16*>(r->FEdgeBuf)[at])
+                                                      : reinterpret_cast<const Single*>(r->FEdgeBuf)[at];
+                                ASSERT_EQ(got, zero && outside ? 0.0f : code(e, c)) << "slot " << slot << " channel " << c;
+                            }
+                        }
+                    }
+                }
 }
 
 TEST(Resampler, BadLoopPointsAreNoLoopAndFarJumpsDoNotHang) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeAnimTimer.h"
+#define LC_FIXTURE_SLOT 1
 #include "QuickFixture.h"
 
 using namespace lctest;
@@ -11,24 +12,6 @@ using namespace lctest;
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
 template <class T> using Own = TOwned<T>;
-
-// Counts the window-position changes a windowed control's window hears.
-struct TPosSpy : TObject {
-    TWndMethod Old;
-    Int32 Changing = 0;
-    UINT LastFlags = 0;
-    void Proc(TMessage& M) {
-        if (M.Msg == WM_WINDOWPOSCHANGING) {
-            ++Changing;
-            LastFlags = reinterpret_cast<WINDOWPOS*>(M.LParam)->flags;
-        }
-        Old(M);
-    }
-    void Attach(TControl* C) {
-        Old = C->WindowProc;
-        C->WindowProc = TWndMethod(this, &TPosSpy::Proc);
-    }
-};
 
 struct TEventLog : TObject {
     std::vector<std::pair<TObject*, Int32>> Ups; // sender, button
@@ -43,13 +26,6 @@ struct TEventLog : TObject {
     void Popup(TObject* S, TPoint, bool&) { Popups.push_back(S); }
 };
 
-bool Covers(HWND W, Int32 X, Int32 Y) {
-    HRGN u = CreateRectRgn(0, 0, 0, 0);
-    GetUpdateRgn(W, u, FALSE);
-    const bool in = PtInRegion(u, X, Y) != 0;
-    DeleteObject(u);
-    return in;
-}
 } // namespace
 
 TEST_F(QuickFixture, SetPaintAlphaTable) {

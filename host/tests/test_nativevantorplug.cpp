@@ -146,6 +146,7 @@ TEST_F(NativePlugTest, InstanceListsMoveTheLastIntoTheGapAndIdleGoesThroughTheFi
     EXPECT_EQ(Host->Log()[0].Command, 59);
     EXPECT_EQ(Host->Log()[0].Tag, 0xC);
     EXPECT_EQ(PlugHelper->GetMainFormHandle(), NativeUInt(Host->MainWindow()));
+    EXPECT_EQ(Application->MainFormHandle(), reinterpret_cast<HWND>(Host->MainWindow()));
     Release(b);
     Release(c);
     EXPECT_EQ(PlugHelper->FirstInstance(), nullptr);
