@@ -167,8 +167,9 @@ class TVectorWheel : public TBaseVectorWheel {
     Single PointerDentSize() const { return FPointerDentSize; }
     Single DentGap() const { return FDentGap; }
     Int32 DentCount() const { return FDentCount; }
-    void SetGearSize(Single V) { SetSize(FGearSize, V); }
-    void SetCapSize(Single V) { SetSize(FCapSize, V); }
+    // The gear and the cap are at least 0 wide.
+    void SetGearSize(Single V) { SetSize(FGearSize, V < 0 ? 0 : V); }
+    void SetCapSize(Single V) { SetSize(FCapSize, V < 0 ? 0 : V); }
     void SetGearShadowSize(Single V) { SetSize(FGearShadowSize, V); }
     void SetCapShadowSize(Single V) { SetSize(FCapShadowSize, V); }
     void SetDentSize(Single V) { SetSize(FDentSize, V); }

@@ -224,6 +224,8 @@ void TKnobPainter::Ruler() {
     const Double rOut = s - k + 0.5;
     Double rIn = std::min(rOut, G + HW + 1.5 * LW);
     if (K.FGearStyle == VWG_Smooth || K.FGearStyle == VWG_Cog) rIn = rIn - G * K.FDentSize / 2 + 1;
+    // Odd sizes must not push the ticks across the centre or past the rim.
+    rIn = std::clamp(rIn, 0.0, std::max(rOut, 0.0));
     const TVectorWheelRailStyle st = K.FRailStyle;
     const bool outward = st == VWR_RulerOut || st == VWR_InterFill;
     const Double rStart = outward ? rIn : rOut;
@@ -290,6 +292,7 @@ void TKnobPainter::SolidRuler() {
     const Double rOut = s;
     Double rIn = std::min(s, G + 2.5 * LW);
     if (K.FGearStyle == VWG_Smooth || K.FGearStyle == VWG_Cog) rIn -= G * K.FDentSize / 2 - 1;
+    rIn = std::clamp(rIn, 0.0, rOut);
     Double big, small;
     if (K.FRailStyle == VWR_SolidRulerOut) {
         big = rOut - rIn;
@@ -548,7 +551,8 @@ bool TKnobPainter::GearPath(Int32 Pass, Double ow, Double sh) {
     }
     if (K.FCapStyle == VWC_GearGlass || K.FCapStyle == VWC_GearOutline) {
         const Double hole = capR - (Pass == 0 ? ow : 0);
-        if (hole > 0) {
+        // A hole wider than the gear would fill a ring around it instead.
+        if (hole > 0 && hole < Rg) {
             if (K.FCapStyle == VWC_GearGlass && Pass == 0)
                 D->Ring(Single(cx - 0.5), Single(cy - 0.5), 0, Single(hole + 0.70710678118), 0xFF000000u, 1, true);
             Circle(hole, 1);
@@ -1018,6 +1022,7 @@ void TKnobPainter::Cap() {
 void TKnobPainter::Pointer() {
     const TVectorWheelPointerStyle ps = K.FPointerStyle;
     if (ps == VWP_None || Measuring) return;
+    if (!(rInner >= 0) || !(rBase >= 0)) return; // no cap to point on
     const Double pl = std::max(rBase - rInner, 0.0);
     Cardinal capCol = K.FCapColor;
     if (K.FCapPressedColor != clVWNone) capCol = Blend(K.FCapColor, K.FCapPressedColor, Round(256 * X));
@@ -1102,6 +1107,8 @@ void TKnobPainter::Pointer() {
         }
         return;
     }
+    // A cap as large as the gear leaves no ring to point on.
+    if (!(pl > 0)) return;
     switch (ps) {
     case VWP_Dot:
     case VWP_GlowDot: {
@@ -1143,6 +1150,8 @@ void TVectorWheel::Paint() {
     const Int32 state = GetPauseMarkState();
     if (state > 0) P.PauseMarks(state);
     P.Rail_();
+    // A knob too small to leave the gear any room shows only its rail.
+    if (!(P.G > 0)) return;
     P.Gear();
     P.Cap();
     P.Pointer();

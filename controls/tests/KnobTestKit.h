@@ -92,4 +92,16 @@ inline Int32 ChannelDiff(Cardinal A, Cardinal B) {
 // Paints the knob at (X, Y) of the bitmap.
 inline void PaintKnob(TVectorWheel* K, TKnobDIB* D, Int32 X, Int32 Y) { PaintControlToDIB(K, D, X, Y); }
 
+// Paints the knob at (X, Y) without the clip to its outside rectangle, to see
+// where its drawing really reaches.
+inline void PaintKnobUnclipped(TVectorWheel* K, TKnobDIB* D, Int32 X, Int32 Y) {
+    TQuickControlCanvasEx* c = QuickCanvasOf(K);
+    ASSERT_TRUE(c);
+    c->DIB = D;
+    D->MoveOrigin(X, Y, 1);
+    K->Paint();
+    D->MoveOrigin(-X, -Y, 1);
+    c->DIB = nullptr;
+}
+
 } // namespace lctest

@@ -265,6 +265,9 @@ TEST(KnobBadInput, NothingOutsideTheOutsideRect) {
     const TVectorWheelRailStyle rails[] = {VWR_Gauge, VWR_RulerIn, VWR_InterFill, VWR_SolidRulerOut, VWR_Line,
                                            VWR_RulerInBelmo};
     const TVectorWheelGearStyle gears[] = {VWG_None, VWG_Smooth, VWG_Cog, VWG_Dented};
+    const TVectorWheelCapStyle caps[] = {VWC_SoftBump, VWC_GearChrome, VWC_GearGlass, VWC_LEDRing, VWC_BevelledBelmo};
+    const TVectorWheelPauseStepStyle marks[] = {VWPS_Dot, VWPS_Arc, VWPS_Arrow, VWPS_Ruler};
+    Int32 n = 0;
     for (const Case& c : cases) {
         for (TVectorWheelRailStyle rail : rails)
             for (TVectorWheelGearStyle gear : gears) {
@@ -275,7 +278,11 @@ TEST(KnobBadInput, NothingOutsideTheOutsideRect) {
                 k->SetBounds(0, 0, c.W, c.H);
                 k->SetRailStyle(rail);
                 k->SetGearStyle(gear);
-                k->SetPointerStyle(VWP_Hole);
+                k->SetPointerStyle(TVectorWheelPointerStyle(n % VWPointerStyleCount));
+                k->SetCapStyle(caps[n % 5]);
+                k->SetPauseStepStyle(marks[n % 4]);
+                k->SetVectorOptions((n & 1) ? vwPointerOnCap : 0);
+                ++n;
                 k->SetGearSize(c.Size);
                 k->SetCapSize(c.Size);
                 k->SetDentSize(c.Size);
@@ -290,7 +297,7 @@ TEST(KnobBadInput, NothingOutsideTheOutsideRect) {
                 ASSERT_LE(o.Width(), 29 * 64) << "a bounded area";
                 const Int32 pad = 8, w = o.Width() + 2 * pad, h = o.Height() + 2 * pad;
                 TFreeKnobDIB d{NewKnobDIB(std::max(w, 1), std::max(h, 1), 0x11223344u)};
-                PaintKnob(k.get(), d.P, pad - o.Left, pad - o.Top);
+                PaintKnobUnclipped(k.get(), d.P, pad - o.Left, pad - o.Top);
                 for (Int32 y = 0; y < h; ++y)
                     for (Int32 x = 0; x < w; ++x) {
                         const bool inside = x >= pad && x < pad + o.Width() && y >= pad && y < pad + o.Height();
