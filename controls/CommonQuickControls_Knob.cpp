@@ -11,13 +11,12 @@
 
 namespace {
 constexpr Double Pi = 3.14159265358979323846;
+} // namespace
 
-// Colour shifted by K: each byte gains K × luminance / 2^24, saturating.
-Cardinal ShiftByLuma(Cardinal C, Int64 K) {
+Cardinal ShiftByLuminance(Cardinal C, Int64 K) {
     const Int64 l = 19595LL * (C & 0xFF) + 38470LL * ((C >> 8) & 0xFF) + 7471LL * ((C >> 16) & 0xFF);
     return ColorAdd(C, static_cast<Int32>(MulDiv64(l, K, 16777216)));
 }
-} // namespace
 
 TVectorWheel::TVectorWheel(TComponent* AOwner) : TBaseVectorWheel(AOwner) {
     SetQuickFlags(FQuickFlags | qfBuffered | qfNoDC);
@@ -26,8 +25,6 @@ TVectorWheel::TVectorWheel(TComponent* AOwner) : TBaseVectorWheel(AOwner) {
     FRailRingColor = clVWNone;
     SetAngleSpan(Single(1.0 / 7.0));
 }
-
-void TVectorWheel::BeforeDestruction() { TBaseVectorWheel::BeforeDestruction(); }
 
 void TVectorWheel::Dispatch(TMessage& M) {
     switch (M.Msg) {
@@ -219,7 +216,7 @@ void TVectorWheel::SetColor(TColor Value) {
 
 void TVectorWheel::SetGearOutColor(Cardinal Color) {
     FGearOutColor = Color | 0xFF000000;
-    const Cardinal light = ShiftByLuma(FGearOutColor, 112);
+    const Cardinal light = ShiftByLuminance(FGearOutColor, 112);
     Single h, l, s;
     ColorToHLS(light, h, l, s);
     FGearOutLight = HLSToColor(h, l, std::min(1.5f * s, 1.0f)) | 0xFF000000;
@@ -227,7 +224,7 @@ void TVectorWheel::SetGearOutColor(Cardinal Color) {
 
 void TVectorWheel::SetRailColor(TColor Value) {
     TBaseVectorWheel::SetRailColor(Value);
-    if (!(FVectorOptions & vwAutoGearOutColor)) SetGearOutColor(ShiftByLuma(static_cast<Cardinal>(FRailColor), -80));
+    if (!(FVectorOptions & vwAutoGearOutColor)) SetGearOutColor(ShiftByLuminance(static_cast<Cardinal>(FRailColor), -80));
 }
 
 void TVectorWheel::CMParentColorChanged(TMessage& M) {

@@ -22,8 +22,6 @@ inline Cardinal WithAlpha(Cardinal C, Cardinal A) { return (C & 0x00FFFFFFu) | (
 // Blend(a → b, w): a + (b − a) × w / 256.
 inline Cardinal Blend(Cardinal A, Cardinal B, Int32 W) { return ColorBlend(B, A, static_cast<UInt64>(Word(W))); }
 inline Cardinal Add(Cardinal C, Int32 N) { return ColorAdd(C, N); }
-Int64 Luma16(Cardinal C) { return 19595LL * (C & 0xFF) + 38470LL * ((C >> 8) & 0xFF) + 7471LL * ((C >> 16) & 0xFF); }
-Cardinal ShiftByLuma(Cardinal C, Int64 K) { return ColorAdd(C, static_cast<Int32>(MulDiv64(Luma16(C), K, 16777216))); }
 // luma / 0.27 with luma the 0..1 brightness of the bytes.
 Double Brightness(Cardinal C) {
     const Double l = ((C & 0xFF) * 0.001167968 + ((C >> 8) & 0xFF) * 0.002292968 + ((C >> 16) & 0xFF) * 0.0004453125);
@@ -130,7 +128,7 @@ void TKnobPainter::Frame() {
     if (!std::isfinite(X)) X = 0;
     Enabled = K.ShowsEnabled();
     Rail = Opaque(static_cast<Cardinal>(K.FRailColor));
-    RailDark = ShiftByLuma(Rail, -80);
+    RailDark = ShiftByLuminance(Rail, -80);
     Fill = K.FFillColor;
     if (X > 0 && (!K.IsAtPause() || K.FIgnorePauses))
         Fill = Blend(K.FFillColor, K.FFillPressedColor, Round(256 * X));

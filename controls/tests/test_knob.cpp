@@ -18,10 +18,11 @@ namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
 constexpr double Pi = 3.14159265358979323846;
 
-// A shown 200 x 200 paint root holding a 29 x 29 knob at (50, 50).
+// A shown 200 x 200 paint root holding a 29 x 29 knob at (50, 50), in a
+// place of the screen that no other test program's window covers.
 class Knob : public testing::Test {
   public:
-    static constexpr Int32 RootX = 340, RootY = 340, KX = 50, KY = 50;
+    static constexpr Int32 RootX = 620, RootY = 80, KX = 50, KY = 50;
     TPaintRootWindow* Root = nullptr;
     TKnobProbe* K = nullptr;
     void SetUp() override {
@@ -301,7 +302,9 @@ TEST(KnobBadInput, NothingOutsideTheOutsideRect) {
                 for (Int32 y = 0; y < h; ++y)
                     for (Int32 x = 0; x < w; ++x) {
                         const bool inside = x >= pad && x < pad + o.Width() && y >= pad && y < pad + o.Height();
-                        if (!inside) ASSERT_EQ(d->Px(x, y), 0x11223344u) << x << "," << y;
+                        if (!inside) {
+                            ASSERT_EQ(d->Px(x, y), 0x11223344u) << x << "," << y;
+                        }
                     }
             }
     }
