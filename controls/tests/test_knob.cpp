@@ -73,8 +73,17 @@ TEST_F(Knob, ValueFromPoint) {
         EXPECT_EQ(K->ValueFromPoint(Round(c.X), Round(c.Y), v), 1);
         EXPECT_EQ(v, c.Want);
     }
-    K->SetOptions(K->Options() | wwNoRightClick);
+    // A knob wider than high: clicks take the centre the drawing has,
+    // (22, 10) on the pixel grid of a 45 x 21 knob.
+    K->SetBounds(KX, KY, 45, 21);
     Int32 v = -1;
+    EXPECT_EQ(K->ValueFromPoint(32, 10, v), 1);
+    EXPECT_EQ(v, 79) << "straight right of the drawn centre";
+    K->SetPreciseHitTest(true);
+    EXPECT_EQ(HitTest(22, 10 - 11), 1);
+    EXPECT_EQ(HitTest(22, 10 + 12), 0);
+    K->SetOptions(K->Options() | wwNoRightClick);
+    v = -1;
     EXPECT_EQ(K->ValueFromPoint(14, 0, v), 0);
     EXPECT_EQ(v, -1);
 }
