@@ -88,6 +88,8 @@ TEST_F(Knob, ValueFromPoint) {
     EXPECT_EQ(v, -1);
 }
 
+// The posted press takes the mouse capture for a moment, so this program
+// takes turns with those that move the pointer (SendInput, SetCursorPos).
 TEST_F(Knob, PostedRightPressPicksTheValue) {
     K->Load(0, 100, 10);
     const LPARAM at = MAKELPARAM(KX + 14, KY + 1);
