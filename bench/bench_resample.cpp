@@ -33,13 +33,15 @@ struct TSine {
 };
 
 void ProcessBench(lcbench::TBenchResult& result, Int32 channels, double ratio) {
-    static TSine mono(1 << 16, 1, 0.01), stereo(1 << 16, 2, 0.01);
+    // Long enough that the eight blocks stay clear of both range ends.
+    static TSine mono(1 << 17, 1, 0.01), stereo(1 << 17, 2, 0.01);
     static TOwned<TResampler> r(New<TResampler>());
     static std::vector<Single> out(2 * 4096);
     TSine& s = channels == 1 ? mono : stereo;
     r->SetQuality(256);
     r->SetSourceFrames(s.Info, false, 0, -1, -1, -1);
     r->SetRatio(ratio);
+    r->Advance(1000);
     Int32 frames = 0;
     for (int k = 0; k < 8; ++k) frames += r->Process(out.data(), 4096, false);
     lcbench::Keep(out.data());
@@ -99,7 +101,36 @@ void ReportFilterFigures() {
 } // namespace
 
 LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.37") { ProcessBench(result, 1, 1.37); }
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 2") { ProcessBench(result, 1, 2.0); }
+// A ratio whose fractions never repeat within a block: every frame's weights are computed.
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.3713791") { ProcessBench(result, 1, 1.3713791); }
 LC_BENCHMARK("TResampler.Process 256-tap sinc stereo, ratio 1.37") { ProcessBench(result, 2, 1.37); }
+// The baseline path, as a processor without AVX runs it.
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 1.37, SSE2 path") {
+    const bool avx = ResampleKernelsUseAvx();
+    InitResampleKernels(false);
+    ProcessBench(result, 1, 1.37);
+    InitResampleKernels(avx);
+}
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 2, SSE2 path") {
+    const bool avx = ResampleKernelsUseAvx();
+    InitResampleKernels(false);
+    ProcessBench(result, 1, 2.0);
+    InitResampleKernels(avx);
+}
+// A zoomed oscilloscope at the start of a sample: every tap set reaches
+// before the range, so each frame goes through the edge buffer.
+LC_BENCHMARK("TResampler.Process 256-tap sinc mono, ratio 0.25 at the range start") {
+    static TSine mono(1 << 12, 1, 0.01);
+    static TOwned<TResampler> r(New<TResampler>());
+    static std::vector<Single> out(1000);
+    r->SetQuality(256);
+    r->SetSourceFrames(mono.Info, false, 0, -1, -1, -1);
+    r->SetRatio(0.25);
+    result.Items = r->Process(out.data(), 1000, false);
+    result.Unit = "frames";
+    lcbench::Keep(out.data());
+}
 LC_BENCHMARK("resampler pass band and stop band (printed once)") {
     ReportFilterFigures();
     result.Items = 0;

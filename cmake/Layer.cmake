@@ -74,3 +74,15 @@ function(lc_tests layer dir)
         endif()
     endforeach()
 endfunction()
+
+# Every DLL we build frees the C++ runtime's load-time allocations when it is
+# unloaded. ENTRY: the DLL has no DllMain of its own and gets the shared one;
+# otherwise its DllMain calls ReleaseRuntimeOnUnload at process detach.
+function(lc_dll_runtime target)
+    cmake_parse_arguments(D "ENTRY" "" "" ${ARGN})
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/dllruntime/DllRuntime.cpp")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/dllruntime")
+    if(D_ENTRY)
+        target_compile_definitions(${target} PRIVATE LC_DLL_ENTRY=1)
+    endif()
+endfunction()

@@ -333,8 +333,9 @@ Int32 TResampler::Run(Single* Out, Int32 Count, bool AsStereo) {
 
 Int32 TResampler::Process(Single* Out, Int32 Count, bool AsStereo) {
     if (Count <= 0) return 0;
-    // Mapped frames are only reachable through ProcessBlock's view.
-    if (FStart >= FEnd || !FFrames) {
+    // Mapped frames are only reachable through ProcessBlock's view. A ratio
+    // or position that is not a number reads no frame: nothing is produced.
+    if (FStart >= FEnd || !FFrames || std::isnan(FRatio) || std::isnan(FPos)) {
         if (FPadEnd) {
             const size_t n = static_cast<size_t>(Count) * ((AsStereo || FChannels == 2) ? 2 : 1);
             std::memset(Out, 0, n * sizeof(Single));
@@ -399,7 +400,7 @@ Int32 TResampler::ProcessMapped(Single* Out, Int32 Count, bool AsStereo) {
 Int32 TResampler::ProcessBlock(Single* Out, Int32 Count, bool AsStereo) {
     if (Count <= 0) return 0;
     try {
-        if (FStart >= FEnd) return Process(Out, Count, AsStereo);
+        if (FStart >= FEnd || std::isnan(FRatio) || std::isnan(FPos)) return Process(Out, Count, AsStereo);
         NeedBlockArrays(Count);
         [[maybe_unused]] TFPURoundDown rounding;
         if (FElastique) return ProduceFromElastique(Out, Count, AsStereo);
@@ -416,37 +417,47 @@ void TResampler::FillEdge(Int64 Frame) {
     const size_t fb = size_t(1) << FFrameShift;
     const bool looping = FLoop && FLoopEnd > FLoopStart;
     const Int64 len = static_cast<Int64>(FLoopEnd) - FLoopStart;
-    auto put = [&](Int32 slot, Int64 e) {
-        Byte* dst = FEdgeCentre + static_cast<Int64>(slot) * static_cast<Int64>(fb);
-        if (e < FStart) {
-            if (FZeroEdges) {
-                std::memset(dst, 0, fb);
-                return;
+    // The source frame read into a slot, or -1 for a zero frame.
+    auto source = [&](Int32 slot) -> Int64 {
+        Int64 e = Frame + slot;
+        if (slot <= 0) {
+            // Before the loop start only as many loop lengths as passes were
+            // made: before the first pass the frames ahead of the loop are the real ones.
+            if (looping && e < FLoopStart && FLoopCount > 0) {
+                const Int64 need = (FLoopStart - e + len - 1) / len;
+                e += std::min<Int64>(need, FLoopCount) * len;
             }
-            e = FStart;
-        } else if (e >= FEnd) {
-            if (FZeroEdges) {
-                std::memset(dst, 0, fb);
-                return;
-            }
-            e = FEnd - 1;
+        } else if (looping && e >= FLoopEnd) {
+            e -= ((e - FLoopEnd) / len + 1) * len;
         }
-        std::memcpy(dst, FFrames + (e << FFrameShift), fb);
+        if (e < FStart) return FZeroEdges ? -1 : FStart;
+        if (e >= FEnd) return FZeroEdges ? -1 : FEnd - 1;
+        return e;
     };
-    for (Int32 q = 0; q < T; ++q) {
-        Int64 e = Frame - q;
-        // Before the loop start only as many loop lengths as passes were made:
-        // before the first pass the frames ahead of the loop are the real ones.
-        if (looping && e < FLoopStart && FLoopCount > 0) {
-            const Int64 need = (FLoopStart - e + len - 1) / len;
-            e += std::min<Int64>(need, FLoopCount) * len;
+    // Runs of consecutive source frames are one copy each, and runs of one
+    // frame held at a range end one fill.
+    for (Int32 slot = -(T - 1); slot <= T;) {
+        const Int64 e = source(slot);
+        Byte* dst = FEdgeCentre + static_cast<Int64>(slot) * static_cast<Int64>(fb);
+        Int32 run = 1;
+        if (e < 0) {
+            while (slot + run <= T && source(slot + run) < 0) ++run;
+            std::memset(dst, 0, fb * run);
+        } else if (slot < T && source(slot + 1) == e) {
+            while (slot + run <= T && source(slot + run) == e) ++run;
+            const Byte* src = FFrames + (e << FFrameShift);
+            for (Int32 k = 0; k < run; ++k) {
+                switch (fb) {
+                case 2: std::memcpy(dst + 2 * k, src, 2); break;
+                case 4: std::memcpy(dst + 4 * k, src, 4); break;
+                default: std::memcpy(dst + 8 * k, src, 8); break;
+                }
+            }
+        } else {
+            while (slot + run <= T && source(slot + run) == e + run) ++run;
+            std::memcpy(dst, FFrames + (e << FFrameShift), fb * run);
         }
-        put(-q, e);
-    }
-    for (Int32 q = 1; q <= T; ++q) {
-        Int64 e = Frame + q;
-        if (looping && e >= FLoopEnd) e -= ((e - FLoopEnd) / len + 1) * len;
-        put(q, e);
+        slot += run;
     }
 }
 

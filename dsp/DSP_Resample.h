@@ -20,6 +20,12 @@ using TResampleKernel = void (*)(TResampler* Resampler, Single* Out, Int32 Count
 // (0 Int16, 1 Single), each index from 0 here.
 extern const TResampleKernel ResampleKernels[3][2][2];
 
+// The sinc kernels' inner loops in SSE2, or in AVX when the processor and the
+// operating system support it (chosen at unit start). Both give the same
+// results, lane for lane.
+void InitResampleKernels(bool HaveAvx);
+bool ResampleKernelsUseAvx();
+
 // Turns positions into fractions in place and fills the source pointers.
 using TSplitPositions = void (*)(Double* Positions, const Byte** Pointers, Int32 Count, Int32 FrameShift,
                                  const Byte* Data);
@@ -96,6 +102,16 @@ public:
     Double* FFrac = nullptr;
     const Byte** FSrcPtrs = nullptr;
     Double* FSinTab = nullptr;
+    // The sinc kernel's per-tap angle tables and its table of seed sines, for
+    // the taps and steps in the three fields after the first, and the weight
+    // sets it keeps for the fractions it met last (one set per slice of a
+    // frame, with its fraction).
+    std::vector<Single> FSincTable;
+    Int32 FSincTableTaps = 0;
+    Double FSincTableStep = 0, FSincTableWin = 0;
+    std::vector<Double> FSincSeedTable;
+    std::vector<Single> FSincWeights;
+    std::vector<Double> FSincWeightFrac;
 
     // Kernel kind chosen by SetQuality: 1 linear, 2 six-point, 3 sinc.
     Int32 FKind = 1;

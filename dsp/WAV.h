@@ -68,6 +68,9 @@ void InitWAVMapping(); // unit start-up: the system's services and allocation gr
 // Around summary builds of mapped data (the busy cursor); nil = nothing.
 extern void (*WAVBeginBusy)();
 extern void (*WAVEndBusy)();
+// Points them at the nested busy cursor (start-up), and back at nil.
+void InstallWAVBusyCursor();
+void RemoveWAVBusyCursor();
 
 // Data blocks come from malloc/realloc/free: users that own a sample's data
 // (AdoptData, their own reallocation of Data) must use the same allocator.

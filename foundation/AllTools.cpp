@@ -123,8 +123,11 @@ void IntersectRectInPlace(TRect& R, const TRect& B) {
     if (B.Top > R.Top) R.Top = B.Top;
     if (B.Right < R.Right) R.Right = B.Right;
     if (B.Bottom < R.Bottom) R.Bottom = B.Bottom;
-    if (R.Right < R.Left) R.Right = R.Left;
-    if (R.Bottom < R.Top) R.Bottom = R.Top;
+    // Empty on either axis is empty as a whole: both sides collapse.
+    if (R.Right <= R.Left || R.Bottom <= R.Top) {
+        R.Right = R.Left;
+        R.Bottom = R.Top;
+    }
 }
 
 void TransposeRect(TRect& R) { R = TRect{R.Top, R.Left, R.Bottom, R.Right}; }
@@ -229,19 +232,28 @@ namespace {
 // have the runtime call into this library when a host thread ends, even
 // after the library was unloaded.
 thread_local TThreadProgress* CurrentProgress = nullptr;
+// Whether any thread has made its record. The first touch of a thread-local
+// on a thread allocates that thread's block of them, which an unloaded
+// library never gets back: unloading touches it only when there is a record.
+std::atomic<bool> AnyProgress{false};
 } // namespace
 
 TThreadProgress& ThreadProgress() {
-    if (!CurrentProgress) CurrentProgress = new TThreadProgress();
+    if (!CurrentProgress) {
+        CurrentProgress = new TThreadProgress();
+        AnyProgress = true;
+    }
     return *CurrentProgress;
 }
 
 void ReportProgress(TObject* Sender, Int32 Position, Int32 Total) {
+    if (!AnyProgress) return;
     TThreadProgress* p = CurrentProgress;
     if (p && p->ProgressHandler) p->ProgressHandler(Sender, Position, Total);
 }
 
 void ReportProgressText(TObject* Sender, const String& Text, Int32 Position, Int32 Total) {
+    if (!AnyProgress) return;
     TThreadProgress* p = CurrentProgress;
     if (!p || !p->ProgressHandler) return;
     p->ProgressText = Text;
@@ -249,6 +261,7 @@ void ReportProgressText(TObject* Sender, const String& Text, Int32 Position, Int
 }
 
 void DoneAllTools() {
+    if (!AnyProgress) return;
     delete CurrentProgress;
     CurrentProgress = nullptr;
 }

@@ -2,6 +2,7 @@
 #include "QuickCursors.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Forms.h"
 #include "QuickDispMetrics.h"
@@ -16,6 +17,8 @@ namespace {
 
 TQuickFont* GCursorFont = nullptr;
 bool GBuiltAtStart = false;
+// The cursors the set stored, by index -22..213 (offset 22).
+HCURSOR GStored[236] = {};
 
 // Glyphs of cursors 200..213 and of the standard cursors -22..0.
 const wchar_t OwnGlyphs[14] = {L'C', L'D', L'E', L'F', 0, L'V', L'm', L'W', L'Q', L'R', L'P', L't', L'u', L'v'};
@@ -72,10 +75,31 @@ bool GlyphCursorLayout(const Double (&Box)[4], Int32 Shadow, TGlyphCursorLayout&
     r.W = Round(Box[2] + JustBelowHalf) + r.L + 4 * Shadow;
     r.H = Round(Box[3] + JustBelowHalf) + r.T + 4 * Shadow;
     const Int32 side = std::max(r.W, r.H);
-    if (side <= 0 || side > MaxGlyphCursorSide || r.L < 0 || r.T < 0) return false;
+    if (side <= 0 || side > MaxGlyphCursorSide) return false;
     r.S = (side + 15) / 16 * 16;
-    r.Hotspot = TPoint{r.L, r.T + 1};
+    // A glyph whose ink starts right of or below its origin gives a negative
+    // L or T: it is drawn moved up and left, and the hot spot stays inside.
+    r.Hotspot = TPoint{std::clamp(r.L, 0, r.S - 1), std::clamp(r.T + 1, 0, r.S - 1)};
     Layout = r;
+    return true;
+}
+
+bool MeasureCursorGlyph(TQuickFont* Font, wchar_t Glyph, Double (&Box)[4]) {
+    IFontCacheFont* f = Font ? Font->Ready() : nullptr;
+    if (!f) return false;
+    const wchar_t text[2] = {Glyph, 0};
+    TQFTextRequest r{};
+    Font->FillRequest(r, text, 0x2A8008);
+    r.Text = text;
+    r.Target = nullptr;
+    r.Left = r.Top = 0;
+    r.Right = r.Bottom = MeasureExtent;
+    r.Flags = 0x2A8008;
+    f->RenderText(&r);
+    Box[0] = r.Left;
+    Box[1] = r.Top;
+    Box[2] = r.Right;
+    Box[3] = r.Bottom;
     return true;
 }
 
@@ -90,22 +114,15 @@ HCURSOR MakeGlyphCursor(wchar_t Glyph, Int32 Index, TColor Color, TQuickFont* Fo
     Font->SetHeight(Single(CursorGlyphHeight(CursorWidth, CursorHeight)));
     // Without the font-cache library there is no font object to measure
     // with: the system cursor stays.
-    IFontCacheFont* f = Font->Ready();
-    if (!f || !GlyphCursorDrawer) return nullptr;
-    const wchar_t text[2] = {Glyph, 0};
-    TQFTextRequest r{};
-    Font->FillRequest(r, text, 0x2A8008);
-    r.Text = text;
-    r.Target = nullptr;
-    r.Left = r.Top = 0;
-    r.Right = r.Bottom = MeasureExtent;
-    r.Flags = 0x2A8008;
-    f->RenderText(&r);
-    const Double box[4] = {r.Left, r.Top, r.Right, r.Bottom};
+    Double box[4];
+    if (!GlyphCursorDrawer || !MeasureCursorGlyph(Font, Glyph, box)) return nullptr;
     TGlyphCursorLayout layout;
     if (!GlyphCursorLayout(box, shadow, layout)) return nullptr;
     HCURSOR cursor = GlyphCursorDrawer(Font, Glyph, Color, layout, shadow);
-    if (cursor && Index != 0x7FFFFFFF && Screen) Screen->SetCursors(Index, cursor);
+    if (cursor && Index != 0x7FFFFFFF && Screen) {
+        Screen->SetCursors(Index, cursor);
+        if (Index >= -22 && Index <= 213) GStored[Index + 22] = cursor;
+    }
     return cursor;
 }
 
@@ -123,6 +140,15 @@ void RemoveCursorSet() {
         if (CursorGlyph(i)) Screen->SetCursors(i, nullptr);
     for (Int32 i = 200; i <= 213; ++i)
         if (CursorGlyph(i)) Screen->SetCursors(i, nullptr);
+    std::fill(std::begin(GStored), std::end(GStored), nullptr);
+}
+
+Int32 GlyphCursorCount() {
+    if (!Screen) return 0;
+    Int32 n = 0;
+    for (Int32 i = -22; i <= 213; ++i)
+        if (HCURSOR c = GStored[i + 22]) n += Screen->Cursors(i) == c;
+    return n;
 }
 
 void QuickCursorsInit() {

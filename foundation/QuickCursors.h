@@ -30,7 +30,8 @@ struct TGlyphCursorLayout {
 // The glyph height for a cursor size: half the smaller side, within 16..64.
 Int32 CursorGlyphHeight(Int32 Width, Int32 Height);
 // False when the box is not a measured glyph (nothing rendered, or a box
-// that would need a bitmap beyond the largest cursor).
+// that would need a bitmap beyond the largest cursor). The hot spot is kept
+// inside the bitmap.
 bool GlyphCursorLayout(const Double (&Box)[4], Int32 Shadow, TGlyphCursorLayout& Layout);
 constexpr Int32 MaxGlyphCursorSide = 256;
 
@@ -43,9 +44,15 @@ extern TGlyphCursorDrawer GlyphCursorDrawer;
 // screen's cursor Index. Colour -1 is white; nil Font is the cursor font.
 // Gives 0 when the font cannot be measured or nothing can draw it.
 HCURSOR MakeGlyphCursor(wchar_t Glyph, Int32 Index, TColor Color, TQuickFont* Font);
+// Measures the glyph's ink box (left, top, right, bottom) with the font as it
+// is set up; false when the font cannot be made.
+bool MeasureCursorGlyph(TQuickFont* Font, wchar_t Glyph, Double (&Box)[4]);
 void BuildCursorSet();
 // Removes every cursor the set installed, the default cursor too.
 void RemoveCursorSet();
+// How many indexes of the screen's table hold the cursor the set made for
+// them (diagnostics).
+Int32 GlyphCursorCount();
 
 void QuickCursorsInit();
 void QuickCursorsDone();

@@ -12,14 +12,3 @@ void TDIBmpList::GlyphChanged(TObject*) {
     DefaultWidth = FGlyph->FrameWidth();
     DefaultHeight = FGlyph->GetHeight();
 }
-
-namespace {
-TGraphic* MakeDIBmp() { return New<TDIBmp>(); }
-} // namespace
-
-void RegisterDIBmpClass() {
-    TPicture::RegisterClipboardFormat(CF_DIB, MakeDIBmp);
-    TPicture::RegisterFileFormat(L"dib", L"Device Independent Bitmap", MakeDIBmp);
-}
-
-void UnregisterDIBmpClass() { TPicture::UnregisterGraphicClass(MakeDIBmp); }

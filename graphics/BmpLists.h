@@ -21,8 +21,3 @@ private:
     void GlyphChanged(TObject* Sender);
     TDIBmp* FGlyph = nullptr;
 };
-
-// Registers the image strip with the picture class for CF_DIB and the "dib"
-// file type, and takes it back (start-up and unload of the bitmap unit).
-void RegisterDIBmpClass();
-void UnregisterDIBmpClass();

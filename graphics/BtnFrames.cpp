@@ -251,17 +251,21 @@ struct TClassicPainter {
     explicit TClassicPainter(TDIB* D, const TRect& Rc)
         : S(FrameSurface(D)), L(Rc.Left), T(Rc.Top), R(Rc.Right), B(Rc.Bottom) {}
     bool Ok() const { return S.Drawable() && !S.ClipEmpty(); }
-    // Every colour is drawn opaque, except 0, the transparent black of FS_ZevFlat2.
-    static Cardinal Solid(Cardinal C) { return C ? C | 0xFF000000u : 0; }
-    void Fill(Int32 l, Int32 t, Int32 r, Int32 b, Cardinal C) {
-        if (l < r && t < b) raster::FillRect(S, TRect{l, t, r, b}, Solid(C), 256);
+    // Every colour is drawn opaque, black included; only the black lines of
+    // FS_ZevFlat2's body are transparent, and those are cleared, not filled.
+    static Cardinal Solid(Cardinal C) { return C | 0xFF000000u; }
+    void Fill(Int32 l, Int32 t, Int32 r, Int32 b, Cardinal C) { FillPixel(l, t, r, b, Solid(C)); }
+    void FillPixel(Int32 l, Int32 t, Int32 r, Int32 b, TPixel P) {
+        if (l < r && t < b) raster::FillRect(S, TRect{l, t, r, b}, P, 256);
     }
     void Pixel(Int32 x, Int32 y, Cardinal C) { raster::PlotClipped(S, x, y, Solid(C)); }
-    // Top row and left column in A, then bottom row and right column in B.
-    void Bevel(Cardinal A, Cardinal Bc) {
+    // Top row and left column in A (transparent black with ClearA), then
+    // bottom row and right column in B.
+    void Bevel(Cardinal A, Cardinal Bc, bool ClearA = false) {
         if (L >= R || T >= B) return;
-        Fill(L, T, R, T + 1, A);
-        Fill(L, T, L + 1, B, A);
+        const TPixel a = ClearA ? 0u : Solid(A);
+        FillPixel(L, T, R, T + 1, a);
+        FillPixel(L, T, L + 1, B, a);
         Fill(L, B - 1, R, B, Bc);
         Fill(R - 1, T, R, B, Bc);
     }
@@ -287,7 +291,6 @@ struct TClassicPainter {
     // transparent black (the bitmap form of FS_ZevFlat2).
     void RaisedBody(const TColorShades& Sh, bool Down, bool ClearBlack) {
         auto col = [](Cardinal C) { return Opaque(C); };
-        const Cardinal black = ClearBlack ? 0u : OpaqueBlack;
         Int32 a = Round((B - T - 3) / 2.0);
         if (Down) {
             Fill(L, T, L + 1, B, col(Sh.Darker));
@@ -304,7 +307,7 @@ struct TClassicPainter {
             Pixel(L, T, col(Sh.Shade(1.65f)));
             Inset();
             if (Empty()) return;
-            Bevel(black, col(Sh.Shade(0.25f)));
+            Bevel(OpaqueBlack, col(Sh.Shade(0.25f)), ClearBlack);
             Inset();
             Pixel(R, B, col(Sh.Shade(0.55f)));
             --L;

@@ -224,8 +224,9 @@ void TBtnFrameParams::Paint(TDIB* DIB) {
     }
     double lw = border && dbl ? 2.0 * LW : border ? LW : 0;
     if (nothingAtZero) {
-        // Only the content rectangle (step 8) of what would be painted.
-        store(content(lw));
+        // Only the content rectangle, inset by the frame line alone: nothing
+        // is painted, so no border lines take room.
+        store(content(0));
         return;
     }
     if (!R) {

@@ -65,8 +65,9 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     y0 = std::max(y0, s.Clip.Top);
     y1 = std::min(y1, s.Clip.Bottom - 1);
     opacity = std::min(opacity, 256);
+    // A gamma outside 0..3 takes the nearest table, on both paths.
     const Int32* g = GammaTable(gamma);
-    const bool plain = gamma <= 0 || gamma > 3;
+    const bool plain = gamma <= 0;
     const double tk = 256.0 / (double(t2) - t1 + 1.0);
     const double bk = 1.0 / (double(b1) - b2 + 1.0);
     const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);

@@ -17,8 +17,20 @@ TControl* CaptureControl = nullptr;
 // The control the mouse is over, for enter and leave.
 TControl* MouseOverControl = nullptr;
 // The object whose window CreateWindowEx is making: messages reach the
-// window before CreateWindowEx returns its handle.
-thread_local TWinControl* CreationControl = nullptr;
+// window before CreateWindowEx returns its handle. A system TLS slot, not a
+// thread_local: the runtime's per-thread blocks of those outlive an unload.
+struct TCreationSlot {
+    DWORD Index = TlsAlloc();
+    ~TCreationSlot() {
+        if (Index != TLS_OUT_OF_INDEXES) TlsFree(Index);
+    }
+    TWinControl* Get() const {
+        return Index == TLS_OUT_OF_INDEXES ? nullptr : static_cast<TWinControl*>(TlsGetValue(Index));
+    }
+    void Set(TWinControl* C) const {
+        if (Index != TLS_OUT_OF_INDEXES) TlsSetValue(Index, C);
+    }
+} CreationControl;
 const wchar_t* const ControlProp = L"LumacrestControl";
 
 bool IsMouseButtonMsg(UINT m) {
@@ -65,15 +77,10 @@ Int32 TMouse::WheelScrollLines() const {
     return static_cast<Int32>(lines);
 }
 
-HINSTANCE ModuleInstance() {
-    static HINSTANCE instance = [] {
-        HMODULE m = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&ModuleInstance), &m);
-        return static_cast<HINSTANCE>(m);
-    }();
-    return instance;
-}
+// The module's own base; no function-local static (its first-use guard
+// leaves a threads-library record behind at every unload).
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 // ---------------------------------------------------------------------------
 // Capture and the shift state
@@ -844,9 +851,9 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 LRESULT CALLBACK LcStdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     auto* control = static_cast<TWinControl*>(GetPropW(Wnd, ControlProp));
-    if (!control && CreationControl) {
-        control = CreationControl;
-        CreationControl = nullptr;
+    if (!control && CreationControl.Get()) {
+        control = CreationControl.Get();
+        CreationControl.Set(nullptr);
         control->AttachHandle(Wnd);
     }
     if (!control) return DefWindowProcW(Wnd, Msg, WParam, LParam);
@@ -940,11 +947,11 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
-    CreationControl = this;
+    CreationControl.Set(this);
     HWND w = CreateWindowExW(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
                              Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr,
                              ModuleInstance(), Params.Param);
-    CreationControl = nullptr;
+    CreationControl.Set(nullptr);
     if (!w && FHandle) FHandle = nullptr;
     if (!w) throw EOutOfResources(L"Error creating window");
 }
@@ -1595,11 +1602,16 @@ void TWinControl::WMTouch(TMessage& M) {
 
 namespace {
 using TSetGestureConfig = BOOL(WINAPI*)(HWND, DWORD, UINT, PGESTURECONFIG, UINT);
-// Bound on first use: older systems have no gestures.
+// Bound on first use: older systems have no gestures. GUI thread only.
+TSetGestureConfig GestureConfigProc = nullptr;
+bool GestureConfigBound = false;
 TSetGestureConfig SetGestureConfigProc() {
-    static TSetGestureConfig proc = reinterpret_cast<TSetGestureConfig>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetGestureConfig")));
-    return proc;
+    if (!GestureConfigBound) {
+        GestureConfigProc = reinterpret_cast<TSetGestureConfig>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetGestureConfig")));
+        GestureConfigBound = true;
+    }
+    return GestureConfigProc;
 }
 } // namespace
 

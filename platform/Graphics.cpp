@@ -639,14 +639,14 @@ struct TClipFormat {
     Word Format;
     TGraphicFactory Factory;
 };
-std::vector<TFileFormat>& FileFormats() {
-    static std::vector<TFileFormat> v;
-    return v;
-}
-std::vector<TClipFormat>& ClipFormats() {
-    static std::vector<TClipFormat> v;
-    return v;
-}
+// At namespace scope, not function-local: an empty vector is ready before any
+// start-up code runs, and no first-use guard runs on the loading thread. In a
+// DLL such a guard sets up the threads library's record of that thread, which
+// an unloaded library never gets back.
+std::vector<TFileFormat> GFileFormats;
+std::vector<TClipFormat> GClipFormats;
+std::vector<TFileFormat>& FileFormats() { return GFileFormats; }
+std::vector<TClipFormat>& ClipFormats() { return GClipFormats; }
 String LowerExt(const String& s) {
     String r = s;
     if (!r.empty() && r[0] == L'.') r.erase(0, 1);
@@ -745,6 +745,14 @@ bool TPicture::SupportsClipboardFormat(Word AFormat) {
     for (const TClipFormat& f : ClipFormats())
         if (f.Format == AFormat) return true;
     return false;
+}
+
+Int32 TPicture::RegistrationCount(Word AFormat, const String& Extension) {
+    Int32 n = 0;
+    for (const TClipFormat& f : ClipFormats()) n += f.Format == AFormat;
+    const String ext = LowerExt(Extension);
+    for (const TFileFormat& f : FileFormats()) n += f.Extension == ext;
+    return n;
 }
 
 // ---------------------------------------------------------------------------

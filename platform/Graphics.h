@@ -351,6 +351,9 @@ class TPicture : public TPersistent {
     // Removes every registration of Factory.
     static void UnregisterGraphicClass(TGraphicFactory Factory);
     static bool SupportsClipboardFormat(Word AFormat);
+    // How many registrations the clipboard format and the file extension have
+    // together (each kind should be registered once).
+    static Int32 RegistrationCount(Word AFormat, const String& Extension);
 
   protected:
     ~TPicture() override;

@@ -14,12 +14,8 @@ const wchar_t* const UtilWindowClass = L"LumacrestUtilWindow";
 // Posted to the synchronisation window when a call waits.
 constexpr UINT WM_LC_SYNC = WM_APP + 0x3F00;
 
-HINSTANCE ThisModule() {
-    HMODULE m = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &m);
-    return static_cast<HINSTANCE>(m);
-}
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 LRESULT CALLBACK UtilWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     auto* method = reinterpret_cast<TMethod<void(TMessage&)>*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
@@ -36,15 +32,18 @@ LRESULT CALLBACK UtilWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     return m.Result;
 }
 
+// No function-local statics here: their first-use guards leave a
+// threads-library record behind at every unload of the module.
+bool UtilClassRegistered = false;
 bool RegisterUtilClass() {
-    static bool done = [] {
+    if (!UtilClassRegistered) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = UtilWndProc;
         wc.hInstance = ThisModule();
         wc.lpszClassName = UtilWindowClass;
-        return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return done;
+        UtilClassRegistered = RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }
+    return UtilClassRegistered;
 }
 
 struct TSyncItem {
@@ -68,14 +67,11 @@ struct TSyncState {
         M.Result = DefWindowProcW(Window, M.Msg, M.WParam, M.LParam);
     }
 };
-TSyncState& Sync() {
-    static TSyncState s;
-    return s;
-}
+TSyncState SyncState;
+TSyncState& Sync() { return SyncState; }
 
 // At unload no window may be left whose procedure goes away with the module.
 struct TUtilWindowsLife {
-    TUtilWindowsLife() { Sync(); } // made first, so it is still there at the end
     ~TUtilWindowsLife() {
         TSyncState& s = Sync();
         if (s.Window) DeallocateHWnd(s.Window);

@@ -5,9 +5,16 @@
 #include <algorithm>
 
 #include "DSP_IPP.h"
+#include "DllRuntime.h"
+#include "Forms.h"
+#include "Graphics.h"
 #include "HNLibrary.h"
+#include "QuickCursors.h"
+#include "QuickDispMetrics.h"
+#include "QuickFont.h"
 #include "ShellUtil.h"
 #include "SysTools.h"
+#include "TestPlug.h"
 #include "UnitList.h"
 #include "VistaUtil.h"
 #include "x32x64.h"
@@ -22,11 +29,17 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
         // reclaims everything: freeing libraries and windows then only risks
         // a hang. The finalisations run on a real unload only.
         if (!reserved) RunUnitFinalisations();
+        ReleaseRuntimeOnUnload(reserved);
         break;
     default:
         break;
     }
     return TRUE;
+}
+
+// The host's entry: a new effect instance for the host object and its tag.
+extern "C" __declspec(dllexport) TVantorPlug* CreatePlugInstance(TPlugHost* Host, TPlugTag HostTag) {
+    return NewPlugInstance(Host, HostTag);
 }
 
 // Diagnostic only: reports start-up state by name so that a loading program
@@ -59,6 +72,16 @@ extern "C" __declspec(dllexport) int LumacrestDiagnostic(const wchar_t* Name, wc
         v = flag(x32x64::IsWow64Process != nullptr);
     } else if (n == L"IPPLibrary") {
         v = flag(GetIPPLibraryHandle() != nullptr);
+    } else if (n == L"DisplayMetrics") {
+        // PPI of the default and the main metrics, 0 when not made.
+        auto ppi = [](const TDispMetrics* m) { return std::to_wstring(m ? m->PPI : 0); };
+        v = ppi(DefaultDispMetrics) + L" " + ppi(MainDispMetrics);
+    } else if (n == L"FontPresets") {
+        v = std::to_wstring(FontPresets.size());
+    } else if (n == L"CursorSet") {
+        v = std::to_wstring(GlyphCursorCount());
+    } else if (n == L"PictureFormats") {
+        v = std::to_wstring(TPicture::RegistrationCount(CF_DIB, L"dib"));
     } else {
         return -1;
     }

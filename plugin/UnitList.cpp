@@ -7,8 +7,11 @@
 #include "DSP_IPP.h"
 #include "DSP_Smoothing.h"
 #include "GUISettings.h"
+#include "GenericAnim.h"
 #include "HNLibrary.h"
+#include "NativeVantorPlug.h"
 #include "QuickAnimTimer.h"
+#include "QuickBusyCursor.h"
 #include "QuickControlHooks.h"
 #include "QuickCursors.h"
 #include "QuickFont.h"
@@ -18,6 +21,7 @@
 #include "ShellUtil.h"
 #include "SoundProcs.h"
 #include "SysTools.h"
+#include "ThreadedLayeredControl.h"
 #include "TouchTools.h"
 #include "VistaUtil.h"
 #include "WAV.h"
@@ -64,9 +68,9 @@ const TUnit Units[] = {
     {"SoundProcs", InitSoundProcs, nullptr},
     // Fill routine chosen by processor feature.
     {"PixelRows", InitFillRoutines, nullptr},
-    // Bitmap unit: scratch pool, factory look-up again, image-strip class (gamma tables are static)
+    // Bitmap unit: scratch pool, factory look-up again, the image strip
+    // registered with the picture class (gamma tables are static)
     {"DIBmp", InitDIBmp, DoneDIBmp},
-    {"DIBmp strips", RegisterDIBmpClass, UnregisterDIBmpClass},
     // A change of the GUI scaling empties the scratch-bitmap pool.
     {"ScratchPoolHook", [] { FreeScratchPoolHook = &FreeScratchPool; }, [] { FreeScratchPoolHook = nullptr; }},
     // Registered host window messages; the timers' window goes at unload.
@@ -85,7 +89,15 @@ const TUnit Units[] = {
     {"QuickCursors", QuickCursorsInit, QuickCursorsDone},
     // System helpers with the number format.
     {"QuickSysUtils", QuickSysUtilsInit, QuickSysUtilsDone},
-    // -- plug-in helper and idle handler
+    // A summary build of a file-mapped sample shows the busy cursor.
+    {"WAVBusyCursor", InstallWAVBusyCursor, RemoveWAVBusyCursor},
+    // Layered popups; their window class goes at unload.
+    {"ThreadedLayeredControl", nullptr, ThreadedLayeredControlDone},
+    // The busy spinner behind the busy cursor; at unload it is ended before
+    // the application that owns it is freed.
+    {"GenericAnim", GenericAnimInit, GenericAnimDone},
+    // The plug-in helper of the process.
+    {"NativeVantorPlug", NativeVantorPlugInit, NativeVantorPlugDone},
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;

@@ -3,6 +3,9 @@
 // foundation layer.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "Forms.h"
 #include "HNLibrary.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
@@ -22,4 +25,18 @@ inline void StopFontUnits() {
     VistaUtilDone();
     HNLibraryDone();
 }
+
+// A program-wide test environment with the font units started; message boxes
+// are answered at once (nothing may wait for a click).
+class TFontUnitsEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        Application->SetMessageBoxHandler([](const String&, const String&, Int32) { return IDOK; });
+        StartFontUnits();
+    }
+    void TearDown() override {
+        StopFontUnits();
+        Application->SetMessageBoxHandler(nullptr);
+    }
+};
 } // namespace lctest

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -208,6 +210,148 @@ TEST(ResampleKernels, AllKernelsAgainstDoubleFormula) {
                     }
             }
     }
+}
+
+// Random frames around a centre in all four formats, for the sinc cases below.
+struct SincSources {
+    static constexpr Int32 Len = 1400, Centre = 700;
+    Frames<Int16> I1{Len, 1}, I2{Len, 2};
+    Frames<Single> F1{Len, 1}, F2{Len, 2};
+    explicit SincSources(unsigned seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> ui(-32768, 32767);
+        std::uniform_real_distribution<float> uf(-1, 1);
+        for (auto& v : I1.Data) v = static_cast<Int16>(ui(rng));
+        for (auto& v : I2.Data) v = static_cast<Int16>(ui(rng));
+        for (auto& v : F1.Data) v = uf(rng);
+        for (auto& v : F2.Data) v = uf(rng);
+    }
+    const Byte* At(int ch, int fmt, Int32 frame) const {
+        return fmt == 0 ? (ch == 1 ? I1 : I2).At(frame) : (ch == 1 ? F1 : F2).At(frame);
+    }
+    double Value(int ch, int fmt, Int32 frame, int c) const {
+        const size_t i = size_t(frame) * ch + c;
+        return fmt == 0 ? (ch == 1 ? I1 : I2).Data[i] / 32768.0 : double((ch == 1 ? F1 : F2).Data[i]);
+    }
+};
+
+// The SSE2 and the AVX sinc loops give the same Singles for every tap count,
+// format and channel count, over fractions that repeat (kept weights) and
+// ones that do not, and both stay at the double formula.
+TEST(ResampleKernels, SincPathsAgreeLaneForLane) {
+    const bool avx = __builtin_cpu_supports("avx");
+    const bool wasAvx = ResampleKernelsUseAvx();
+    if (!avx) std::printf("no AVX on this processor: only the SSE2 path is checked\n");
+    const SincSources src(23);
+    constexpr Int32 N = 150;
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> uf(0, 1);
+    std::vector<Double> fracs(N);
+    std::vector<Int32> at(N);
+    for (Int32 i = 0; i < N; ++i) {
+        // The first half at ratio 1.37 from 0.3 (repeating every 100 frames),
+        // the rest random, with the fractions' extremes among them.
+        const double pos = 0.3 + 1.37 * i;
+        fracs[i] = i < 100 ? pos - std::floor(pos) : uf(rng);
+        at[i] = SincSources::Centre + static_cast<Int32>(uf(rng) * 40) - 20;
+    }
+    fracs[100] = 0.0, fracs[101] = 1e-30, fracs[102] = 0.9999999999, fracs[103] = 0.99999999999999989;
+    const struct {
+        Int32 Taps;
+        double S;
+    } cases[] = {{4, Pi}, {5, Pi}, {7, Pi / 1.5}, {8, Pi}, {12, Pi / 2}, {33, Pi / 1.7}, {256, Pi / 1.37}, {512, Pi / 3.1}};
+    for (const auto& cs : cases)
+        for (int ch = 1; ch <= 2; ++ch)
+            for (int fmt = 0; fmt <= 1; ++fmt) {
+                SCOPED_TRACE(testing::Message() << "taps " << cs.Taps << " ch " << ch << " fmt " << fmt);
+                std::vector<Single> out[2];
+                for (int path = 0; path < (avx ? 2 : 1); ++path) {
+                    InitResampleKernels(path == 1);
+                    KernelRig rig(N);
+                    rig.Sinc(cs.Taps, cs.S);
+                    rig.Frac = fracs;
+                    for (Int32 i = 0; i < N; ++i) rig.Ptrs[i] = src.At(ch, fmt, at[i]);
+                    out[path].assign(size_t(N) * ch, -9.0f);
+                    ResampleKernels[2][ch - 1][fmt](&rig.R, out[path].data(), N);
+                    for (Int32 i = 0; i < N; ++i)
+                        for (int c = 0; c < ch; ++c) {
+                            const double ref = SincRef([&](int k) { return src.Value(ch, fmt, at[i] + k, c); },
+                                                       fracs[i], cs.Taps, cs.S);
+                            ASSERT_NEAR(out[path][size_t(i) * ch + c], ref, 2e-5) << "path " << path << " frame " << i;
+                        }
+                }
+                if (avx) {
+                    for (size_t k = 0; k < out[0].size(); ++k) ASSERT_EQ(out[0][k], out[1][k]) << "value " << k;
+                }
+            }
+    InitResampleKernels(wasAvx);
+}
+
+// Weights are kept only for fractions that match: a block repeating every
+// five frames gives, frame for frame, what each frame gives alone, also
+// where a fraction strays from its period by more than the match allows
+// (1e-6 of a frame) and on the frame after it; one that strays by 2^-40 of
+// a frame stays within a Single's step. Later calls on the same resampler
+// give what a fresh one gives.
+TEST(ResampleKernels, SincKeepsWeightsOnlyForMatchingFractions) {
+    const SincSources src(31);
+    constexpr Int32 N = 43; // ends inside a period
+    std::mt19937 rng(37);
+    std::uniform_real_distribution<double> uf(0.05, 0.95);
+    double base[5];
+    for (double& b : base) b = uf(rng);
+    std::vector<Double> fracs(N);
+    std::vector<Int32> at(N);
+    for (Int32 i = 0; i < N; ++i) {
+        fracs[i] = base[i % 5];
+        at[i] = SincSources::Centre - 30 + i;
+    }
+    const Int32 strayFar[] = {17, 18, 33}, strayNear[] = {26, 41};
+    for (Int32 i : strayFar) fracs[i] += 1e-6;
+    for (Int32 i : strayNear) fracs[i] += std::ldexp(1.0, -40);
+    for (int ch = 1; ch <= 2; ++ch)
+        for (int fmt = 0; fmt <= 1; ++fmt) {
+            SCOPED_TRACE(testing::Message() << "ch " << ch << " fmt " << fmt);
+            KernelRig rig(N);
+            rig.Sinc(64, Pi / 1.37);
+            rig.Frac = fracs;
+            for (Int32 i = 0; i < N; ++i) rig.Ptrs[i] = src.At(ch, fmt, at[i]);
+            std::vector<Single> block(size_t(N) * ch);
+            ResampleKernels[2][ch - 1][fmt](&rig.R, block.data(), N);
+            for (Int32 i = 0; i < N; ++i) {
+                KernelRig one(1);
+                one.Sinc(64, Pi / 1.37);
+                one.Frac[0] = fracs[i];
+                one.Ptrs[0] = src.At(ch, fmt, at[i]);
+                Single alone[2];
+                ResampleKernels[2][ch - 1][fmt](&one.R, alone, 1);
+                const bool near = std::find(std::begin(strayNear), std::end(strayNear), i) != std::end(strayNear);
+                for (int c = 0; c < ch; ++c) {
+                    if (near)
+                        EXPECT_NEAR(block[size_t(i) * ch + c], alone[c], 2e-7) << "frame " << i;
+                    else
+                        EXPECT_EQ(block[size_t(i) * ch + c], alone[c]) << "frame " << i;
+                }
+            }
+            // The next call keeps nothing for fractions that moved by 1e-6, nor
+            // anything once the cut-off or the taps changed.
+            const struct {
+                Int32 Taps;
+                double S, Shift;
+            } later[] = {{64, Pi / 1.37, 1e-6}, {64, Pi / 2, 0}, {62, Pi / 2, 0}};
+            for (const auto& l : later) {
+                SCOPED_TRACE(testing::Message() << "later call, taps " << l.Taps << " shift " << l.Shift);
+                KernelRig fresh(N);
+                for (KernelRig* k : {&rig, &fresh}) {
+                    k->Sinc(l.Taps, l.S);
+                    for (Int32 i = 0; i < N; ++i) k->Frac[i] = fracs[i] + l.Shift, k->Ptrs[i] = src.At(ch, fmt, at[i]);
+                }
+                std::vector<Single> again(size_t(N) * ch), expect(size_t(N) * ch);
+                ResampleKernels[2][ch - 1][fmt](&rig.R, again.data(), N);
+                ResampleKernels[2][ch - 1][fmt](&fresh.R, expect.data(), N);
+                EXPECT_EQ(again, expect);
+            }
+        }
 }
 
 } // namespace

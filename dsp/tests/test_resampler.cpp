@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,56 @@ TEST(Resampler, LoopFollowsFramesAndEdgeTapsSeeThePreLoop) {
     EXPECT_EQ(e[-3], 6.0f);
 }
 
+// Every slot of the edge buffer against the rule, for each frame size, with
+// and without a loop, before and after loop passes, with held and with zero
+// range ends, for frames on both sides of and inside the range.
+TEST(Resampler, EdgeBufferFollowsTheRuleAtEverySlot) {
+    constexpr Int32 Len = 30, First = 3, Last = 24, LoopStart = 8, LoopEnd = 15, T = 12;
+    Source<Int16> i1(Len, 1);
+    Source<Single> f1(Len, 1), f2(Len, 2);
+    auto code = [](Int64 frame, int c) { return float((frame + 1) * 10 + c); };
+    for (Int32 i = 0; i < Len; ++i) {
+        i1(i) = Int16(code(i, 0));
+        f1(i) = code(i, 0);
+        f2(i, 0) = code(i, 0), f2(i, 1) = code(i, 1);
+    }
+    const TResampleSourceInfo infos[] = {i1.Info(), f1.Info(), f2.Info()};
+    for (const TResampleSourceInfo& info : infos)
+        for (bool loop : {false, true})
+            for (Int32 passes : {0, 1, 5})
+                for (bool zero : {false, true}) {
+                    if (!loop && passes > 0) continue;
+                    TOwned<TResampler> r(New<TResampler>());
+                    r->SetQuality(T);
+                    r->SetSourceFrames(info, loop, First, Last, LoopStart, LoopEnd - 1);
+                    r->FZeroEdges = zero;
+                    r->FLoopCount = passes;
+                    const Int64 len = LoopEnd - LoopStart;
+                    for (Int64 frame = -5; frame <= 40; ++frame) {
+                        SCOPED_TRACE(testing::Message() << "channels " << int(info.Channels) << " format "
+                                                        << int(info.Format) << " loop " << loop << " passes " << passes
+                                                        << " zero " << zero << " frame " << frame);
+                        r->FillEdge(frame);
+                        for (Int32 slot = -(T - 1); slot <= T; ++slot) {
+                            Int64 e = frame + slot;
+                            if (loop && slot <= 0 && e < LoopStart)
+                                e += std::min<Int64>((LoopStart - e + len - 1) / len, passes) * len;
+                            if (loop && slot > 0)
+                                while (e >= LoopEnd) e -= len;
+                            const bool outside = e < First || e > Last;
+                            e = std::clamp<Int64>(e, First, Last);
+                            for (int c = 0; c < info.Channels; ++c) {
+                                const size_t at = size_t(slot + T - 1) * info.Channels + c;
+                                const float got = info.Format == 0
+                                                      ? float(reinterpret_cast<const Int16*>(r->FEdgeBuf)[at])
+                                                      : reinterpret_cast<const Single*>(r->FEdgeBuf)[at];
+                                ASSERT_EQ(got, zero && outside ? 0.0f : code(e, c)) << "slot " << slot << " channel " << c;
+                            }
+                        }
+                    }
+                }
+}
+
 TEST(Resampler, BadLoopPointsAreNoLoopAndFarJumpsDoNotHang) {
     Source<Single> s(50, 1);
     for (Int32 i = 0; i < 50; ++i) s(i) = float(i);
@@ -133,11 +184,21 @@ TEST(Resampler, BadLoopPointsAreNoLoopAndFarJumpsDoNotHang) {
     r->Advance(-1e6);
     EXPECT_EQ(r->Process(out.data(), 100, false), 100);
     for (Int32 i = 0; i < 100; ++i) ASSERT_EQ(out[i], 0.0f); // before the range: its first frame
-    // Ratios no caller should pass end the call all the same.
+    // Ratios no caller should pass end the call all the same; one that is not
+    // a number reads no frame, so nothing is produced, and a good ratio
+    // afterwards reads from where the position was.
     for (bool loop : {false, true})
         for (double ratio : {std::nan(""), HUGE_VAL, -3.0, 0.0, 1e300}) {
+            SCOPED_TRACE(testing::Message() << (loop ? "loop, ratio " : "ratio ") << ratio);
             r->SetSourceFrames(s.Info(), loop, 0, -1, 10, 19);
             r->SetRatio(ratio);
+            if (std::isnan(ratio)) {
+                EXPECT_EQ(r->Process(out.data(), 100, false), 0);
+                EXPECT_EQ(r->ProcessBlock(out.data(), 100, false), 0);
+                r->SetRatio(1);
+                EXPECT_EQ(r->Process(out.data(), 5, false), 5);
+                continue;
+            }
             EXPECT_LE(r->Process(out.data(), 100, false), 100);
             EXPECT_LE(r->ProcessBlock(out.data(), 100, false), 100);
         }

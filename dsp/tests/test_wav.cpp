@@ -274,6 +274,34 @@ TEST_F(WAVTest, SummaryScaleAndChannelModes) {
     EXPECT_EQ(p, Untouched);
 }
 
+TEST_F(WAVTest, PartlyCoveredLastEntryHoldsItsPeak) {
+    // 1000 frames at step 256: entry 3 covers frames 768..999 only, and the
+    // peak and the trough of the sample lie in it.
+    std::vector<double> v(1000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = std::sin(double(i) * 0.3) * 0.25;
+    v[990] = 0.75;
+    v[800] = -0.5;
+    Owned s = Make(1, 1, v);
+    TWAVMipMap* m = s->GetMipMap(256, 0);
+    ASSERT_EQ(m->Count, 4);
+    EXPECT_EQ(m->Maxs[3], 12288);
+    EXPECT_EQ(m->Mins[3], -8192);
+    // Queries that reach the end, coarse and exact, whole-entry and not, and
+    // one whose count runs past the end.
+    const struct {
+        Int32 First, Count;
+        bool Coarse;
+    } queries[] = {{700, 300, true}, {768, 232, true}, {0, 1000, true}, {0, 5000, true},
+                   {700, 300, false}, {512, 488, false}, {0, 1000, false}};
+    for (const auto& q : queries) {
+        SCOPED_TRACE(testing::Message() << q.First << "+" << q.Count << (q.Coarse ? " coarse" : " exact"));
+        Int32 p = Untouched;
+        DrawWaveData(s.get(), q.First, q.Count, 0, p, m, q.Coarse);
+        EXPECT_EQ(Hi(p), 12288);
+        EXPECT_EQ(Lo(p), -8192);
+    }
+}
+
 TEST_F(WAVTest, ExactAndCoarseQueries) {
     std::vector<double> v(64, 0.0);
     v[2] = 0.5; // a spike in the partial entry at the start

@@ -227,6 +227,79 @@ TEST(WAVFile, MetadataChunksByteExact) {
     EXPECT_NE(text.find("adtl"), std::string::npos);
 }
 
+// The body of the first chunk with the id at the top level of a RIFF image
+// (LIST bodies are walked into), or -1.
+Int64 ChunkBody(const std::vector<Byte>& F, const char* Id) {
+    size_t at = 12; // after RIFF, size, WAVE
+    while (at + 8 <= F.size()) {
+        Int32 size;
+        std::memcpy(&size, F.data() + at + 4, 4);
+        if (std::memcmp(F.data() + at, Id, 4) == 0) return Int64(at + 8);
+        if (std::memcmp(F.data() + at, "LIST", 4) == 0) {
+            at += 12;
+            continue;
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return -1;
+}
+Int32 I32At(const std::vector<Byte>& F, Int64 At) {
+    Int32 v = 0;
+    if (At >= 0 && size_t(At) + 4 <= F.size()) std::memcpy(&v, F.data() + At, 4);
+    return v;
+}
+
+TEST(WAVFile, SelectionAfterFrameZeroCountsFromItsFirstFrame) {
+    // Frames 50..1049 of a longer sample: loop points, cue positions, sample
+    // offsets and region lengths count from frame 50.
+    auto s = MakeSample(1, 0, 2000);
+    s->SetLoop(100, 199);
+    auto region = [](Int32 start, Int32 end) {
+        TWAVRegion r;
+        r.Init();
+        r.Start = start, r.End = end, r.Name = "r", r.Kind = 1;
+        return r;
+    };
+    s->Regions.push_back(region(60, 300));
+    s->Regions.push_back(region(1000, 1500)); // runs past the selection's end
+    s->Regions.push_back(region(20, 40));     // before the selection: no cue point
+    const auto f = Written(s.get(), 50, 1049, 0, false);
+    const Int64 smpl = ChunkBody(f, "smpl");
+    ASSERT_GE(smpl, 0);
+    EXPECT_EQ(I32At(f, smpl + 28), 1);        // one loop
+    EXPECT_EQ(I32At(f, smpl + 36 + 8), 50);   // start 100 - 50
+    EXPECT_EQ(I32At(f, smpl + 36 + 12), 149); // end 199 - 50
+    const Int64 cue = ChunkBody(f, "cue ");
+    ASSERT_GE(cue, 0);
+    ASSERT_EQ(I32At(f, cue), 2);
+    const struct {
+        Int32 Id, Offset;
+    } want[] = {{1, 10}, {2, 950}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Int64 e = cue + 4 + 24 * i;
+        EXPECT_EQ(I32At(f, e), want[i].Id);
+        EXPECT_EQ(I32At(f, e + 4), want[i].Offset);  // position
+        EXPECT_EQ(I32At(f, e + 20), want[i].Offset); // sample offset
+    }
+    EXPECT_EQ(s->Regions[2].CueID, -1);
+    // Region lengths: the first whole, the second cut at the selection's end.
+    const Int64 ltxt = ChunkBody(f, "ltxt");
+    ASSERT_GE(ltxt, 0);
+    EXPECT_EQ(I32At(f, ltxt), 1);
+    EXPECT_EQ(I32At(f, ltxt + 4), 241);
+    const std::string text(f.begin(), f.end());
+    const size_t second = text.find("ltxt", size_t(ltxt));
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(I32At(f, Int64(second) + 8), 2);
+    EXPECT_EQ(I32At(f, Int64(second) + 12), 1049 - 1000 + 1);
+    // The data chunk holds the selection's frames only.
+    const Int64 data = ChunkBody(f, "data");
+    ASSERT_GE(data, 0);
+    EXPECT_EQ(I32At(f, data - 4), 2000);
+    EXPECT_EQ(std::memcmp(f.data() + data, static_cast<const Byte*>(s->Data) + 100, 2000), 0);
+}
+
 // A range reaching past either end writes only the frames that exist.
 TEST(WAVFile, PCM24RangeKeptToTheData) {
     auto s = MakeSample(2, 1, 10);

@@ -1,5 +1,8 @@
 // Samples whose data lies in a file mapping, read through views.
+#include "Forms.h"
 #include "IppForTests.h"
+#include "QuickBusyCursor.h"
+#include "QuickControlHooks.h"
 #include "TestSupport.h"
 #include "WAV.h"
 
@@ -91,4 +94,42 @@ TEST_F(WAVMapping, MakeResidentCopiesAndClosesTheMapping) {
     ASSERT_NE(S->Data, nullptr);
     EXPECT_FLOAT_EQ(S->GetSample(12345, 1), -12345.0f / Frames);
     EXPECT_FLOAT_EQ(S->GetSample(Frames - 1, 0), Single(Frames - 1) / Frames);
+}
+
+namespace {
+// The screen's cursor whenever the summary build maps a view of the file.
+void* (*PlainMapView)(NativeUInt, Int64, Int32) = nullptr;
+std::vector<TCursor> CursorsWhileMapping;
+void* MapViewSeeingTheCursor(NativeUInt Mapping, Int64 Offset, Int32 Size) {
+    CursorsWhileMapping.push_back(Screen->Cursor());
+    return PlainMapView(Mapping, Offset, Size);
+}
+} // namespace
+
+TEST_F(WAVMapping, SummaryBuildShowsTheBusyCursor) {
+    const Int32 fancy = FancyAnimations;
+    FancyAnimations = 2;
+    InstallWAVBusyCursor();
+    PlainMapView = WAVMapApi.MapView;
+    WAVMapApi.MapView = &MapViewSeeingTheCursor;
+    CursorsWhileMapping.clear();
+    Screen->SetCursor(crIBeam);
+    TWAVMipMap* m = S->GetMipMap(1024, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Count, (Frames + 1023) / 1024);
+    ASSERT_FALSE(CursorsWhileMapping.empty());
+    for (TCursor c : CursorsWhileMapping) EXPECT_EQ(c, 213); // the cursor set's busy shape
+    EXPECT_EQ(Screen->Cursor(), crIBeam);
+    EXPECT_EQ(BusyCursorLevel(), 0);
+    // A summary already built maps nothing and shows nothing.
+    CursorsWhileMapping.clear();
+    S->GetMipMap(1024, 0);
+    EXPECT_TRUE(CursorsWhileMapping.empty());
+
+    WAVMapApi.MapView = PlainMapView;
+    RemoveWAVBusyCursor();
+    EXPECT_EQ(WAVBeginBusy, nullptr);
+    EXPECT_EQ(WAVEndBusy, nullptr);
+    Screen->SetCursor(crDefault);
+    FancyAnimations = fancy;
 }

@@ -175,6 +175,18 @@ TEST(RectHelpers, Table) {
     r = MakeRect(0, 0, 10, 10);
     IntersectRectInPlace(r, MakeRect(5, -5, 8, 3));
     EXPECT_EQ(r, MakeRect(5, 0, 8, 3));
+    // Empty on one axis only: the other axis collapses as well.
+    const struct {
+        TRect a, b, want;
+    } oneAxis[] = {{MakeRect(0, 0, 10, 10), MakeRect(10, 0, 20, 10), MakeRect(10, 0, 10, 0)},
+                   {MakeRect(0, 0, 10, 10), MakeRect(2, 12, 8, 20), MakeRect(2, 12, 2, 12)},
+                   {MakeRect(0, 0, 10, 10), MakeRect(3, 3, 3, 7), MakeRect(3, 3, 3, 3)}};
+    for (const auto& c : oneAxis) {
+        SCOPED_TRACE(testing::Message() << c.b.Left << "," << c.b.Top);
+        r = c.a;
+        IntersectRectInPlace(r, c.b);
+        EXPECT_EQ(r, c.want);
+    }
     EXPECT_FALSE(RectsOverlap(MakeRect(0, 0, 10, 10), MakeRect(10, 0, 20, 10)));
     EXPECT_TRUE(RectsOverlap(MakeRect(0, 0, 10, 10), MakeRect(9, 9, 20, 10)));
     EXPECT_FALSE(RectContainsPoint(MakeRect(0, 0, 10, 10), MakePoint(10, 5)));

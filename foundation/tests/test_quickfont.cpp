@@ -296,3 +296,32 @@ TEST(QuickFont, PlatformFontsMapToPresets) {
     f->SyncWithVclFontProps(L"Arial", 9, 12, false, false, 0x0000FF);
     EXPECT_EQ(f->Color, 0x00FF00);
 }
+
+TEST(QuickFont, PlatformFontsAtTheEdgesOfTheFaceTable) {
+    // Each face's height limits, on both sides, and the heights 10 and 12
+    // that every other face moves off.
+    const struct {
+        const wchar_t* Face;
+        Int32 Height;
+        bool Bold;
+        const wchar_t* Name;
+        Single WantHeight;
+    } cases[] = {
+        {L"Tahoma", 9, true, L"P_SmallBold", 9},    {L"Tahoma", 10, true, L"P_Small", 9},
+        {L"Tahoma", 9, false, L"P_Small", 9},       {L"Tahoma", 10, false, L"P_Small", 9},
+        {L"Tahoma", 11, false, L"P_Normal", 11},    {L"Tahoma", 12, true, L"P_Normal", 11},
+        {L"Tahoma", 13, false, L"Tahoma", 13},      {L"MS Sans Serif", 20, false, L"P_Normal", 11},
+        {L"Arial", 12, true, L"P_NormalBold", 11},  {L"Arial", 13, true, L"Arial", 13},
+        {L"Arial", 12, false, L"Arial", 13},        {L"Arial", 10, false, L"Arial", 9},
+        {L"Segoe UI", 12, false, L"segoeui", 13},   {L"Segoe UI", 11, true, L"segoeui", 11},
+        {L"Verdana", 11, false, L"Verdana", 11},
+    };
+    TOwned<TQuickFont> f(New<TQuickFont>());
+    for (const auto& c : cases) {
+        const std::wstring face = c.Face;
+        SCOPED_TRACE(testing::Message() << std::string(face.begin(), face.end()) << " " << c.Height << (c.Bold ? " bold" : ""));
+        f->AssignVclFontProps(c.Face, 8, c.Height, c.Bold, false, 0);
+        EXPECT_EQ(f->Name, c.Name);
+        EXPECT_FLOAT_EQ(f->GetHeight(), c.WantHeight);
+    }
+}

@@ -28,10 +28,15 @@ testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TimerEnv
 struct TRecorder {
     int Calls = 0;
     std::vector<Int32> Missed;
+    std::vector<double> At; // milliseconds on the performance counter
     int SleepFirst = 0;
     void OnTimer(TObject* Sender) {
         ++Calls;
         Missed.push_back(static_cast<TQuickBaseTimer*>(Sender)->MissedTicks);
+        LARGE_INTEGER c, f;
+        QueryPerformanceCounter(&c);
+        QueryPerformanceFrequency(&f);
+        At.push_back(double(c.QuadPart) * 1000.0 / double(f.QuadPart));
         if (SleepFirst > 0) {
             Sleep(static_cast<DWORD>(SleepFirst));
             SleepFirst = 0;
@@ -91,6 +96,31 @@ TEST(QuickTimers, CoalescingCountsMissedTicksAndQueuesOne) {
     for (std::size_t i = 1; i < rec.Missed.size(); ++i) sawMissed = sawMissed || rec.Missed[i] >= 2;
     EXPECT_TRUE(sawMissed);
     EXPECT_EQ(t->MissedTicks, 0); // 0 outside the handler
+    // The count starts again at each delivered tick: once the handler is quick
+    // again, a tick on time reports 0 missed.
+    std::size_t first = 1;
+    while (first < rec.Missed.size() && rec.Missed[first] < 2) ++first;
+    bool onTimeLater = false;
+    for (std::size_t i = first + 1; i < rec.Missed.size(); ++i) onTimeLater = onTimeLater || rec.Missed[i] == 0;
+    EXPECT_TRUE(onTimeLater) << "ticks after the slow handler: " << rec.Missed.size() - first - 1;
+}
+
+TEST(QuickTimers, IntervalZeroTicksEveryMillisecond) {
+    // A period of 0 would be a one-shot queue timer: the timer runs at 1 ms.
+    TRecorder rec;
+    TOwned<TQuickTimer> t(New<TQuickTimer>(nullptr));
+    t->NoOverflow = true;
+    t->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    t->SetInterval(0);
+    t->SetEnabled(true);
+    ASSERT_TRUE(t->Enabled());
+    PumpMessagesFor(150);
+    t->SetEnabled(false);
+    // Delivered plus coalesced ticks: about 150 at 1 ms; far more than one.
+    Int64 ticks = 0;
+    for (Int32 m : rec.Missed) ticks += 1 + m;
+    EXPECT_GT(ticks, 20);
+    EXPECT_GT(rec.Calls, 5);
 }
 
 TEST(QuickTimers, PlainTicksPostEveryTime) {
@@ -168,11 +198,22 @@ TEST(QuickTimers, IntervalAndResolutionChanges) {
     EXPECT_GE(t->ActiveResolution, 1); // kept within the device's limits
     t->SetResolution(-1);
     EXPECT_EQ(t->ActiveResolution, -1);
-    t->Mode = QT_Video; // without compositor timing it ticks like a coalescing timer
+    // Without compositor timing the video mode ticks like a coalescing timer
+    // at its interval: the delivered ticks and the ones folded into them
+    // space out at about 30 ms.
+    TRecorder rec;
+    t->OnTimer = MakeMethod(&rec, &TRecorder::OnTimer);
+    t->Mode = QT_Video;
     t->NoOverflow = true;
     EXPECT_TRUE(t->Start());
-    PumpMessagesFor(100);
+    PumpMessagesFor(300);
     t->Stop();
+    ASSERT_GE(rec.Calls, 4);
+    Int64 ticks = 0;
+    for (std::size_t i = 1; i < rec.Missed.size(); ++i) ticks += 1 + rec.Missed[i];
+    const double spacing = (rec.At.back() - rec.At.front()) / double(ticks);
+    EXPECT_GT(spacing, 20.0);
+    EXPECT_LT(spacing, 45.0);
 }
 
 TEST(QuickTimers, SharedTimerStopsOnlyForItsMethod) {

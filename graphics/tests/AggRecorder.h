@@ -11,6 +11,8 @@
 class TAggRecorder : public IAggRenderer {
 public:
     std::vector<std::string> Calls;
+    // The colours exactly, in call order (the call log rounds them).
+    std::vector<Cardinal> FillColors, LineColors;
     Int16 Tables[2][256 * 4] = {};
 
     void Log(const char* Name, std::initializer_list<double> Args) {
@@ -49,10 +51,16 @@ public:
     void Reserved23() override {}
     void Reserved24() override {}
     void Reserved25() override {}
-    void SetFillColor(Cardinal Color) override { Log("SetFillColor", {double(Color)}); }
+    void SetFillColor(Cardinal Color) override {
+        Log("SetFillColor", {double(Color)});
+        FillColors.push_back(Color);
+    }
     void Reserved27() override {}
     void NoFill() override { Log("NoFill", {}); }
-    void SetLineColor(Cardinal Color) override { Log("SetLineColor", {double(Color)}); }
+    void SetLineColor(Cardinal Color) override {
+        Log("SetLineColor", {double(Color)});
+        LineColors.push_back(Color);
+    }
     void Reserved30() override {}
     void NoLine() override { Log("NoLine", {}); }
     void Reserved32() override {}

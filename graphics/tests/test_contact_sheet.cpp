@@ -1,5 +1,7 @@
 // Every drawing primitive of the bitmap into one picture, compared with the
-// reference picture beside this test. LC_REGEN_REFERENCE=1 rewrites the reference
+// reference picture beside this test, once on a near-black ground and once on
+// a ground whose channels all differ (where a channel mixed with another one
+// shows). LC_REGEN_REFERENCE=1 rewrites the reference
 // after a deliberate visual change; the picture of a failing run is kept in the
 // build tree's test folder for a look.
 #include <gtest/gtest.h>
@@ -20,10 +22,10 @@ namespace {
 
 constexpr Int32 kW = 320, kH = 200;
 
-std::filesystem::path ReferencePath() {
+std::filesystem::path ReferencePath(const wchar_t* Name) {
     std::wstring p = L"Z:";
     for (const char* s = LC_TEST_SOURCE_DIR; *s; ++s) p.push_back(*s == '/' ? L'\\' : wchar_t(*s));
-    return std::filesystem::path(p) / L"contact_sheet.bmp";
+    return std::filesystem::path(p) / Name;
 }
 
 // A 32-bit top-down BMP: file header, info header, rows.
@@ -56,8 +58,8 @@ bool ReadBmp(const std::filesystem::path& path, std::vector<Byte>& px, Int32& w,
     return true;
 }
 
-void DrawSheet(TDIB* d) {
-    d->FillRect(TRect{0, 0, kW, kH}, 0xFF101418, 256);
+void DrawSheet(TDIB* d, TPixel Ground) {
+    d->FillRect(TRect{0, 0, kW, kH}, Ground, 256);
     // Row 1: fills, frames, gradients and patterns.
     d->FillRect(TRect{4, 4, 28, 28}, 0xFF2060C0, 256);
     d->FillRect(TRect{14, 14, 38, 38}, 0xC0C04020, 160);
@@ -152,12 +154,11 @@ void DrawSheet(TDIB* d) {
     d->PlotClipped(kW, 0, 0xFFFFFFFF);
 }
 
-} // namespace
-
-TEST(ContactSheet, MatchesTheReference) {
-    ASSERT_TRUE(LoadIPP());
+// Draws the sheet on the ground and compares it with the reference of that
+// name (or writes the reference when Regen).
+void CheckSheet(TPixel Ground, const wchar_t* Reference, bool Regen) {
     TOwned<TDIB> d(New<TDIB>(kW, kH, 32, true));
-    DrawSheet(d.get());
+    DrawSheet(d.get(), Ground);
     // Premultiplied pixels stay valid everywhere.
     Int32 bad = 0;
     for (Int32 y = 0; y < kH; ++y)
@@ -166,14 +167,13 @@ TEST(ContactSheet, MatchesTheReference) {
             if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3]) ++bad;
         }
     EXPECT_EQ(bad, 0);
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::strcmp(regen, "1") == 0) {
-        WriteBmp(ReferencePath(), d.get());
-        GTEST_SKIP() << "reference written";
+    if (Regen) {
+        WriteBmp(ReferencePath(Reference), d.get());
+        return;
     }
     std::vector<Byte> ref;
     Int32 w = 0, h = 0;
-    ASSERT_TRUE(ReadBmp(ReferencePath(), ref, w, h)) << "no reference picture; run with LC_REGEN_REFERENCE=1";
+    ASSERT_TRUE(ReadBmp(ReferencePath(Reference), ref, w, h)) << "no reference picture; run with LC_REGEN_REFERENCE=1";
     ASSERT_EQ(w, kW);
     ASSERT_EQ(h, kH);
     Int32 differ = 0, firstX = -1, firstY = -1;
@@ -182,6 +182,23 @@ TEST(ContactSheet, MatchesTheReference) {
             if (std::memcmp(d->PixelAddress(x, y), &ref[(size_t(y) * kW + x) * 4], 4) != 0) {
                 if (differ++ == 0) firstX = x, firstY = y;
             }
-    if (differ) WriteBmp(std::filesystem::path(lctest::TempDir(L"contact_sheet")) / L"actual.bmp", d.get());
+    if (differ) WriteBmp(std::filesystem::path(lctest::TempDir(L"contact_sheet")) / Reference, d.get());
     EXPECT_EQ(differ, 0) << "first difference at " << firstX << "," << firstY;
+}
+
+} // namespace
+
+TEST(ContactSheet, MatchesTheReference) {
+    ASSERT_TRUE(LoadIPP());
+    const char* regen = std::getenv("LC_REGEN_REFERENCE");
+    const bool write = regen && std::strcmp(regen, "1") == 0;
+    const struct {
+        TPixel Ground;
+        const wchar_t* Reference;
+    } sheets[] = {{0xFF101418, L"contact_sheet.bmp"}, {0xFF2A9050, L"contact_sheet_coloured.bmp"}};
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(testing::Message() << "ground " << std::hex << sheet.Ground);
+        CheckSheet(sheet.Ground, sheet.Reference, write);
+    }
+    if (write) GTEST_SKIP() << "references written";
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BmpLists.h"
+#include "DIB_Files.h"
 #include "DIB.h"
 #include "DSP_IPP.h"
 
@@ -353,10 +354,12 @@ TEST_F(DIBCopy, PrimitivesFollowTheOriginAndSkipOtherDepths) {
 }
 
 TEST_F(DIBCopy, StripClassRegisteredForTheClipboardFormat) {
-    RegisterDIBmpClass();
+    RegisterDIBPictureFormats();
     EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_DIB));
-    UnregisterDIBmpClass();
+    EXPECT_EQ(TPicture::RegistrationCount(CF_DIB, L"dib"), 2);
+    UnregisterDIBPictureFormats();
     EXPECT_FALSE(TPicture::SupportsClipboardFormat(CF_DIB));
+    EXPECT_EQ(TPicture::RegistrationCount(CF_DIB, L"dib"), 0);
 }
 
 TEST_F(DIBCopy, DrawOntoACanvasAndPaletteCopiesThroughGDI) {

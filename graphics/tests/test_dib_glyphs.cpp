@@ -11,18 +11,7 @@
 #include "VistaUtil.h"
 
 namespace {
-class GlyphEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        Application->SetMessageBoxHandler([](const String&, const String&, Int32) { return IDOK; });
-        lctest::StartFontUnits();
-    }
-    void TearDown() override {
-        lctest::StopFontUnits();
-        Application->SetMessageBoxHandler(nullptr);
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new GlyphEnvironment);
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new lctest::TFontUnitsEnvironment);
 
 struct TInk {
     Int32 Count = 0, Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;

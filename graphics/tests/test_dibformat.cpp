@@ -31,19 +31,36 @@ TEST(DIBFormat, BitFieldsFromMasksAndPacking) {
 }
 
 TEST(DIBFormat, HostileMasksGiveDefinedShifts) {
-    // Counts outside 1..8 would give shifts beyond the pixel word.
-    for (auto m : {std::vector<Cardinal>{0, 0, 0},
-                   {0x3FF00000, 0x000FFC00, 0x3FF},
-                   {0x80000000u, 1, 2},
-                   {0xFF000000u, 0xFF0000, 0xFF00}}) {
-        TDIBBitFields f = BitFieldsFromMasks(m[0], m[1], m[2]);
-        for (Int32 c : {f.RedBits, f.GreenBits, f.BlueBits}) {
-            EXPECT_GE(c, 1);
-            EXPECT_LE(c, 8);
-        }
+    // Counts outside 1..8 would give shifts beyond the pixel word: they are
+    // kept within 1..8, so empty masks give one-bit fields (blue bit 0, green
+    // bit 1, red bit 2) and runs longer than a byte the 8-bit layout.
+    const struct {
+        Cardinal R, G, B;
+        Int32 Bits, RedShift, GreenShift, BlueShift;
+        Cardinal RedMask, GreenMask, BlueMask;
+        int White; // a one-bit field's top bit copied once into bit 0: 129
+    } cases[] = {
+        {0, 0, 0, 1, -5, -6, 7, 4, 2, 1, 129},
+        {0x80000000u, 1, 2, 1, -5, -6, 7, 4, 2, 1, 129}, // bit 31 alone is no run
+        {0x3FF00000, 0x000FFC00, 0x3FF, 8, 16, 8, 0, 0xFF0000, 0xFF00, 0xFF, 255},
+        {0xFF000000u, 0xFF0000, 0xFF00, 8, 16, 8, 0, 0xFF0000, 0xFF00, 0xFF, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.R << " " << c.G << " " << c.B);
+        TDIBBitFields f = BitFieldsFromMasks(c.R, c.G, c.B);
+        for (Int32 n : {f.RedBits, f.GreenBits, f.BlueBits}) EXPECT_EQ(n, c.Bits);
+        EXPECT_EQ(f.RedShift, c.RedShift);
+        EXPECT_EQ(f.GreenShift, c.GreenShift);
+        EXPECT_EQ(f.BlueShift, c.BlueShift);
+        EXPECT_EQ(Cardinal(f.RedMask), c.RedMask);
+        EXPECT_EQ(Cardinal(f.GreenMask), c.GreenMask);
+        EXPECT_EQ(Cardinal(f.BlueMask), c.BlueMask);
+        // A pixel with every bit set reads as the fields' white and packs back
+        // to the three fields, nothing outside them.
         Byte r, g, b;
         UnpackRGB(f, 0xFFFFFFFF, r, g, b);
-        (void)PackRGB(f, r, g, b);
+        EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{c.White, c.White, c.White}));
+        EXPECT_EQ(PackRGB(f, r, g, b), c.RedMask | c.GreenMask | c.BlueMask);
     }
     EXPECT_EQ(CountMaskBits(0), 0);
     EXPECT_EQ(CountMaskBits(0xF0), 4);
@@ -142,10 +159,36 @@ TEST(DIBFormat, RandomRleStreamsStayInsideTheirBlocks) {
             b = k < 3 ? Byte(k) : Byte(rng()); // plenty of escapes
         }
         const Int64 stride = DIBStride(w, four ? 4 : 8);
-        std::vector<Byte> dst(size_t(stride * h));
+        // The image starts as 0xEE; no stream byte of a run or an absolute
+        // run is 0xEE, so any 0xEE pixel is one the stream never wrote.
+        for (auto& b : src)
+            if (b == 0xEE) b = 0xED;
+        std::vector<Byte> dst(size_t(stride * h), 0xEE);
         if (four)
             DecodeRLE4(src.data(), Int64(src.size()), dst.data(), w, h, stride);
         else
             DecodeRLE8(src.data(), Int64(src.size()), dst.data(), w, h, stride);
+        // Only the pixels of the image change, the row padding never; every
+        // pixel written holds a value the stream carries.
+        std::vector<bool> inStream(four ? 16 : 256, false);
+        for (Byte b : src) {
+            if (four) {
+                inStream[b >> 4] = inStream[b & 15] = true;
+            } else {
+                inStream[b] = true;
+            }
+        }
+        for (Int32 y = 0; y < h; ++y) {
+            const Byte* row = dst.data() + y * stride;
+            for (Int64 x = 0; x < stride * (four ? 2 : 1); ++x) {
+                const Int32 v = four ? ((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4) : row[x];
+                const Int32 untouched = four ? 0xE : 0xEE;
+                if (x >= w) {
+                    ASSERT_EQ(v, untouched) << "padding written at " << x << "," << y << " of " << w << "x" << h;
+                } else if (v != untouched) {
+                    ASSERT_TRUE(inStream[size_t(v)]) << "a value the stream lacks at " << x << "," << y;
+                }
+            }
+        }
     }
 }

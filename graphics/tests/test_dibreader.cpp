@@ -102,6 +102,34 @@ TEST(DIBReader, CoreAndInfoRowsLandTopDown) {
     });
 }
 
+TEST(DIBReader, CorePaletteTriplesBecomeQuads) {
+    // A core header 2 x 1 at 4 bits: sixteen entries of three bytes, blue,
+    // green, red, each turned into blue, green, red and a zero byte.
+    Bytes c;
+    c.Put(Cardinal(12)).Put(Word(2)).Put(Word(1)).Put(Word(1)).Put(Word(4));
+    for (int i = 0; i < 16; ++i) c.Raw({Byte(0x10 + i), Byte(0x40 + i), Byte(0x80 + i)});
+    c.Raw({0x1F, 0, 0, 0});
+    Read(c.v, [](TDIBSharedImage* img) {
+        ASSERT_EQ(img->ColorCount(), 16);
+        const Cardinal* t = img->ColorTable();
+        for (int i = 0; i < 16; ++i) {
+            SCOPED_TRACE(i);
+            // Red lands in the third byte, blue in the lowest.
+            EXPECT_EQ(t[i], Cardinal(0x80 + i) << 16 | Cardinal(0x40 + i) << 8 | Cardinal(0x10 + i));
+        }
+        EXPECT_EQ(t[16], 0u);
+        EXPECT_EQ(img->Bits()[0], 0x1F);
+    });
+    // At 8 bits with a distinct red and blue: the pixel's colour through the
+    // table keeps red as red.
+    Bytes r;
+    r.Put(Cardinal(12)).Put(Word(1)).Put(Word(1)).Put(Word(1)).Put(Word(8));
+    r.Raw({0x00, 0x00, 0xFF}); // entry 0: pure red
+    r.v.resize(r.v.size() + 255 * 3, 0);
+    r.Raw({0, 0, 0, 0});
+    Read(r.v, [](TDIBSharedImage* img) { EXPECT_EQ(img->ColorTable()[0], 0x00FF0000u); });
+}
+
 TEST(DIBReader, ColourEntriesBeyond256AreSkipped) {
     // A 24-bit image with an optimisation palette of 300 entries.
     Bytes b = InfoHeader(1, 1, 24, 0, 0, 300);

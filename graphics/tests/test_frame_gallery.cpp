@@ -1,6 +1,8 @@
 // Every frame style, corner kind, classic frame and border at every level and
 // display scale, drawn into one image and compared with the reference image
-// shipped beside this test (LC_REGEN_REFERENCE=1 writes it anew).
+// shipped beside this test (LC_REGEN_REFERENCE=1 writes it anew): once on a
+// grey ground and once on a coloured one, where a translucent paint that mixes
+// one channel into another shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,9 +19,15 @@ namespace {
 
 constexpr Int32 GalleryW = 340;
 constexpr Int32 GalleryH = 1400;
-constexpr Cardinal Back = 0x303030;             // colour behind the controls, red low
-constexpr Cardinal BackPixel = 0xFF303030u;     // the same as an opaque pixel
 constexpr double Pi = 3.14159265358979323846;
+
+// The colour behind the controls (red low) and the same as an opaque pixel.
+struct TGround {
+    Cardinal Back, BackPixel;
+    const wchar_t* Reference;
+};
+constexpr TGround Grounds[] = {{0x303030, 0xFF303030u, L"frame_gallery.bmp"},
+                               {0x2A9050, 0xFF50902Au, L"frame_gallery_coloured.bmp"}};
 
 std::wstring SourceDir() {
     std::wstring w = L"Z:";
@@ -35,12 +43,13 @@ struct TCell {
 
 class TGallery {
 public:
-    TFreeDIB D{MakeDIB(GalleryW, GalleryH, BackPixel)};
+    const TGround& G;
+    TFreeDIB D{MakeDIB(GalleryW, GalleryH, G.BackPixel)};
     std::vector<TCell> Cells;
     TDispMetrics* M[3];
     Int32 X = 2, Y = 2, RowH = 0;
 
-    TGallery() {
+    explicit TGallery(const TGround& Ground) : G(Ground) {
         const Int32 ppi[3] = {96, 144, 192};
         for (int i = 0; i < 3; ++i) {
             M[i] = New<TDispMetrics>();
@@ -74,7 +83,7 @@ public:
         const TRect r = Place(Round(22 * s), Round(12 * s));
         TBtnFrameParams p;
         p.Color = 0x3C8CD2;
-        p.BackColor = Back;
+        p.BackColor = G.Back;
         p.Color2 = 0x4080D0;
         p.Level = Level;
         p.Level2 = Level;
@@ -96,17 +105,15 @@ public:
     }
 };
 
-bool Differs(TVecDIB* D, const TRect& R) {
+bool Differs(TVecDIB* D, const TRect& R, Cardinal BackPixel) {
     for (Int32 y = std::max(0, R.Top - 1); y < std::min(GalleryH, R.Bottom + 1); ++y)
         for (Int32 x = std::max(0, R.Left - 1); x < std::min(GalleryW, R.Right + 1); ++x)
             if (D->Px(x, y) != BackPixel) return true;
     return false;
 }
 
-TEST(FrameGallery, EveryStyleCornerAndBorderAtEveryLevelAndScale) {
-    InitQuickDispMetrics();
-    ASSERT_NE(Factory(), nullptr);
-    TGallery g;
+void CheckGallery(const TGround& Ground, bool Regen) {
+    TGallery g(Ground);
 
     // Vector styles: three levels at three scales each.
     for (Byte st = FS_VectorTransparent; st <= FS_Pad2Color; ++st) {
@@ -175,7 +182,8 @@ TEST(FrameGallery, EveryStyleCornerAndBorderAtEveryLevelAndScale) {
     g.NewRow();
     ASSERT_LE(g.Y + g.RowH, GalleryH) << "the gallery outgrew its image";
 
-    for (const TCell& c : g.Cells) EXPECT_TRUE(c.MayBeEmpty || Differs(g.D.P, c.R)) << c.Name << " drew nothing";
+    for (const TCell& c : g.Cells)
+        EXPECT_TRUE(c.MayBeEmpty || Differs(g.D.P, c.R, Ground.BackPixel)) << c.Name << " drew nothing";
     // Valid premultiplied pixels everywhere.
     std::vector<Cardinal> px(std::size_t(GalleryW) * GalleryH);
     for (Int32 y = 0; y < GalleryH; ++y)
@@ -186,9 +194,8 @@ TEST(FrameGallery, EveryStyleCornerAndBorderAtEveryLevelAndScale) {
             ASSERT_TRUE((p & 0xFF) <= a && (p >> 8 & 0xFF) <= a && (p >> 16 & 0xFF) <= a) << x << "," << y;
         }
 
-    const std::wstring ref = SourceDir() + L"\\frame_gallery.bmp";
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::string(regen) == "1") {
+    const std::wstring ref = SourceDir() + L"\\" + Ground.Reference;
+    if (Regen) {
         ASSERT_TRUE(WriteBMP(ref, GalleryW, GalleryH, px));
         return;
     }
@@ -205,8 +212,18 @@ TEST(FrameGallery, EveryStyleCornerAndBorderAtEveryLevelAndScale) {
                 ++off;
                 break;
             }
-    if (off) WriteBMP(lctest::TempDir(L"frame_gallery") + L"\\actual.bmp", GalleryW, GalleryH, px);
+    if (off) WriteBMP(lctest::TempDir(L"frame_gallery") + L"\\" + Ground.Reference, GalleryW, GalleryH, px);
     EXPECT_LE(off, px.size() / 1000) << off << " pixels differ from the reference image";
+}
+
+TEST(FrameGallery, EveryStyleCornerAndBorderAtEveryLevelAndScale) {
+    InitQuickDispMetrics();
+    ASSERT_NE(Factory(), nullptr);
+    const char* regen = std::getenv("LC_REGEN_REFERENCE");
+    for (const TGround& ground : Grounds) {
+        SCOPED_TRACE(testing::Message() << "ground " << std::hex << ground.Back);
+        CheckGallery(ground, regen && std::string(regen) == "1");
+    }
 }
 
 } // namespace

@@ -256,6 +256,105 @@ TEST(QuickCursors, SetWithTheFontCacheLibrary) {
     EXPECT_EQ(Screen->Cursors(200), arrow);
 }
 
+TEST(QuickCursors, EveryIndexOfTheSetHasItsCursorAndHotspot) {
+    ASSERT_NE(FontCacheLibrary, nullptr);
+    ShadowSetting shadow;
+    const bool shadowOff = ShadowSetting::Set(FALSE);
+    QuickCursorsInit();
+    // Where each glyph's hot spot belongs on its ink: the centre, the tip at
+    // the top-left, or the top centre (the up arrow).
+    enum { Centre, TopLeft, TopCentre, Other };
+    const struct {
+        Int32 Index;
+        int Where;
+    } set[] = {{200, Other},  {201, Other},  {202, Other},  {203, Other},  {205, Centre},  {206, Centre},
+               {207, Centre}, {208, Other},  {209, TopLeft}, {210, TopCentre}, {211, Other}, {212, Centre},
+               {213, Centre}, {-22, Centre}, {-21, Other},  {-20, TopLeft}, {-18, Centre}, {-16, TopLeft},
+               {-15, Centre}, {-14, Centre}, {-13, TopLeft}, {-12, TopLeft}, {-10, TopCentre}, {-9, Centre},
+               {-8, Centre},  {-7, Centre},  {-6, Centre},  {-3, Centre},  {-2, TopLeft}, {0, TopLeft}};
+    Int32 withGlyph = 0;
+    for (Int32 i = -22; i <= 213; ++i) withGlyph += CursorGlyph(i) != 0;
+    ASSERT_EQ(withGlyph, Int32(std::size(set)));
+    EXPECT_EQ(GlyphCursorCount(), withGlyph);
+    TQuickFont* font = CursorFont();
+    for (const auto& e : set) {
+        SCOPED_TRACE(testing::Message() << "index " << e.Index);
+        const wchar_t g = CursorGlyph(e.Index);
+        ASSERT_NE(g, 0);
+        const HCURSOR c = Screen->Cursors(e.Index);
+        ASSERT_NE(c, nullptr);
+        // The measured box as the set measures it, and the hot spot the
+        // layout gives it, kept inside the bitmap.
+        font->SetWeight(1.25f);
+        font->SetFilter(QFF_None);
+        font->SetHeight(Single(CursorGlyphHeight(CursorWidth, CursorHeight)));
+        Double box[4];
+        ASSERT_TRUE(MeasureCursorGlyph(font, g, box));
+        BOOL on = FALSE;
+        SystemParametersInfoW(SPI_GETCURSORSHADOW, 0, &on, 0);
+        const Int32 sh = on ? 1 : 0;
+        const Int32 L = Round(0.49999999999999994 - box[0]) + sh, T = Round(0.49999999999999994 - box[1]) + sh;
+        const TCursorBits bits = ReadCursor(c);
+        ASSERT_GT(bits.W, 0);
+        EXPECT_EQ(bits.Hotspot.X, std::clamp(L, 0, bits.W - 1));
+        EXPECT_EQ(bits.Hotspot.Y, std::clamp(T + 1, 0, bits.H - 1));
+        if (!shadowOff || e.Where == Other) continue;
+        // The ink: every pixel the outline covers (the bold outline reaches about
+    // a pixel past the shape, and the hot spot sits one row below the origin).
+        Int32 x0 = bits.W, y0 = bits.H, x1 = -1, y1 = -1;
+        for (Int32 y = 0; y < bits.H; ++y)
+            for (Int32 x = 0; x < bits.W; ++x)
+                if ((bits.Px[size_t(y) * size_t(bits.W) + size_t(x)] >> 24) > 96) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, x0);
+        const double cx = (x0 + x1 + 1) / 2.0, cy = (y0 + y1 + 1) / 2.0;
+        const double hx = bits.Hotspot.X, hy = bits.Hotspot.Y;
+        switch (e.Where) {
+        case Centre:
+            EXPECT_NEAR(hx, cx, 2.1);
+            EXPECT_NEAR(hy, cy, 2.1);
+            break;
+        case TopLeft:
+            EXPECT_NEAR(hx, x0, 2.1);
+            EXPECT_NEAR(hy, y0, 2.1);
+            break;
+        case TopCentre:
+            EXPECT_NEAR(hx, cx, 2.1);
+            EXPECT_NEAR(hy, y0, 2.1);
+            break;
+        default:
+            break;
+        }
+    }
+    QuickCursorsDone();
+    EXPECT_EQ(GlyphCursorCount(), 0);
+}
+
+TEST(QuickCursors, HotspotOfAGlyphRightOfAndBelowItsOrigin) {
+    // Ink that starts 5.6 pixels right of and 3.2 below the origin: drawn
+    // moved up and left, its hot spot kept at the bitmap's corner.
+    const Double box[4] = {5.6, 3.2, 18.4, 20.0};
+    TGlyphCursorLayout r;
+    ASSERT_TRUE(GlyphCursorLayout(box, 0, r));
+    EXPECT_EQ(r.L, -5);
+    EXPECT_EQ(r.T, -3);
+    EXPECT_EQ(r.W, 14);
+    EXPECT_EQ(r.H, 17);
+    EXPECT_EQ(r.S, 32);
+    EXPECT_EQ(r.Hotspot.X, 0);
+    EXPECT_EQ(r.Hotspot.Y, 0);
+    // A hot spot past the bitmap stays on its last pixel.
+    const Double left[4] = {-40.2, -0.6, -30.0, 4.0};
+    ASSERT_TRUE(GlyphCursorLayout(left, 0, r));
+    EXPECT_EQ(r.L, 41);
+    EXPECT_EQ(r.S, 16);
+    EXPECT_EQ(r.Hotspot.X, 15);
+}
+
 TEST(QuickCursors, SystemCursorsStayWithoutTheLibrary) {
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     const HCURSOR cross = Screen->Cursors(-3);

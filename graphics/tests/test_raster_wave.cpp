@@ -53,6 +53,29 @@ TEST(WaveColumn, RampsAndCoverage) {
     EXPECT_TRUE(c.Premultiplied());
 }
 
+TEST(WaveColumn, GammaPastTheLastTableTakesTheLastTableOnBothPaths) {
+    // The direct 32-bit path and the blend path (pen mode 1) alike: a gamma
+    // above 3 draws what gamma 3 draws, one below 0 what gamma 0 draws.
+    for (Int32 pen : {0, 1}) {
+        const struct {
+            Int32 Given, Same;
+        } gammas[] = {{7, 3}, {4, 3}, {-2, 0}};
+        for (const auto& gm : gammas) {
+            SCOPED_TRACE(testing::Message() << "pen mode " << pen << " gamma " << gm.Given);
+            TBuf a(1, 20, 4, 0xFF204060u), b(1, 20, 4, 0xFF204060u);
+            a.S.PenMode = b.S.PenMode = pen;
+            DrawWaveColumn(a.S, 0, 2, 9, 18, 11, 0xC0C0A080u, gm.Given, 200);
+            DrawWaveColumn(b.S, 0, 2, 9, 18, 11, 0xC0C0A080u, gm.Same, 200);
+            for (Int32 y = 0; y < 20; ++y) EXPECT_EQ(a.Get(0, y), b.Get(0, y)) << y;
+        }
+    }
+    // And the last table differs from none on a soft end, so the check above sees it.
+    TBuf n(1, 20), t(1, 20);
+    DrawWaveColumn(n.S, 0, 2, 9, 18, 11, 0xFFFFFFFFu, 0, 256);
+    DrawWaveColumn(t.S, 0, 2, 9, 18, 11, 0xFFFFFFFFu, 3, 256);
+    EXPECT_LT(n.Alpha(0, 3), t.Alpha(0, 3));
+}
+
 TEST(WaveColumn, ClipNaNAndOpacity) {
     TBuf b(4, 20);
     b.S.Clip = {0, 5, 3, 15};

@@ -343,6 +343,43 @@ TEST_F(Vector, ClassicFramesAtKnownPixels) {
     EXPECT_EQ(b->Px(2, 2), 0u);
 }
 
+TEST_F(Vector, ClassicFramesOnABlackControlStayOpaque) {
+    // On black the dark shades saturate to black; those lines and marker
+    // pixels must still cover what lies below.
+    TColorShades sh;
+    sh.Init(0, 64);
+    ASSERT_EQ(sh.Darker & 0xFFFFFF, 0u);
+    ASSERT_EQ(sh.Shade(-0.3f) & 0xFFFFFF, 0u);
+    auto allOpaque = [](TVecDIB* D, const TRect& R, bool RingsOnly, Int32 Rings) {
+        for (Int32 y = R.Top; y < R.Bottom; ++y)
+            for (Int32 x = R.Left; x < R.Right; ++x) {
+                const Int32 ring = std::min(std::min(x - R.Left, R.Right - 1 - x), std::min(y - R.Top, R.Bottom - 1 - y));
+                if (RingsOnly && ring >= Rings) continue;
+                if ((D->Px(x, y) >> 24) != 255) return testing::AssertionFailure() << "clear at " << x << "," << y;
+            }
+        return testing::AssertionSuccess();
+    };
+    const TRect r{1, 1, 11, 9};
+    for (Byte st = FS_Zev3D; st <= FS_ZevFlatOld; ++st)
+        for (Int32 state : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "style " << int(st) << " state " << state);
+            TFreeDIB d{MakeDIB(12, 10)};
+            DrawClassicFrame(st, d.P, r, sh, state);
+            EXPECT_TRUE(allOpaque(d.P, r, false, 0));
+        }
+    const struct {
+        Byte Style;
+        Int32 Rings;
+    } borders[] = {{bsRaised, 1}, {bsSingle, 1}, {bsDouble, 2}, {bsFlatSingle, 1}, {bsFlatDouble, 2}, {bsBlack, 1}};
+    for (const auto& b : borders) {
+        SCOPED_TRACE(testing::Message() << "border " << int(b.Style));
+        TFreeDIB d{MakeDIB(12, 10)};
+        DrawQuickBorderDIB(b.Style, d.P, r, sh);
+        EXPECT_TRUE(allOpaque(d.P, r, true, b.Rings));
+        EXPECT_EQ(d->Px(5, 5), 0u); // the inside stays as it was
+    }
+}
+
 TEST_F(Vector, CanvasBordersMatchTheBitmapBorders) {
     TColorShades sh;
     sh.Init(0x00806040, 64);
@@ -438,6 +475,21 @@ TEST_F(Vector, VectorPainterBorderAndFace) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(e->Px(x, y), 0u);
     EXPECT_FLOAT_EQ(q.Left, 1.0f / 65536); // the outline styles have no border line
+    // The fade-in style at level 0 reports the same rectangle whatever its
+    // border: the frame line only, no border lines.
+    for (TQuickBorderStyleEx b : {TQuickBorderStyleEx(0), TQuickBorderStyleEx(bsxSingle), TQuickBorderStyleEx(bsxDouble)}) {
+        SCOPED_TRACE(testing::Message() << "border " << b);
+        q = Frame(0, 0, 40, 30, BC_Square);
+        q.Style = FS_SoberPlainFadeIn;
+        q.Border = b;
+        q.Paint(e.P);
+        EXPECT_FLOAT_EQ(q.Left, 1.0f / 65536);
+        EXPECT_FLOAT_EQ(q.Top, 1.0f / 65536);
+        EXPECT_FLOAT_EQ(q.Right, 40 - 1.0f / 65536);
+        EXPECT_FLOAT_EQ(q.Bottom, 30 - 1.0f / 65536);
+    }
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(e->Px(x, y), 0u);
     // An outline style without border paints nothing and leaves the rectangle.
     q = Frame(0, 0, 40, 30, BC_Square);
     q.Style = FS_SoberOutline;
@@ -540,3 +592,90 @@ TEST_F(Vector, VectorPainterFaceColours) {
 }
 
 } // namespace
+
+TEST_F(Vector, PainterStylesAgainstValuesWorkedOutByHand) {
+    // A 40 x 20 square-cornered frame at 96 dpi (line width 1). The numbers
+    // come from the painter's formulas worked out by hand, not from a run:
+    // grey 0x808080 has lum 0.5 and so F = 1.925; white has F = 3.835.
+    using V = std::vector<std::string>;
+    const V square0 = {"NewPath", "MoveTo 0 0", "LineTo 40 0", "LineTo 40 20", "LineTo 0 20", "ClosePath"};
+    const struct {
+        const char* Name;
+        Byte Style;
+        Cardinal Color, Back;
+        Single Level;
+        TQuickBorderStyleEx Border;
+        V Calls;
+        std::vector<Cardinal> Fills, Lines;
+        Single ContentLeft;
+    } cases[] = {
+        // Face 255 + Round(-5 F) = 236; no line width, so one plain fill.
+        {"plain, white, level 1", FS_SoberPlain, 0xFFFFFF, 0, 1, 0,
+         V{"SetFillColor 4.29372e+09", "Render 0", "SetJoin 2"}, {0xFFECECEC}, {}, 1.0f / 65536},
+        // Face 128 - Round(5 F) = 118. Border on white: Bc = 118 + Round(-14 F)
+        // = 91; t = la 256 - lb 221 with la = 16384 x 255, lb = 16384 x 91 gives
+        // black at alpha t div la = 177. Contours (1 + W, 1.707) and (W, W + 0.707).
+        {"flat, grey, level 1, single border", FS_SoberFlat, 0x808080, 0xFFFFFF, 1, bsxSingle,
+         V{"SetLineColor 2.96957e+09", "SetContour 2 1.70711", "Render 1", "SetContour 1 1.70711",
+           "SetFillColor 4.28595e+09", "SetLineColor 4.28418e+09", "SetJoin 0", "Render 5", "SetJoin 2"},
+         {0xFF767676}, {0xB1000000, 0xFF5B5B5B}, 1.0f + 1.0f / 65536},
+        // W = 1 - 0.6071; face 128 + Round(20 x 0.5) = 138 at alpha 192; line
+        // 138 + Round(14.4 F (0.5 / 2 + 1 / 3)) = 154.
+        {"glass, grey, level 0.5", FS_SoberGlass, 0x808080, 0, 0.5f, 0,
+         V{"SetContour 0.392893 1.1", "SetFillColor 3.2303e+09", "SetLineColor 4.28832e+09", "SetJoin 0", "Render 5",
+           "SetJoin 2"},
+         {0xC08A8A8A}, {0xFF9A9A9A}, 1.0f / 65536},
+        // No line: the radial fill at the centre, radius hh sqrt 2 = 14.142 and
+        // aspect hw / hh = 2, table 1.
+        {"title bar, level 0.5", FS_TitleBar, 0x808080, 0, 0.5f, bsxSingle,
+         V{"RadialGradient 20 10 14.1421 0 2 1", "GradientTable 1", "Render 0", "SetJoin 2"}, {}, {}, 1.0f / 65536},
+        // Alpha 255 - Round(160 x 0.5) = 175; W = 1 - 0.4071; the outline's
+        // inner contour W - 0.5.
+        {"outline, level 0.5", FS_SoberOutline, 0x808080, 0, 0.5f, bsxSingle,
+         V{"SetContour 0.592893 1.3", "SetJoin 0", "SetContour 0.0928932 1.3", "SetLineColor 2.94443e+09", "Render 1",
+           "SetJoin 2"},
+         {}, {0xAF808080}, 1.0f / 65536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFreeDIB d{MakeDIB(60, 40)};
+        TAggRecorder rec;
+        d->Use(&rec);
+        rec.Calls.clear();
+        TBtnFrameParams p = Frame(0, 0, 40, 20, BC_Square);
+        p.Style = c.Style;
+        p.Color = c.Color;
+        p.BackColor = c.Back;
+        p.Level = c.Level;
+        p.Border = c.Border;
+        p.Paint(d.P);
+        // The face outline first: the frame inset by W plus the border lines.
+        ASSERT_GE(rec.Calls.size(), 6u);
+        EXPECT_EQ(rec.Calls[0], "NewPath");
+        const V rest(rec.Calls.begin() + 6, rec.Calls.end());
+        EXPECT_EQ(rest, c.Calls);
+        EXPECT_EQ(rec.FillColors, c.Fills);
+        EXPECT_EQ(rec.LineColors, c.Lines);
+        EXPECT_FLOAT_EQ(p.Left, c.ContentLeft);
+        d->Forget();
+    }
+    // The outlines: plain and title bar on the frame itself, flat inset by its
+    // line and border line (2), glass by W = 0.3929.
+    TFreeDIB d{MakeDIB(60, 40)};
+    TAggRecorder rec;
+    d->Use(&rec);
+    for (const auto& [style, want] : {std::pair{FS_SoberPlain, square0[1]}, std::pair{FS_SoberFlat, std::string("MoveTo 2 2")},
+                                      std::pair{FS_SoberGlass, std::string("MoveTo 0.392893 0.392893")}}) {
+        rec.Calls.clear();
+        TBtnFrameParams p = Frame(0, 0, 40, 20, BC_Square);
+        p.Style = style;
+        p.Color = 0x808080;
+        p.BackColor = 0xFFFFFF;
+        p.Level = 1;
+        p.Border = style == FS_SoberFlat ? bsxSingle : 0;
+        p.Paint(d.P);
+        ASSERT_GE(rec.Calls.size(), 2u);
+        EXPECT_EQ(rec.Calls[1], want) << int(style);
+    }
+    d->Forget();
+}

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "DllRuntime.h"
 #include "GlyphVaultApi.h"
 
 using namespace glyphvault;
@@ -81,5 +82,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         AnimTimerShutdown();
         FontEngineShutdown();
     }
+    if (reason == DLL_PROCESS_DETACH) ReleaseRuntimeOnUnload(reserved);
     return TRUE;
 }

@@ -86,8 +86,9 @@ def ngon(cx, cy, r, n, turn=math.pi / 2):
 
 
 # ---------------------------------------------------------------------------
-# Cursors: the hot spot is the top-left of the shape, which starts at the cap
-# line (y = CAP) and at x = 0.
+# Cursors: each glyph's origin on the cap line (x = 0, y = CAP) is its hot
+# spot, since the cursor set puts the hot spot where the origin lands. Arrows
+# have it at the tip, centred cursors at their centre.
 TOP = CAP
 
 
@@ -97,17 +98,23 @@ def arrow_pointer(scale=1.0, dx=0, dy=0):
 
 
 def centred(contours, size=1000):
-    # Shapes drawn around (0, 0) moved so that they span x 0..size and fall
-    # from the cap line.
-    return translate(contours, size / 2, TOP - size / 2)
+    # Shapes drawn around (0, 0) within size units: their centre becomes the
+    # hot spot (the size only documents the shape's extent).
+    return translate(contours, 0, TOP)
+
+
+def hot(contours, x, y):
+    # Shapes drawn in cap-line coordinates whose hot spot is (x, y).
+    return translate(contours, -x, TOP - y)
 
 
 cursors = {}
 cursors['Z'] = arrow_pointer()
 cursors['u'] = centred(ring(0, 0, 420, 300) + [circle(0, 0, 150)], 900)
 cursors['M'] = centred(double_arrow(1000) + rotate(double_arrow(1000), math.pi / 2, 0, 0))
-cursors['U'] = translate([rect(300, -900, 700, -300), rect(300, -300, 420, 100), rect(430, -300, 540, -50),
-                          rect(550, -300, 660, -80), bar(300, -520, 120, -320, 110)], 0, TOP)
+# The tip of the pointing finger.
+cursors['U'] = hot([rect(300, -900, 700, -300), rect(300, -300, 420, 100), rect(430, -300, 540, -50),
+                    rect(550, -300, 660, -80), bar(300, -520, 120, -320, 110)], 360, 100)
 cursors['R'] = arrow_pointer(0.8) + translate(ring(0, 0, 190, 110) + [rect(-55, -380, 55, -250)], 760, TOP - 300)
 cursors['l'] = centred(ring(0, 0, 450, 330) + [bar(-300, -300, 300, 300, 120)], 900)
 cursors['s'] = arrow_pointer(0.8) + frame(420, TOP - 1150, 820, TOP - 800, 70) + frame(500, TOP - 1070, 900, TOP - 720, 70)
@@ -118,8 +125,8 @@ cursors['I'] = centred(rotate([rect(-60, -480, -10, 480), rect(10, -480, 60, 480
                               rotate(translate(single_arrow(420, 90, 260, 200), 80, 0), math.pi, 0, 0), math.pi / 2, 0, 0))
 cursors['q'] = arrow_pointer(0.8) + translate(ring(0, 0, 220, 150) + [bar(-150, -150, 150, 150, 70)], 700, TOP - 1000)
 cursors['n'] = arrow_pointer(0.8) + frame(450, TOP - 1150, 850, TOP - 800, 70)
-cursors['P'] = centred(rotate(single_arrow(1000), math.pi / 2, 0, 0), 1000) if False else \
-    translate(rotate(translate(single_arrow(1000), -500, 0), math.pi / 2, 0, 0), 500, TOP - 500)
+# Up arrow: the tip.
+cursors['P'] = translate(rotate(translate(single_arrow(1000), -500, 0), math.pi / 2, 0, 0), 0, TOP - 500)
 cursors['G'] = centred(double_arrow(1000))
 cursors['H'] = centred(rotate(double_arrow(1000), math.pi / 2, 0, 0))
 cursors['O'] = centred(rotate(double_arrow(1100), -math.pi / 4, 0, 0))
@@ -129,13 +136,15 @@ cursors['C'] = centred([rect(-420, -450, -340, 450)] + translate(single_arrow(60
 cursors['D'] = centred([rect(340, -450, 420, 450)] + rotate(translate(single_arrow(600, 90, 260, 200), -300, 0), math.pi, 0, 0))
 cursors['E'] = centred(rotate([rect(-420, -450, -340, 450)] + translate(single_arrow(600, 90, 260, 200), -300, 0), -math.pi / 2, 0, 0))
 cursors['F'] = centred(rotate([rect(-420, -450, -340, 450)] + translate(single_arrow(600, 90, 260, 200), -300, 0), math.pi / 2, 0, 0))
-cursors['V'] = translate([rect(250, -900, 750, -350), rect(250, -350, 750, -250)], 0, TOP)
+cursors['V'] = hot([rect(250, -900, 750, -350), rect(250, -350, 750, -250)], 500, -575)
 cursors['m'] = centred(double_arrow(700) + rotate(double_arrow(700), math.pi / 2, 0, 0) + ring(0, 0, 160, 90), 700)
-cursors['W'] = centred([[(-400, 200), (400, 200), (0, -300)]], 800)
-cursors['Q'] = translate(ring(380, -380, 340, 240) + [bar(620, -620, 900, -900, 150)], 0, TOP)
-cursors['t'] = translate([bar(150, -850, 750, -250, 200), [(60, -940), (120, -760), (240, -880)]], 0, TOP)
-cursors['v'] = translate([rect(100, -80, 800, 0), rect(100, -1080, 800, -1000),
-                          [(180, -80), (720, -80), (480, -540), (720, -1000), (180, -1000), (420, -540)]], 0, TOP)
+cursors['W'] = centred([[(-400, 250), (400, 250), (0, -250)]], 800)
+# The magnifier: the centre of the lens.
+cursors['Q'] = hot(ring(380, -380, 340, 240) + [bar(620, -620, 900, -900, 150)], 380, -380)
+# The pen: its point.
+cursors['t'] = hot([bar(150, -850, 750, -250, 200), [(60, -940), (120, -760), (240, -880)]], 60, -940)
+cursors['v'] = hot([rect(100, -80, 800, 0), rect(100, -1080, 800, -1000),
+                    [(180, -80), (720, -80), (480, -540), (720, -1000), (180, -1000), (420, -540)]], 450, -540)
 
 # ---------------------------------------------------------------------------
 # Menu marks and symbols, drawn in the cap area (0..CAP).

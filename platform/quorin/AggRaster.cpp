@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace agg {
 
 namespace {
@@ -16,6 +18,16 @@ inline TPt AddScaled(TPt A, TPt D, double S) { return {A.X + D.X * S, A.Y + D.Y 
 inline double Dot(TPt A, TPt B) { return A.X * B.X + A.Y * B.Y; }
 inline double Cross(TPt A, TPt B) { return A.X * B.Y - A.Y * B.X; }
 inline double Len(TPt A) { return std::sqrt(A.X * A.X + A.Y * A.Y); }
+
+// std::floor and std::ceil to the bit (signed zeros included), inline: the
+// Windows runtime's are calls, and they run for every scanline of every edge.
+inline double Floor(double V) {
+    if (!(std::fabs(V) < 4503599627370496.0)) return V; // integral already, or not a number
+    double t = static_cast<double>(static_cast<Int64>(V));
+    if (t > V) t -= 1;
+    return t == V ? V : t;
+}
+inline double Ceil(double V) { return -Floor(-V); }
 
 } // namespace
 
@@ -301,6 +313,104 @@ void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TP
 // ---------------------------------------------------------------------------
 // Coverage
 
+int NextNonzeroCell(const float* Acc, int From, int Last) {
+    // Not equal is true for NaN and false for -0, as the scalar test is.
+    const __m128 zero = _mm_setzero_ps();
+    int x = From;
+    for (; x + 16 <= Last + 1; x += 16) {
+        const __m128 a = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x), zero), b = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x + 4), zero);
+        const __m128 c = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x + 8), zero), d = _mm_cmpneq_ps(_mm_loadu_ps(Acc + x + 12), zero);
+        if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d)))) break;
+    }
+    for (; x + 4 <= Last + 1; x += 4) {
+        const int m = _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(Acc + x), zero));
+        if (m) return x + __builtin_ctz(unsigned(m));
+    }
+    while (x <= Last && Acc[x] == 0.0f) ++x;
+    return x;
+}
+
+namespace {
+
+// The common case of AddStrip below, for a strip that lies inside the row
+// (0 < XA, XB < W): when it also lies within one cell it adds its share and
+// gives true, else it adds nothing and gives false.
+[[gnu::always_inline]] inline bool AddStripInCell(float* acc, int& mn, int& mx, double XA, double XB, double D) {
+    const double lo = std::min(XA, XB), hi = std::max(XA, XB);
+    // The floor of a positive lo is its truncation.
+    const int c = static_cast<int>(lo);
+    const double fl = c;
+    if (!(hi - lo <= 1e-12 || hi <= fl + 1)) return false;
+    double f = (XA + XB) / 2 - fl;
+    acc[c] += static_cast<float>(D * (1 - f));
+    acc[c + 1] += static_cast<float>(D * f);
+    mn = std::min(mn, c);
+    mx = std::max(mx, c + 1);
+    return true;
+}
+
+// One scanline's part of an edge, from XA to XB, covering D (signed) of the
+// row's height. Each cell receives the part of the edge's cover that lies
+// within it in x, split between it and the next cell by where the edge
+// crosses: the accumulated sum is then the exact covered area.
+// acc is the row's accumulation cells, W its width, [mn, mx] the cells it
+// has touched. Inlined into the scanline loops of AddLine.
+[[gnu::always_inline]] inline void AddStrip(float* acc, int& mn, int& mx, double W, double XA, double XB, double D) {
+    double lo = std::min(XA, XB), hi = std::max(XA, XB);
+    double total = hi - lo;
+    if (lo > 0 && hi < W && AddStripInCell(acc, mn, mx, XA, XB, D)) return;
+    if (hi <= 0) {
+        acc[0] += static_cast<float>(D);
+        mn = std::min(mn, 0);
+        mx = std::max(mx, 0);
+        return;
+    }
+    if (lo >= W) return;
+    double fl = Floor(lo);
+    if (fl < 0 && total <= 1e-12) {
+        // A vertical edge a hair left of the border: all of it lies left of pixel 0.
+        acc[0] += static_cast<float>(D);
+        mn = std::min(mn, 0);
+        mx = std::max(mx, 0);
+        return;
+    }
+    if (total <= 1e-12 || hi <= fl + 1) {
+        int c = static_cast<int>(fl);
+        double f = (XA + XB) / 2 - fl;
+        acc[c] += static_cast<float>(D * (1 - f));
+        acc[c + 1] += static_cast<float>(D * f);
+        mn = std::min(mn, c);
+        mx = std::max(mx, c + 1);
+        return;
+    }
+    if (lo < 0) {
+        acc[0] += static_cast<float>(D * (0 - lo) / total);
+        lo = 0;
+        mn = std::min(mn, 0);
+    }
+    double end = std::min(hi, W);
+    int c0 = static_cast<int>(Floor(lo));
+    int c1 = static_cast<int>(Ceil(end)) - 1;
+    double k = D / total;
+    for (int c = c0; c <= c1; ++c) {
+        double a = std::max(lo, double(c)), b = std::min(end, double(c + 1));
+        if (b <= a) continue;
+        double share = k * (b - a);
+        double f = (a + b) / 2 - c;
+        acc[c] += static_cast<float>(share * (1 - f));
+        acc[c + 1] += static_cast<float>(share * f);
+    }
+    mn = std::min(mn, c0);
+    mx = std::max(mx, c1 + 1);
+}
+
+// AddStrip out of line, for the strips that cross cells inside the row.
+[[gnu::noinline]] void AddStripAcross(float* acc, int& mn, int& mx, double W, double XA, double XB, double D) {
+    AddStrip(acc, mn, mx, W, XA, XB, D);
+}
+
+} // namespace
+
 void TCoverage::Reset(int X0, int Y0, int X1, int Y1) {
     FX0 = X0;
     FY0 = Y0;
@@ -318,7 +428,7 @@ void TCoverage::AddPolylines(const TPolylines& P) {
     for (const auto& c : P.Contours) {
         if (c.Count < 2) continue;
         for (std::size_t i = 0; i < c.Count; ++i) {
-            TPt a = P.Points[c.First + i], b = P.Points[c.First + (i + 1) % c.Count];
+            TPt a = P.Points[c.First + i], b = P.Points[c.First + (i + 1 < c.Count ? i + 1 : 0)];
             AddLine(a.X, a.Y, b.X, b.Y);
         }
     }
@@ -351,73 +461,47 @@ void TCoverage::AddLine(double XA, double YA, double XB, double YB) {
     const double dx = XB - XA, dy = YB - YA;
     auto xAt = [&](double Y) { return XA + dx * ((Y - YA) / dy); };
     double y0 = std::max(YA, 0.0), y1 = std::min(YB, double(FH));
-    int r0 = static_cast<int>(std::floor(y0));
-    int r1 = static_cast<int>(std::ceil(y1));
+    int r0 = static_cast<int>(Floor(y0));
+    int r1 = static_cast<int>(Ceil(y1));
     r1 = std::min(r1, FH);
     double x = y0 == YA ? XA : xAt(y0);
-    for (int r = r0; r < r1; ++r) {
+    const std::size_t stride = std::size_t(FW) + 2;
+    float* const cells = FAcc.data();
+    int* const mn = FMinX.data();
+    int* const mx = FMaxX.data();
+    const double w = FW;
+    // By copy, so that the loop below keeps its values in registers.
+    auto row = [=, &x](int r) __attribute__((always_inline)) {
         double top = std::max(y0, double(r)), bottom = std::min(y1, double(r + 1));
-        if (bottom <= top) continue;
+        if (bottom <= top) return;
         double xn = bottom == YB ? XB : xAt(bottom);
-        AddStrip(r, x, xn, (bottom - top) * dir);
+        AddStrip(cells + std::size_t(r) * stride, mn[r], mx[r], w, x, xn, (bottom - top) * dir);
         x = xn;
+    };
+    if (r0 >= r1) return;
+    row(r0);
+    // The rows between the first and the last are crossed from top to bottom
+    // (r0 <= y0 < r and r + 1 < y1 <= YB).
+    const double xa = XA, ya = YA, ex = dx, ey = dy, d = dir;
+    double xr = x;
+    if (std::min(XA, XB) >= 1 && std::max(XA, XB) <= w - 1) {
+        // Every x of the edge lies well inside the row (rounding moves x by
+        // far less than a pixel): strips within one cell take the short way.
+        for (int r = r0 + 1; r < r1 - 1; ++r) {
+            const double xn = xa + ex * ((double(r + 1) - ya) / ey);
+            float* const acc = cells + std::size_t(r) * stride;
+            if (!AddStripInCell(acc, mn[r], mx[r], xr, xn, d)) AddStripAcross(acc, mn[r], mx[r], w, xr, xn, d);
+            xr = xn;
+        }
+    } else {
+        for (int r = r0 + 1; r < r1 - 1; ++r) {
+            const double xn = xa + ex * ((double(r + 1) - ya) / ey);
+            AddStrip(cells + std::size_t(r) * stride, mn[r], mx[r], w, xr, xn, d);
+            xr = xn;
+        }
     }
-}
-
-// One scanline's part of an edge, from XA to XB, covering D (signed) of the
-// row's height. Each cell receives the part of the edge's cover that lies
-// within it in x, split between it and the next cell by where the edge
-// crosses: the accumulated sum is then the exact covered area.
-void TCoverage::AddStrip(int Row, double XA, double XB, double D) {
-    float* acc = FAcc.data() + std::size_t(Row) * (FW + 2);
-    int& mn = FMinX[Row];
-    int& mx = FMaxX[Row];
-    double lo = std::min(XA, XB), hi = std::max(XA, XB);
-    double W = FW;
-    if (hi <= 0) {
-        acc[0] += static_cast<float>(D);
-        mn = std::min(mn, 0);
-        mx = std::max(mx, 0);
-        return;
-    }
-    if (lo >= W) return;
-    double total = hi - lo;
-    double fl = std::floor(lo);
-    if (fl < 0 && total <= 1e-12) {
-        // A vertical edge a hair left of the border: all of it lies left of pixel 0.
-        acc[0] += static_cast<float>(D);
-        mn = std::min(mn, 0);
-        mx = std::max(mx, 0);
-        return;
-    }
-    if (total <= 1e-12 || hi <= fl + 1) {
-        int c = static_cast<int>(fl);
-        double f = (XA + XB) / 2 - fl;
-        acc[c] += static_cast<float>(D * (1 - f));
-        acc[c + 1] += static_cast<float>(D * f);
-        mn = std::min(mn, c);
-        mx = std::max(mx, c + 1);
-        return;
-    }
-    if (lo < 0) {
-        acc[0] += static_cast<float>(D * (0 - lo) / total);
-        lo = 0;
-        mn = std::min(mn, 0);
-    }
-    double end = std::min(hi, W);
-    int c0 = static_cast<int>(std::floor(lo));
-    int c1 = static_cast<int>(std::ceil(end)) - 1;
-    double k = D / total;
-    for (int c = c0; c <= c1; ++c) {
-        double a = std::max(lo, double(c)), b = std::min(end, double(c + 1));
-        if (b <= a) continue;
-        double share = k * (b - a);
-        double f = (a + b) / 2 - c;
-        acc[c] += static_cast<float>(share * (1 - f));
-        acc[c + 1] += static_cast<float>(share * f);
-    }
-    mn = std::min(mn, c0);
-    mx = std::max(mx, c1 + 1);
+    x = xr;
+    if (r1 - 1 > r0) row(r1 - 1);
 }
 
 } // namespace agg

@@ -1,8 +1,12 @@
 // portable: scanline coverage, curve flattening and the stroke band of the vector renderer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "BaseTypes.h"
 
@@ -69,6 +73,15 @@ void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TP
 // Nonzero winding of the point in the (implicitly closed) contours.
 int Winding(const TPolylines& P, double X, double Y);
 
+// The first of the cells Acc[From..Last] that is not zero (-0 counts as
+// zero), or Last + 1: sixteen and four cells a step, reading nothing past Last.
+int NextNonzeroCell(const float* Acc, int From, int Last);
+// Whether the 8 cells from A on are all zero (-0 included).
+inline bool EightEmptyCells(const float* A) {
+    const __m128 zero = _mm_setzero_ps();
+    return _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(_mm_loadu_ps(A), zero), _mm_cmpneq_ps(_mm_loadu_ps(A + 4), zero))) == 0;
+}
+
 // Exact-area coverage over a rectangle of the buffer. Lines add signed area to
 // an accumulation row per scanline; a sweep turns the running sums into
 // coverage 0..256 (nonzero: the magnitude, clamped to 1).
@@ -86,7 +99,6 @@ public:
     bool Empty() const { return FW <= 0 || FH <= 0; }
 
 private:
-    void AddStrip(int Row, double XA, double XB, double D);
     int FX0 = 0, FY0 = 0, FW = 0, FH = 0;
     std::vector<float> FAcc;       // (FW + 2) per row
     std::vector<int> FMinX, FMaxX; // touched cells per row
@@ -96,9 +108,10 @@ private:
 template <typename F> void TCoverage::Sweep(F&& Span) {
     const int stride = FW + 2;
     if (static_cast<int>(FCov.size()) < FW) FCov.resize(FW);
+    Word* const cov = FCov.data();
     auto level = [](float Run) {
-        float m = Run < 0 ? -Run : Run;
-        return m >= 1.0f ? 256 : static_cast<int>(m * 256.0f + 0.5f);
+        // Full from 255.5/256 on, so the clamp may come after the rounding.
+        return static_cast<int>(std::min(std::fabs(Run) * 256.0f + 0.5f, 256.0f));
     };
     for (int r = 0; r < FH; ++r) {
         int lo = FMinX[r], hi = FMaxX[r];
@@ -109,27 +122,23 @@ template <typename F> void TCoverage::Sweep(F&& Span) {
         float run = 0;
         int x = lo, seg = lo; // [seg, x): pixels whose coverage is in FCov
         while (x <= end) {
-            if (acc[x] != 0.0f) {
-                run += acc[x];
-                acc[x] = 0;
-                FCov[x] = static_cast<Word>(level(run));
-                ++x;
+            const float a = acc[x];
+            if (a == 0.0f && x + 8 <= end + 1 && EightEmptyCells(acc + x)) {
+                // A run of equal coverage, 8 cells or more, goes out on its own.
+                const int z = NextNonzeroCell(acc, x + 8, end);
+                const int c = level(run);
+                if (seg < x) Span(y, FX0 + seg, FX0 + x, cov + seg, 0);
+                if (c) Span(y, FX0 + x, FX0 + z, static_cast<const Word*>(nullptr), c);
+                seg = x = z;
                 continue;
             }
-            int z = x;
-            while (z <= end && acc[z] == 0.0f) ++z;
-            const int c = level(run);
-            if (z - x >= 8) {
-                // A run of equal coverage goes out on its own.
-                if (seg < x) Span(y, FX0 + seg, FX0 + x, FCov.data() + seg, 0);
-                if (c) Span(y, FX0 + x, FX0 + z, static_cast<const Word*>(nullptr), c);
-                seg = z;
-            } else {
-                for (int k = x; k < z; ++k) FCov[k] = static_cast<Word>(c);
-            }
-            x = z;
+            // An empty cell of a shorter run adds nothing to the level.
+            run += a;
+            acc[x] = 0;
+            cov[x] = static_cast<Word>(level(run));
+            ++x;
         }
-        if (seg < x) Span(y, FX0 + seg, FX0 + x, FCov.data() + seg, 0);
+        if (seg < x) Span(y, FX0 + seg, FX0 + x, cov + seg, 0);
         // An edge beyond the right border leaves the run open to the end.
         const int tail = level(run);
         if (tail && end < FW - 1) Span(y, FX0 + end + 1, FX0 + FW, static_cast<const Word*>(nullptr), tail);

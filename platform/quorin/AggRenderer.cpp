@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AggRaster.h"
+#include "AggSpans.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ struct TPaint {
     double G[6] = {}; // linear: x1, y1, x2, y2; radial: cx, cy, r, a, b
     alignas(8) Int16 Table[256 * 4] = {};
 };
+
+// The modes that do not composite source over.
+inline bool SpecialComposition(int Comp) {
+    return Comp == aggCompCopy || Comp == aggCompScreen || Comp == aggCompOverlay || Comp == aggCompHardLight;
+}
 
 inline Byte ClampByte(int V) { return static_cast<Byte>(V < 0 ? 0 : V > 255 ? 255 : V); }
 inline int Div255(int X) {
@@ -604,11 +610,7 @@ void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, cons
     Byte* row = FBits + Int64(Y) * FStride;
     Cardinal* px = reinterpret_cast<Cardinal*>(row) + X0;
     const int comp = FComp;
-    const bool special = comp == aggCompCopy || comp == aggCompScreen || comp == aggCompOverlay || comp == aggCompHardLight;
-    if (!Cov && K == 256 && S.Solid && !special && (S.Color >> 24) == 255) {
-        std::fill(px, px + (X1 - X0), S.Color);
-        return;
-    }
+    const bool special = SpecialComposition(comp);
     if (!Cov && K == 256 && !S.Solid && !special && !S.Radial && !S.Degenerate) {
         // A fully covered run of a linear gradient: t steps along the row.
         double t = S.U0 + S.UX * (X0 + 0.5) + S.UY * (Y + 0.5);
@@ -624,21 +626,6 @@ void TAggRenderer::Composite(int Y, int X0, int X1, const Word* Cov, int K, cons
             *px = Cardinal(std::min<int>(255, (src & 0xFF) + Div255((d & 0xFF) * inv))) |
                   Cardinal(std::min<int>(255, ((src >> 8) & 0xFF) + Div255(((d >> 8) & 0xFF) * inv))) << 8 |
                   Cardinal(std::min<int>(255, ((src >> 16) & 0xFF) + Div255(((d >> 16) & 0xFF) * inv))) << 16 |
-                  Cardinal(std::min(255, sa + Div255((d >> 24) * inv))) << 24;
-        }
-        return;
-    }
-    if (!Cov && S.Solid && !special) {
-        // One colour at one coverage: scale it once.
-        const Cardinal c = S.Color;
-        const int sb = ((c & 0xFF) * K + 128) >> 8, sg = (((c >> 8) & 0xFF) * K + 128) >> 8,
-                  sr = (((c >> 16) & 0xFF) * K + 128) >> 8, sa = ((c >> 24) * K + 128) >> 8;
-        const int inv = 255 - sa;
-        for (int x = X0; x < X1; ++x, ++px) {
-            const Cardinal d = *px;
-            *px = Cardinal(std::min(255, sb + Div255((d & 0xFF) * inv))) |
-                  Cardinal(std::min(255, sg + Div255(((d >> 8) & 0xFF) * inv))) << 8 |
-                  Cardinal(std::min(255, sr + Div255(((d >> 16) & 0xFF) * inv))) << 16 |
                   Cardinal(std::min(255, sa + Div255((d >> 24) * inv))) << 24;
         }
         return;
@@ -713,6 +700,22 @@ void TAggRenderer::FillPolylines(const agg::TPolylines& P, const TPaint& Paint) 
     TPaintSource src = MakeSource(Paint);
     FCoverage.Reset(bx0, by0, bx1, by1);
     FCoverage.AddPolylines(P);
+    if (src.Solid && !SpecialComposition(FComp)) {
+        // One colour, source over: straight to the span routines.
+        const agg::TSpanProcs& procs = agg::SpanProcs();
+        const Cardinal color = src.Color;
+        const bool opaque = (color >> 24) == 255;
+        FCoverage.Sweep([&](int y, int xa, int xb, const Word* cov, int k) {
+            Cardinal* px = reinterpret_cast<Cardinal*>(FBits + Int64(y) * FStride) + xa;
+            if (cov)
+                procs.BlendCovered(px, xb - xa, color, cov);
+            else if (k == 256 && opaque)
+                procs.Fill(px, xb - xa, color);
+            else
+                procs.BlendRun(px, xb - xa, color, k);
+        });
+        return;
+    }
     FCoverage.Sweep([&](int y, int xa, int xb, const Word* cov, int k) { Composite(y, xa, xb, cov, k, src); });
 }
 

@@ -62,6 +62,15 @@ TEST(PluginLoad, StartUpRunsOnTheLoadingThreadAndUnloadsCleanly) {
         std::wstring self(exe, GetModuleFileNameW(nullptr, exe, 520));
         EXPECT_TRUE(SameFolder(Query(q, L"HostFolder"), self.substr(0, self.rfind(L'\\') + 1)));
         EXPECT_EQ(Query(q, L"IPPLibrary"), L"1");
+        // The start-up built the display metrics, the fifteen font presets
+        // and every cursor of the glyph set (30 indexes with a glyph), and
+        // registered the bitmap picture class once for CF_DIB and once for "dib".
+        const std::wstring metrics = Query(q, L"DisplayMetrics");
+        EXPECT_EQ(metrics.substr(0, 3), L"96 ") << metrics;
+        EXPECT_GE(std::stoi(metrics.substr(3)), 96) << metrics;
+        EXPECT_EQ(Query(q, L"FontPresets"), L"15");
+        EXPECT_EQ(Query(q, L"CursorSet"), L"30");
+        EXPECT_EQ(Query(q, L"PictureFormats"), L"2");
         EXPECT_NE(GetModuleHandleW(L"quorin_x64.dll"), nullptr);
         // Optional system functions: bound where the system has them.
         EXPECT_GT(std::stoi(Query(q, L"LateBound")), 12);

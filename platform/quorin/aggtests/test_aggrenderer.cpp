@@ -270,6 +270,41 @@ TEST(AggRenderer, StrokesWithCapsAndJoins) {
     EXPECT_NEAR(s.AlphaSum(), 20, 0.02);
 }
 
+TEST(AggRenderer, RoundJoinKeepsTheTipOfAPathThatTurnsBack) {
+    // Out to (14, 10) and back, width 4: the round join at the turn is a half
+    // disc of radius 2 beyond x = 14, not the flat end of a bevel.
+    const struct {
+        const char* Name;
+        double BackY;
+    } paths[] = {{"straight back", 10}, {"back at a slant", 10.5}};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.Name);
+        TCanvasFixture c(24, 20);
+        c.R->SetLineWidth(4);
+        c.R->SetJoin(aggJoinRound);
+        c.R->SetLineCap(aggCapButt);
+        c.R->NewPath();
+        c.R->MoveTo(2, 10);
+        c.R->LineTo(14, 10);
+        c.R->LineTo(2, p.BackY);
+        c.R->Render(aggRenderStroke);
+        // Pixels whose centres lie within the tip's radius of the turn are
+        // covered; the ones past it are not.
+        EXPECT_GT(c.Alpha(14, 9), 250);
+        EXPECT_GT(c.Alpha(14, 10), 250);
+        EXPECT_GT(c.Alpha(15, 9), 200);
+        EXPECT_GT(c.Alpha(15, 10), 200);
+        EXPECT_EQ(c.Alpha(16, 8), 0);
+        EXPECT_EQ(c.Alpha(17, 10), 0);
+        EXPECT_EQ(c.Alpha(15, 7), 0);
+        // The band itself: full rows 8 to 11 along the arms, nothing outside.
+        EXPECT_EQ(c.Alpha(8, 8), 255);
+        EXPECT_EQ(c.Alpha(8, 7), 0);
+        EXPECT_EQ(c.Alpha(8, 12 + (p.BackY > 10 ? 1 : 0)), 0);
+        EXPECT_TRUE(c.GuardIntact());
+    }
+}
+
 TEST(AggRenderer, ContourBandLiesBetweenItsTwoOffsets) {
     // Outside a clockwise rectangle from 3 px out to 1 px out.
     TCanvasFixture c(30, 30);
@@ -376,6 +411,51 @@ TEST(AggRenderer, GradientsReadTheirTables) {
     r.R->SetCompositionMode(aggCompCopy);
     r.R->Render(aggRenderFillWithLine);
     EXPECT_EQ(r.At(3, 3), 0xFFFF0000u);
+}
+
+TEST(AggRenderer, TranslucentLinearGradientMixesEachChannelWithItsOwn) {
+    // Half-opaque orange-brown (red 200, green 100, blue 40, alpha 128) over
+    // an opaque ground whose three channels all differ: each output channel
+    // is the paint's share of its own channel plus the rest of the ground's.
+    const int R = 200, G = 100, B = 40, A = 128;
+    const int gb = 0x20, gg = 0x80, gr = 0xE0;
+    const Cardinal ground = 0xFF000000u | Cardinal(gr) << 16 | Cardinal(gg) << 8 | Cardinal(gb);
+    auto want = [&](int s, int d, double cover) {
+        const double a = A / 255.0 * cover;
+        return s * a + d * (1 - a);
+    };
+    // A whole-pixel rectangle (runs fully covered) and one with fractional
+    // edges (runs with their own coverage).
+    const struct {
+        const char* Name;
+        double L, T, Rt, Bt;
+        int X, Y;
+        double Cover;
+    } fills[] = {{"whole pixels", 0, 0, 16, 4, 8, 2, 1.0}, {"fractional edge", 0.5, 0, 16, 4, 0, 2, 0.5}};
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.Name);
+        TCanvasFixture c(16, 4, ground);
+        Int16* t = c.R->GradientTable(aggFillPaint);
+        for (int i = 0; i < 256; ++i) {
+            t[i * 4 + 0] = Int16(R * 128);
+            t[i * 4 + 1] = Int16(G * 128);
+            t[i * 4 + 2] = Int16(B * 128);
+            t[i * 4 + 3] = Int16(A * 128);
+        }
+        c.R->LinearGradient(0, 0, 16, 0, aggFillPaint);
+        c.R->NewPath();
+        c.Rect(f.L, f.T, f.Rt, f.Bt);
+        c.R->Render(aggRenderFill);
+        for (int x : {f.X, 12}) {
+            SCOPED_TRACE(x);
+            const double cover = x == f.X ? f.Cover : 1.0;
+            const Cardinal p = c.At(x, f.Y);
+            EXPECT_NEAR(double(p & 0xFF), want(B, gb, cover), 1.0);
+            EXPECT_NEAR(double((p >> 8) & 0xFF), want(G, gg, cover), 1.0);
+            EXPECT_NEAR(double((p >> 16) & 0xFF), want(R, gr, cover), 1.0);
+            EXPECT_EQ(p >> 24, 255u);
+        }
+    }
 }
 
 TEST(AggRenderer, CompositionModes) {

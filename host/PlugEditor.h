@@ -1,0 +1,92 @@
+// The calls from the effect instance into its editor, visualisation window
+// and analyser, which lie in the layer above: the app installs the factory
+// at start-up. Without it an instance has no editor and runs without window
+// or analyser.
+#pragma once
+
+#include "BaseTypes.h"
+#include "Classes.h"
+#include "VantorPlug.h"
+
+class TTestPlug;
+
+// The analysis settings the instance reads from the editor's controls; a
+// default record holds the controls' defaults.
+struct TAnalysisSettings {
+    Int32 BlockL = 1000; // oscilloscope update, 1/100 ms
+    Int32 BlockR = 2000; // oscilloscope window, thousandths of the hop
+    Int32 VBlockL = 1000; // vectorscope update, 1/100 ms
+    Int32 MeterSpeed = 750; // ms for the full scale to fall
+    Int32 MeterHold = 2500, MeterHoldMax = 5001; // ms; 0 no hold, maximum infinite
+    Int32 SilenceFade = 5001, SilenceFadeMax = 5001; // ms; maximum: no fading
+};
+
+// What the spectrum view's part of a reconfiguration gives back.
+struct TSpectrumSetup {
+    Int32 FFTLength = 0; // the analyser's transform length
+    Int32 PictureWidth = 0; // the spectrogram picture's width, 0 without one
+    Single InverseScale = 1; // the editor panel's inverse display scale
+    Int32 SpecBlockL = 1500; // spectrum update, 1/100 ms
+};
+
+class TEffectEditor {
+  public:
+    // The editor form, owner of the editor's controls.
+    virtual TObject* Form() = 0;
+    // Frees the form with the window, the analyser and the analysis sample.
+    virtual void FreeEditor() = 0;
+
+    // ---- creation
+    // The editor and the window get the instance; the window's background
+    // is rendered and its resize handler runs.
+    virtual void AttachInstance(TTestPlug* Plug) = 0;
+    // The band selector to an entry without change event, then the
+    // frequency curve's change handler.
+    virtual void SelectMaxBands(Int32 ItemIndex) = 0;
+    virtual void SpecScaleWheelChange() = 0;
+
+    // ---- views and analysis
+    // The sheet of the view and the window's rebuild.
+    virtual void ViewModeChanged(Int32 Mode) = 0;
+    virtual void ReadAnalysisSettings(TAnalysisSettings& Settings) = 0;
+    virtual Int32 MeterMode() = 0;
+    // The analysis sample's rate, without conversion.
+    virtual void SetAnalysisRate(Int32 Rate) = 0;
+    // The spectrum analysis for the picture's rows and MaxBands; false when
+    // the window or its picture does not exist.
+    virtual bool SetupSpectrum(Int32 MaxBands, TSpectrumSetup& Setup) = 0;
+    // Full opacity back, shown when it should be visible.
+    virtual void RestoreWindowOpacity() = 0;
+    // The analysis sample forgets its data.
+    virtual void DetachAnalysis() = 0;
+    // The per-frame update after a fetch of the monitor.
+    virtual void FrameUpdate() = 0;
+
+    // ---- host
+    // Hosts the settings panel in Window (0: back into the editor form);
+    // returns the panel's window handle.
+    virtual TPlugWindow HostPanel(TPlugWindow Window) = 0;
+    virtual TColor PanelColor() = 0;
+    virtual void HoldRange(Int32& Min, Int32& Max) = 0;
+    // The Hold button to Value without notification, then its hook.
+    virtual void SetHoldButton(Int32 Value) = 0;
+    // The long part of the Hold button's hint, as UTF-8.
+    virtual std::string HoldName() = 0;
+    // Host command 35 for the window: sized to the buffer first while the
+    // host renders, then its back buffer copied.
+    virtual void RenderWindowToHost(THostImageBuffer* Buffer, bool SizeToBuffer) = 0;
+    // Host command 1 without rendering: the window's bounds back, on the GUI
+    // thread (waits when called from another thread).
+    virtual void RestoreWindow() = 0;
+    // The editor panel into the host's buffer (command 35 when the window
+    // wrote nothing).
+    virtual void RenderPanelToHost(THostImageBuffer* Buffer) = 0;
+    // The window's paint handler detached, before the instance goes.
+    virtual void DetachWindow() = 0;
+
+  protected:
+    ~TEffectEditor() = default;
+};
+
+// Installed by the app at start-up; nil: instances have no editor.
+extern TEffectEditor* (*CreateEffectEditor)(TTestPlug* Plug);

@@ -1,0 +1,242 @@
+// The effect instance and the library's export.
+#include "TestPlug.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "IppEntries.h"
+#include "QuickAnimTimer.h"
+#include "QuickSysUtils.h"
+#include "SoundProcs.h"
+#include "SysUtils.h"
+#include "WAVMonitor.h"
+
+TEffectEditor* (*CreateEffectEditor)(TTestPlug* Plug) = nullptr;
+
+const wchar_t* const ViewNames[4] = {L"Oscillocope", L"Spectrum", L"Meter", L"Vectorscope"};
+const Int32 WindowsKeptPerView[4] = {2, 3, 5, 2};
+
+namespace {
+// Sample rates the host may set; outside them the rate stays.
+constexpr TPlugValue MinSampleRate = 1000, MaxSampleRate = 1000000;
+
+Int32 AtLeast10(Int64 Frames) { return Int32(Clamp64(Frames, 10, TWAVMonitor::MaxBlockFrames)); }
+} // namespace
+
+TVantorPlug* NewPlugInstance(TPlugHost* Host, TPlugTag HostTag) {
+    if (!UpdateLayeredWindowProc) {
+        ShowMessageBox(L"Error|" + Utf8ToWide(PlugInfo.LongName) + L" requires Windows XP or higher in order to run.",
+                       MB_ICONSTOP);
+        return nullptr;
+    }
+    if (!Host) return nullptr;
+    return TTestPlug::Create(HostTag, Host);
+}
+
+TTestPlug* TTestPlug::Create(TPlugTag HostTag, TPlugHost* Host) {
+    auto* p = new TTestPlug;
+    p->CreateBase(HostTag, Host);
+    p->FInfo = &PlugInfo;
+    p->FAutoView = true;
+    p->FMonitor = New<TWAVMonitor>();
+    p->FMonitor->SetFormat(2, 1);
+    if (CreateEffectEditor) p->FEditorForm = CreateEffectEditor(p);
+    p->FParams[1] = -1;
+    p->SetViewMode(0);
+    if (TEffectEditor* e = p->FEditorForm) e->AttachInstance(p);
+    p->FMaxBands = 1024;
+    if (TEffectEditor* e = p->FEditorForm) {
+        e->SelectMaxBands(5); // "1024 bands"
+        e->SpecScaleWheelChange();
+    }
+    AddAnimCallback(AnimMethod<&TTestPlug::UpdateVisuals>(p), false);
+    p->Dispatch(HC_Created, 0, 1);
+    return p;
+}
+
+void TTestPlug::ReleaseInstance() {
+    if (FEditorForm) FEditorForm->DetachWindow();
+    // The host calls this on the GUI thread with its audio stopped.
+    FreeAndNil(FMonitor);
+    FMeteringInstance = nullptr;
+    std::free(FMeterBuffer);
+    FMeterBuffer = nullptr;
+    FMeterBufferCapacity = 0;
+    TNativeVantorPlug::ReleaseInstance();
+}
+
+TPlugValue TTestPlug::HostCommand(Int32 Command, Int32 Index, TPlugValue Value) {
+    if (Command == PC_RenderImage && Value) {
+        auto* buffer = reinterpret_cast<THostImageBuffer*>(Value);
+        const bool rendering = FHostRendering.load() != 0;
+        if (rendering) FLockSkip = 1;
+        if (FEditorForm) FEditorForm->RenderWindowToHost(buffer, rendering);
+    }
+    if (TPlugValue r = TNativeVantorPlug::HostCommand(Command, Index, Value)) return r;
+    switch (Command) {
+    case PC_ShowEditor:
+        if (FEditorForm) FEditorHandle = FEditorForm->HostPanel(TPlugWindow(Value));
+        AfterHostCommand();
+        return 0;
+    case PC_HostRendering:
+        FHostRendering = (Value & 0x10) ? 1 : 0;
+        if (!FHostRendering) {
+            if (FEditorForm) FEditorForm->RestoreWindow();
+            FLockSkip = 0;
+        }
+        AfterHostCommand();
+        return 0;
+    case PC_SampleRate:
+        // A rate of 0 would divide by zero; absurd rates leave it as it is.
+        if (Value >= MinSampleRate && Value <= MaxSampleRate) FRenderer->SetSampleRate(Int32(Value));
+        ConfigureAnalysis();
+        RecreateMeter();
+        return 0;
+    case PC_Command11:
+        AfterHostCommand();
+        return 0;
+    case PC_PanelColor:
+        return Index == 0 && FEditorForm ? TPlugValue(Int32(FEditorForm->PanelColor())) : 0;
+    default:
+        return 0;
+    }
+}
+
+void TTestPlug::SaveLoadState(IStream*, bool) {}
+
+void TTestPlug::GetItemName(Int32 Section, Int32 Index, Int32, char* Buffer) {
+    if (Section != 0 || Index != 0 || !Buffer || !FEditorForm) return;
+    const std::string name = FEditorForm->HoldName();
+    std::memcpy(Buffer, name.c_str(), name.size() + 1);
+}
+
+Int32 TTestPlug::AccessParam(Int32 Index, Int32 Value, Int32 Flags) {
+    if (Index != 0) return Value;
+    if (Flags & PA_FromHostRange) {
+        Int32 lo = 0, hi = 1;
+        if (FEditorForm) FEditorForm->HoldRange(lo, hi);
+        Value = Round(Double(Value) / 65536 * (Double(hi) - lo)) + lo;
+    }
+    if (Flags & PA_Set) {
+        FParams[0] = Value;
+        FHold = Value > 0 ? 1 : 0;
+    } else if (Flags & PA_Get) {
+        Value = FParams[0];
+    }
+    if ((Flags & PA_UpdateControl) && FEditorForm) FEditorForm->SetHoldButton(Value);
+    return Value;
+}
+
+void TTestPlug::RenderEffect(const Single* Source, Single* Dest, Int32 Frames) {
+    if (Frames <= 0 || !Source) return;
+    if (!FHold.load(std::memory_order_relaxed) && FMonitor->AddSamples(Source, Frames))
+        FNewData.store(1, std::memory_order_relaxed);
+    // One 64-bit element per stereo frame: a pure move, whatever the bits.
+    if (Dest && Dest != Source)
+        ippsCopy_64s(reinterpret_cast<const Ipp64s*>(Source), reinterpret_cast<Ipp64s*>(Dest), Frames);
+}
+
+void TTestPlug::SetViewMode(Int32 Mode) {
+    if (Mode == FParams[1] || Mode < 0 || Mode > 3) return;
+    FParams[1] = Mode;
+    if (FEditorForm) FEditorForm->ViewModeChanged(Mode);
+    ConfigureAnalysis();
+}
+
+void TTestPlug::HostLock() {
+    if (!FLockSkip) FHost->Lock(FHostTag);
+}
+
+void TTestPlug::HostUnlock() {
+    if (!FLockSkip) FHost->Unlock(FHostTag);
+}
+
+void TTestPlug::ConfigureAnalysis() {
+    const bool skip = FLockSkip != 0;
+    if (!skip) FHost->Lock(FHostTag);
+    const Int32 rate = FRenderer->SampleRate;
+    FMonitor->Reset();
+    if (FEditorForm) FEditorForm->SetAnalysisRate(rate);
+    TAnalysisSettings s;
+    if (FEditorForm) FEditorForm->ReadAnalysisSettings(s);
+    const Int32 view = FParams[1];
+    Int32 hop = 0, window = 0;
+    switch (view) {
+    case 0:
+        hop = AtLeast10(MulDiv64(s.BlockL, rate, 100000));
+        window = AtLeast10(MulDiv64(hop, s.BlockR, 1000));
+        break;
+    case 2:
+        window = hop = AtLeast10(Round(rate / 50.0));
+        break;
+    case 3:
+        hop = window = AtLeast10(MulDiv64(s.VBlockL, rate, 100000));
+        FVectorEnvelope = 0;
+        FVectorDecay = Single(std::exp(std::log(0.01) / rate));
+        break;
+    default:
+        break;
+    }
+    if (view != 1) {
+        FMonitor->SetWindow(window);
+        FMonitor->SetStep(hop);
+    }
+    // Set after the window, so the capacity above used the previous count.
+    FMonitor->SetWindowsKept(WindowsKeptPerView[view]);
+    Int32 pictureWidth = 0;
+    if (view == 1) {
+        TSpectrumSetup spec;
+        if (FEditorForm && FEditorForm->SetupSpectrum(FMaxBands, spec)) {
+            pictureWidth = spec.PictureWidth;
+            hop = AtLeast10(MulDiv64(Round(spec.SpecBlockL * spec.InverseScale), rate, 100000));
+            window = Int32(std::min<Int64>(std::max<Int64>(Int64(3) * hop, spec.FFTLength), TWAVMonitor::MaxBlockFrames));
+            FMonitor->SetWindow(window);
+            FMonitor->SetStep(hop);
+            FSpectrumSpan = 3 * hop;
+        }
+    }
+    if (view == 2) {
+        FMeters[0] = FMeters[1] = TMeterChannelState{};
+        const Double inv = 1.0 / rate;
+        FMeterDecay = Single(inv * 1000 / std::max(s.MeterSpeed, 1));
+        if (s.MeterHold <= 0)
+            FHoldRate = -1;
+        else if (s.MeterHold >= s.MeterHoldMax)
+            FHoldRate = 0;
+        else
+            FHoldRate = Single(inv * 1000 / s.MeterHold);
+    }
+    if (s.SilenceFade >= s.SilenceFadeMax)
+        FSilenceFrames = std::numeric_limits<Int32>::max();
+    else
+        FSilenceFrames = Round(Double(rate) * s.SilenceFade / 1000 + Double(FMonitor->FHop) * pictureWidth);
+    FFadeRate = Single(200.0 / rate);
+    FSilenceCountdown = std::max(FSilenceFrames, 2 * rate);
+    if (FEditorForm) {
+        FEditorForm->RestoreWindowOpacity();
+        FEditorForm->DetachAnalysis();
+    }
+    if (!skip) FHost->Unlock(FHostTag);
+}
+
+void TTestPlug::RecreateMeter() {
+    if (!FEditorForm) return;
+    // The engine is used on the GUI thread only, so while the host renders
+    // (and may hold its own lock) the host's lock is skipped here as well.
+    HostLock();
+    FMeteringInstance = nullptr;
+    std::free(FMeterBuffer);
+    FMeterBuffer = nullptr;
+    FMeterBufferCapacity = 0;
+    HostUnlock();
+}
+
+void TTestPlug::UpdateVisuals() {
+    if (!FNewData.exchange(0)) return;
+    FMonitor->Fetch();
+    if (FEditorForm) FEditorForm->FrameUpdate();
+}

@@ -1,0 +1,72 @@
+// A stand-in for the settings editor, installed through the instance's
+// editor factory: it records what the instance asks of it and answers with
+// settings the test chooses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PlugEditor.h"
+
+class TEditorDouble final : public TEffectEditor {
+  public:
+
+    TAnalysisSettings Settings;
+    TSpectrumSetup Spectrum{4096, 300, 1.0f, 1500};
+    bool HasSpectrum = true;
+    Int32 Meter = 0;
+    TColor Color = TColor(0xFF00000F); // a system colour: negative as an int32
+    Int32 HoldMin = 0, HoldMax = 1;
+    Int32 HoldButton = -1;
+    std::vector<std::string> Calls;
+    TPlugWindow Panel = 0x4242;
+    TTestPlug* Plug = nullptr;
+    bool* Freed = nullptr;
+
+    TComponent* FormObject = nullptr; // owner of test controls; the test frees it
+    TObject* Form() override { return FormObject; }
+    void FreeEditor() override {
+        if (Freed) *Freed = true;
+        delete this;
+    }
+    void AttachInstance(TTestPlug* P) override {
+        Plug = P;
+        Calls.push_back("attach");
+    }
+    void SelectMaxBands(Int32 I) override { Calls.push_back("bands " + std::to_string(I)); }
+    void SpecScaleWheelChange() override { Calls.push_back("scale"); }
+    void ViewModeChanged(Int32 Mode) override { Calls.push_back("view " + std::to_string(Mode)); }
+    void ReadAnalysisSettings(TAnalysisSettings& S) override { S = Settings; }
+    Int32 MeterMode() override { return Meter; }
+    void SetAnalysisRate(Int32 Rate) override { Calls.push_back("rate " + std::to_string(Rate)); }
+    bool SetupSpectrum(Int32, TSpectrumSetup& S) override {
+        S = Spectrum;
+        return HasSpectrum;
+    }
+    void RestoreWindowOpacity() override {}
+    void DetachAnalysis() override {}
+    void FrameUpdate() override {}
+    TPlugWindow HostPanel(TPlugWindow W) override { return W ? Panel : 0; }
+    TColor PanelColor() override { return Color; }
+    void HoldRange(Int32& Min, Int32& Max) override {
+        Min = HoldMin;
+        Max = HoldMax;
+    }
+    void SetHoldButton(Int32 V) override { HoldButton = V; }
+    std::string HoldName() override { return "^d^aHold visualization"; }
+    void RenderWindowToHost(THostImageBuffer*, bool Size) override { Calls.push_back(Size ? "render sized" : "render"); }
+    void RestoreWindow() override { Calls.push_back("restore"); }
+    void RenderPanelToHost(THostImageBuffer*) override { Calls.push_back("panel"); }
+    void DetachWindow() override { Calls.push_back("detach"); }
+
+    // The next instance made gets this editor (or a fresh one).
+    static TEditorDouble*& Next() {
+        static TEditorDouble* next = nullptr;
+        return next;
+    }
+    static TEffectEditor* Make(TTestPlug*) {
+        TEditorDouble* e = Next() ? Next() : new TEditorDouble;
+        Next() = nullptr;
+        return e;
+    }
+};

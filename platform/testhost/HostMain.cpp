@@ -1,0 +1,84 @@
+// The host program: loads the plug-in, creates instances, runs audio
+// through them while pumping the GUI thread's messages, and reports the
+// command log and what the real-time checker counted on the audio thread.
+//   LumacrestHost [plug-in path] [--instances N] [--blocks N] [--frames N]
+//                 [--rate Hz] [--check]
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "RtChecker.h"
+#include "TestHost.h"
+
+using namespace testhost;
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring path = L"Lumacrest.dll";
+    int instances = 1, frames = 512;
+    long long blocks = 20000;
+    int rate = 44100;
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        auto next = [&](long long& v) {
+            if (i + 1 < argc) v = std::wcstoll(argv[++i], nullptr, 10);
+        };
+        long long v = 0;
+        if (a == L"--instances") next(v), instances = int(v);
+        else if (a == L"--blocks") next(v), blocks = v;
+        else if (a == L"--frames") next(v), frames = int(v);
+        else if (a == L"--rate") next(v), rate = int(v);
+        else if (a == L"--check") check = true;
+        else path = a;
+    }
+    TTestHost host;
+    if (!host.Load(path)) {
+        std::fwprintf(stderr, L"cannot load %ls (error %lu)\n", path.c_str(), GetLastError());
+        return 2;
+    }
+    if (check)
+        std::printf("checker: %d import slots patched\n",
+                    rtcheck::InstallByName({L"Lumacrest.dll", L"quorin_x64.dll", L"GlyphVault_x64.dll",
+                                            L"TimeStretch_x64.dll"}));
+    std::vector<TPlug*> plugs;
+    for (int i = 0; i < instances; ++i) {
+        TPlug* p = host.Create(intptr(0x1000 + i));
+        if (!p) {
+            std::fprintf(stderr, "instance %d: the plug-in answered nil\n", i);
+            return 3;
+        }
+        p->Command(4, 0, rate);
+        plugs.push_back(p);
+    }
+    for (TPlug* p : plugs) {
+        host.StartAudio(p, frames, blocks, 0, [](float* src, std::int32_t n, std::int64_t b) {
+            for (std::int32_t i = 0; i < 2 * n; ++i) src[i] = float((b * n + i) % 200) / 100.0f - 1.0f;
+        });
+        while (host.AudioRunning()) host.Pump();
+        const TAudioStats st = host.StopAudio();
+        const rtcheck::TThreadCounts c = rtcheck::Counts(host.AudioThreadId());
+        std::printf("instance %p: %lld blocks of %d frames; audio thread: %lld allocations, %lld waits\n",
+                    p->Object(), static_cast<long long>(st.Blocks), frames, static_cast<long long>(c.Allocations),
+                    static_cast<long long>(c.Waits));
+    }
+    for (const TLogEntry& e : host.Log())
+        if (e.Slot == 0)
+            std::printf("tag %llx: command %d (%d, %lld)%s%s\n", static_cast<unsigned long long>(e.Tag), e.Command,
+                        e.Index, static_cast<long long>(e.Value), e.Text.empty() ? "" : " ", e.Text.c_str());
+        else
+            std::printf("tag %llx: slot %d%s%s\n", static_cast<unsigned long long>(e.Tag), e.Slot,
+                        e.Text.empty() ? "" : " ", e.Text.c_str());
+    const rtcheck::TResources r = rtcheck::Resources();
+    if (check)
+        std::printf("heap in use %lld, peak %lld; GDI %lld made, %lld deleted; windows %lld made, %lld destroyed; "
+                    "timer clients %d\n",
+                    static_cast<long long>(r.HeapInUse), static_cast<long long>(r.HeapPeak),
+                    static_cast<long long>(r.GdiCreated), static_cast<long long>(r.GdiDeleted),
+                    static_cast<long long>(r.WindowsCreated), static_cast<long long>(r.WindowsDestroyed),
+                    r.TimerClients);
+    for (TPlug* p : plugs) host.Release(p);
+    rtcheck::Uninstall();
+    host.Unload();
+    std::printf("lock balance %d, unbalanced unlocks %d\n", host.LockDepth(), host.LockErrors());
+    return host.LockDepth() == 0 && host.LockErrors() == 0 ? 0 : 1;
+}

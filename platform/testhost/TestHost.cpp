@@ -1,0 +1,257 @@
+#include "TestHost.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace testhost {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(IHostObject, AppWindow) == 8);
+#pragma GCC diagnostic pop
+
+namespace {
+HWND MakeWindow(const wchar_t* Title, DWORD Style, HWND Parent) {
+    static ATOM cls = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"LumacrestTestHostWindow";
+        return RegisterClassW(&wc);
+    }();
+    (void)cls;
+    return CreateWindowExW(0, L"LumacrestTestHostWindow", Title, Style, 0, 0, 640, 480, Parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+double Now() {
+    static const double freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return double(f.QuadPart);
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return double(c.QuadPart) / freq;
+}
+} // namespace
+
+TTestHost::TTestHost() : FGuiThread(GetCurrentThreadId()) {
+    InitializeCriticalSection(&FAudioLock);
+    FMainWindow = MakeWindow(L"Host main window", WS_OVERLAPPEDWINDOW, nullptr);
+    AppWindow = reinterpret_cast<std::uintptr_t>(MakeWindow(L"Host application", WS_POPUP, nullptr));
+    FHostWindow = MakeWindow(L"Host plug-in frame", WS_CHILD | WS_VISIBLE, FMainWindow);
+}
+
+TTestHost::~TTestHost() {
+    StopAudio();
+    Unload();
+    DestroyWindow(FHostWindow);
+    DestroyWindow(reinterpret_cast<HWND>(AppWindow));
+    DestroyWindow(FMainWindow);
+    DeleteCriticalSection(&FAudioLock);
+}
+
+bool TTestHost::Load(const std::wstring& Path) {
+    FModule = LoadLibraryW(Path.c_str());
+    if (!FModule) return false;
+    FCreate = reinterpret_cast<TCreate>(reinterpret_cast<void*>(GetProcAddress(FModule, "CreatePlugInstance")));
+    return FCreate != nullptr;
+}
+
+void TTestHost::Unload() {
+    StopAudio();
+    while (!FPlugs.empty()) Release(FPlugs.back());
+    if (FModule) FreeLibrary(FModule);
+    FModule = nullptr;
+    FCreate = nullptr;
+}
+
+TPlug* TTestHost::Create(intptr Tag) {
+    if (!FCreate) return nullptr;
+    void* obj = FCreate(this, Tag);
+    if (!obj) return nullptr;
+    auto* p = new TPlug(this, obj, Tag);
+    FPlugs.push_back(p);
+    return p;
+}
+
+void TTestHost::Release(TPlug* Plug) {
+    if (!Plug) return;
+    auto it = std::find(FPlugs.begin(), FPlugs.end(), Plug);
+    if (it == FPlugs.end()) return;
+    FPlugs.erase(it);
+    Plug->Call<void>(PS_Release);
+    delete Plug;
+}
+
+// ---------------------------------------------------------------------------
+
+void TTestHost::Record(TLogEntry E) {
+    E.Thread = GetCurrentThreadId();
+    std::lock_guard<std::mutex> g(FLogLock);
+    FLog.push_back(std::move(E));
+}
+
+std::vector<TLogEntry> TTestHost::Log() {
+    std::lock_guard<std::mutex> g(FLogLock);
+    return FLog;
+}
+
+void TTestHost::ClearLog() {
+    std::lock_guard<std::mutex> g(FLogLock);
+    FLog.clear();
+}
+
+std::vector<std::int32_t> TTestHost::Commands(intptr Tag) {
+    std::vector<std::int32_t> r;
+    for (const TLogEntry& e : Log())
+        if (e.Slot == 0 && (Tag == 0 || e.Tag == Tag)) r.push_back(e.Command);
+    return r;
+}
+
+intptr TTestHost::Dispatch(intptr Tag, std::int32_t Command, std::int32_t Index, intptr Value) {
+    TLogEntry e{0, Tag, Command, Index, Value, {}, 0};
+    if (Command == 22 && Value) e.Text = reinterpret_cast<const char*>(Value);
+    Record(e);
+    switch (Command) {
+    case 46:
+        return reinterpret_cast<intptr>(FMainWindow);
+    case 71:
+        return reinterpret_cast<intptr>(FPathManager);
+    case 29:
+        return reinterpret_cast<intptr>(HostText.c_str());
+    case 18: {
+        auto it = ParamMenus.find(Index);
+        if (it == ParamMenus.end() || Value < 0 || size_t(Value) >= it->second.size()) return 0;
+        return reinterpret_cast<intptr>(&it->second[size_t(Value)]);
+    }
+    default:
+        return 0;
+    }
+}
+
+void TTestHost::ParamChanged(intptr Tag, std::int32_t Index, std::int32_t Value) {
+    Record({1, Tag, 0, Index, Value, {}, 0});
+}
+
+void TTestHost::ShowHint(intptr Tag, const char* Text) { Record({2, Tag, 0, 0, 0, Text ? Text : "", 0}); }
+
+void TTestHost::Lock(intptr Tag) {
+    EnterCriticalSection(&FAudioLock);
+    ++FLockDepth;
+    ++FLockCalls;
+    Record({7, Tag, 0, 0, 0, {}, 0});
+}
+
+void TTestHost::Unlock(intptr Tag) {
+    Record({8, Tag, 0, 0, 0, {}, 0});
+    if (FLockDepth <= 0) {
+        ++FLockErrors; // an unlock without its lock
+        return;
+    }
+    --FLockDepth;
+    LeaveCriticalSection(&FAudioLock);
+}
+
+std::int32_t TTestHost::PromptText(std::int32_t, std::int32_t, const char* Caption, char* Buffer,
+                                   std::int32_t* Reserved) {
+    Record({27, 0, 0, 0, 0, Caption ? Caption : "", 0});
+    if (Reserved && *Reserved != -1) ++FLockErrors;
+    if (PromptAnswer.empty() || !Buffer) return 0;
+    const size_t n = std::min<size_t>(PromptAnswer.size(), 255);
+    std::memcpy(Buffer, PromptAnswer.data(), n);
+    Buffer[n] = 0;
+    return 1;
+}
+
+intptr TTestHost::StubCall(int Slot) {
+    Record({Slot, 0, 0, 0, 0, {}, 0});
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+
+void TTestHost::StartAudio(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks, int PeriodUs, TFill Fill,
+                           bool InPlace, TBlockHook AfterBlock) {
+    StopAudio();
+    FStats = {};
+    FAudioStop = false;
+    FAudioRunning = true;
+    FAudio = std::thread(&TTestHost::AudioLoop, this, Plug, Frames, Blocks, PeriodUs, std::move(Fill), InPlace,
+                         std::move(AfterBlock));
+}
+
+TAudioStats TTestHost::StopAudio() {
+    FAudioStop = true;
+    if (FAudio.joinable()) FAudio.join();
+    FAudioRunning = false;
+    return FStats;
+}
+
+void TTestHost::AudioLoop(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks, int PeriodUs, TFill Fill,
+                          bool InPlace, TBlockHook AfterBlock) {
+    FAudioThreadId = GetCurrentThreadId();
+    std::vector<float> src(size_t(Frames) * 2), dst(size_t(Frames) * 2);
+    const double start = Now(), period = PeriodUs * 1e-6;
+    for (std::int64_t b = 0; (Blocks == 0 || b < Blocks) && !FAudioStop.load(); ++b) {
+        if (period > 0) {
+            // Spin to the block's due time: the host's own waiting must not
+            // show among the plug-in's.
+            const double due = start + double(b) * period;
+            while (Now() < due) YieldProcessor();
+            FStats.MaxLateMs = std::max(FStats.MaxLateMs, (Now() - due) * 1000);
+        }
+        if (Fill) Fill(src.data(), Frames, b);
+        EnterCriticalSection(&FAudioLock);
+        Plug->Render(src.data(), InPlace ? src.data() : dst.data(), Frames);
+        LeaveCriticalSection(&FAudioLock);
+        if (AfterBlock) AfterBlock(b);
+        FStats.Blocks = b + 1;
+    }
+    FAudioRunning = false;
+}
+
+// ---------------------------------------------------------------------------
+
+IStream* TTestHost::NewStream() {
+    IStream* s = nullptr;
+    if (CreateStreamOnHGlobal(nullptr, TRUE, &s) != S_OK) return nullptr;
+    return s;
+}
+
+std::vector<std::uint8_t> TTestHost::StreamBytes(IStream* Stream) {
+    std::vector<std::uint8_t> r;
+    HGLOBAL h = nullptr;
+    STATSTG st{};
+    if (!Stream || GetHGlobalFromStream(Stream, &h) != S_OK || Stream->Stat(&st, STATFLAG_NONAME) != S_OK) return r;
+    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(h));
+    if (p) r.assign(p, p + st.cbSize.QuadPart);
+    GlobalUnlock(h);
+    return r;
+}
+
+void TTestHost::PostMouse(HWND Window, UINT Message, int X, int Y, WPARAM Keys) {
+    PostMessageW(Window, Message, Keys, MAKELPARAM(X, Y));
+}
+
+std::wstring TTestHost::ClipboardText() {
+    std::wstring r;
+    if (!OpenClipboard(nullptr)) return r;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) r = p;
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return r;
+}
+
+void TTestHost::Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+} // namespace testhost
