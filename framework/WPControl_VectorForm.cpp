@@ -3,6 +3,7 @@
 // child vector form.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "AllTools.h"
 #include "DIBFormat.h"
