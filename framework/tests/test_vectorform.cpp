@@ -30,6 +30,7 @@ void Pump() {
 
 template <class T = TVectorForm> T* NewForm(Int32 Row, Int32 X = 300, Int32 Y = 300, Int32 W = 100, Int32 H = 80) {
     T* f = New<T>(nullptr);
+    f->SetBorderStyle(bsNone);
     f->SetColor(static_cast<TColor>(0x00404040));
     // A fixed row fixes the client size it finds.
     f->SetBounds(X, Y, W, H);
