@@ -129,8 +129,11 @@ void TNewCaption::ChangeScale(Int32 M, Int32 D) {
 }
 
 void TNewCaption::Loaded() {
+    // The inherited step gives every quick font the name of the control's
+    // font, so whether it was named is asked before.
+    const bool unnamed = QuickFont()->Name.empty();
     TQuickCustomControl::Loaded();
-    if (QuickFont()->Name.empty()) QuickFont()->SetName(L"P_TitleBar");
+    if (unnamed) QuickFont()->SetName(L"P_TitleBar");
     UpdateColors();
     if (TTouchManager* t = Touch()) {
         t->InteractiveGestureOptions = 0;

@@ -34,15 +34,14 @@ TEST(NewCaption, FollowsTheFormsTextAndItsOwner) {
     EXPECT_EQ(bar->Text(), L"first");
     f->SetText(L"second");
     EXPECT_EQ(bar->Text(), L"second");
-    bar->QuickFont()->Name.clear(); // a font that was never named
-    bar->Loaded();
-    EXPECT_EQ(bar->QuickFont()->Name, L"P_TitleBar");
     FreeAndNil(bar);
     EXPECT_EQ(f->CaptionBar(), nullptr);
     f->SetText(L"third"); // no caption bar any more
     FreeAndNil(f);
     // Without a form owner nothing is followed or moved.
     auto* lone = New<TNewCaption>(nullptr);
+    lone->Loaded(); // its font was never named
+    EXPECT_EQ(lone->QuickFont()->Name, L"P_TitleBar");
     lone->SetActiveLevel(0.5f);
     lone->MouseDown(mbLeft, ssLeft, 1, 1);
     lone->MouseMove(ssLeft, 30, 30);
