@@ -199,28 +199,24 @@ void TWPControl::WMWindowPosChanging(TMessage& M) {
             const TWPControlOptions o = f->Options();
             const TRect B = f->BoundsRect();
             TRect R = B;
-            if (B.Left == 0 && resizable && (o & wpSnapHResize))
-                R.Right += newW - oldW;
-            else if (B.Right == oldW) {
-                if (resizable && (o & wpSnapHResize)) {
-                    R.Right = newW;
-                    f->AdjustSizingRect(1, R);
+            // One axis: the near edge at 0 widens a resizable child, the far
+            // edge at the old size keeps it attached (sized first when it may).
+            auto follow = [&](Int32 TRect::*Lo, Int32 TRect::*Hi, Int32 OldSize, Int32 NewSize, TWPControlOptions Resize,
+                              Int32 Code) {
+                if (B.*Lo == 0 && resizable && (o & Resize))
+                    R.*Hi += NewSize - OldSize;
+                else if (B.*Hi == OldSize) {
+                    if (resizable && (o & Resize)) {
+                        R.*Hi = NewSize;
+                        f->AdjustSizingRect(Code, R);
+                    }
+                    const Int32 size = R.*Hi - R.*Lo;
+                    R.*Hi = NewSize;
+                    R.*Lo = NewSize - size;
                 }
-                const Int32 w = R.Width();
-                R.Right = newW;
-                R.Left = newW - w;
-            }
-            if (B.Top == 0 && resizable && (o & wpSnapVResize))
-                R.Bottom += newH - oldH;
-            else if (B.Bottom == oldH) {
-                if (resizable && (o & wpSnapVResize)) {
-                    R.Bottom = newH;
-                    f->AdjustSizingRect(3, R);
-                }
-                const Int32 h = R.Height();
-                R.Bottom = newH;
-                R.Top = newH - h;
-            }
+            };
+            follow(&TRect::Left, &TRect::Right, oldW, newW, wpSnapHResize, 1);
+            follow(&TRect::Top, &TRect::Bottom, oldH, newH, wpSnapVResize, 3);
             if (R == B) continue;
             if ((o & wpNoFlickerSizing) && !locked && HandleAllocated()) locked = LockWindowUpdate(Handle()) != 0;
             const TRect& nc = f->NCBorder();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NewCaption.h"
-#include "PaintRootKit.h"
+#include "FormTestKit.h"
 #include "QuickFont.h"
 #include "WPControl_Forms.h"
 
@@ -12,10 +12,7 @@ using namespace lctest;
 
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
-struct WorkAreas : testing::Environment {
-    void SetUp() override { WPControlInit(); }
-};
-testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAreas);
+testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAreasEnvironment);
 
 TUnpaintedWPForm* NewDialog(Int32 X = 300, Int32 Y = 300) {
     auto* f = New<TUnpaintedWPForm>(nullptr);

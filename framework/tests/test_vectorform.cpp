@@ -8,7 +8,7 @@
 
 #include "FakeAnimTimer.h"
 #include "GlassForm.h"
-#include "PaintRootKit.h"
+#include "FormTestKit.h"
 #include "QuickControlHooks.h"
 #include "QuickDispMetrics.h"
 #include "VistaUtil.h"
@@ -17,16 +17,8 @@ using namespace lctest;
 
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
-// The work areas the position limits keep the forms in.
-struct WorkAreas : testing::Environment {
-    void SetUp() override { WPControlInit(); }
-};
-testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAreas);
+testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAreasEnvironment);
 
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
 
 template <class T = TVectorForm> T* NewForm(Int32 Row, Int32 X = 300, Int32 Y = 300, Int32 W = 100, Int32 H = 80) {
     T* f = New<T>(nullptr);
@@ -120,7 +112,7 @@ TEST(VectorForm, FrameBackgroundAndGripInTheTarget) {
         TVectorForm* f = NewForm(c.Row);
         f->SetOptions(f->Options() | c.Extra);
         f->ShowNoActivate();
-        Pump();
+        PumpMessages();
         const Int32 W = f->Width(), H = f->Height();
         TDIB* t = NewTarget(W, H, 0xFF0000FF);
         PaintRootInto(f, t);
@@ -176,7 +168,7 @@ TEST(VectorForm, OnlyTheFrameBandsRepaintWhileTheActivationRests) {
     FancyLevel fancy(2);
     TVectorForm* f = NewForm(4, 300, 400);
     f->ShowNoActivate();
-    Pump();
+    PumpMessages();
     ValidateAll(f->Handle());
     f->SetSizeHighlight(true);
     timer.Fake.Tick(16);
@@ -378,7 +370,7 @@ TEST(GlassForm, OpacityScalesEveryChannel) {
     TBaseGlassForm* g = NewForm<TBaseGlassForm>(2);
     g->SetColor(static_cast<TColor>(0x00C8C8C8));
     g->ShowNoActivate();
-    Pump();
+    PumpMessages();
     g->SetOpacity(128);
     TDIB* t = NewTarget(100, 80, 0);
     PaintRootInto(g, t);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AllTools.h"
-#include "PaintRootKit.h"
+#include "FormTestKit.h"
 #include "WPControl_Forms.h"
 
 using namespace lctest;
@@ -134,10 +134,6 @@ template <class T> T* ShowPanel(Int32 X, Int32 Y, Int32 W, Int32 H) {
     UpdateWindow(p->Handle());
     return p;
 }
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
 } // namespace
 
 TEST(WPPanel, OnPaintReplacesTheWallpaper) {
@@ -169,7 +165,7 @@ TEST(WPPanel, PaintedFrameWithoutABitmap) {
     SetWindowPos(p->Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
     ShowWindow(p->Handle(), SW_SHOWNOACTIVATE);
     RedrawWindow(p->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    Pump();
+    PumpMessages();
     RECT cr;
     GetClientRect(p->Handle(), &cr);
     EXPECT_EQ(cr.right, 32);
@@ -275,7 +271,7 @@ TEST(HostedPanel, KeysTheHostSeesAndTheWheelDuringItsCapture) {
     KeyEater eater;
     p->OnKeyDown = TKeyEvent(&eater, &KeyEater::Key);
     SetParentWindowEx(p, host.Wnd);
-    Pump();
+    PumpMessages();
     SendMessageW(p->Handle(), WM_KEYDOWN, 'B', 0);
     SendMessageW(p->Handle(), WM_KEYDOWN, 'A', 0);
     EXPECT_EQ(HostWindow::Keys, std::vector<UINT>{'B'});
