@@ -257,6 +257,19 @@ TEST(HostedPanel, ParentedShownHiddenAndPlacedByHandle) {
     SetParentWindowEx(p, dead);
     EXPECT_EQ(p->ParentWindow(), nullptr);
     EXPECT_FALSE(p->Visible());
+    // A host that destroys its window while hosting takes the panel's
+    // window with it; the panel can be taken back and hosted again.
+    {
+        HostWindow other;
+        SetParentWindowEx(p, other.Wnd);
+        ASSERT_TRUE(p->HandleAllocated());
+        DestroyWindow(other.Wnd);
+        other.Wnd = nullptr;
+        EXPECT_FALSE(p->HandleAllocated());
+        SetParentWindowEx(p, nullptr);
+    }
+    SetParentWindowEx(p, host.Wnd);
+    EXPECT_EQ(GetParent(p->Handle()), host.Wnd);
     FreeAndNil(p);
     FreeAndNil(f);
 }
