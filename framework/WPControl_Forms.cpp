@@ -5,25 +5,12 @@
 void FillSolidRectColor(HDC DC, const TRect& Rect, Cardinal Color);
 #include "NewCaption.h"
 
-HHOOK ModalMouseHook = nullptr;
-
 namespace {
-// The form whose activation installed the hook: its end removes it.
-TUnpaintedWPForm* HookOwner = nullptr;
+bool CancelsOnNCRightClick(TCustomForm* Form) {
+    auto* f = dynamic_cast<TUnpaintedWPForm*>(Form);
+    return f && f->NCRightClickCancels();
+}
 } // namespace
-
-LRESULT CALLBACK ModalMouseHookProc(int Code, WPARAM WParam, LPARAM LParam) {
-    if (Code == HC_ACTION && WParam == WM_NCRBUTTONDOWN)
-        if (auto* f = dynamic_cast<TUnpaintedWPForm*>(Screen->ActiveCustomForm()))
-            if (f->NCRightClickCancels()) f->ModalResult = mrCancel;
-    return CallNextHookEx(ModalMouseHook, Code, WParam, LParam);
-}
-
-void RemoveModalMouseHook() {
-    if (ModalMouseHook) UnhookWindowsHookEx(ModalMouseHook);
-    ModalMouseHook = nullptr;
-    HookOwner = nullptr;
-}
 
 // ---------------------------------------------------------------------------
 TUnpaintedWPForm::TUnpaintedWPForm(TComponent* AOwner) : TCustomWPForm(AOwner) {}
@@ -32,7 +19,7 @@ void TUnpaintedWPForm::BeforeDestruction() {
     FCaptionBar = nullptr;
     if (LastActiveForm == this) LastActiveForm = nullptr;
     // A hook left behind would call into a freed form or an unloaded module.
-    if (HookOwner == this) RemoveModalMouseHook();
+    if (ModalHookOwner == this) RemoveModalMouseHook();
     TCustomWPForm::BeforeDestruction();
 }
 
@@ -78,7 +65,10 @@ void TUnpaintedWPForm::Dispatch(TMessage& M) {
         TCustomWPForm::Dispatch(M);
         if (Application->ModalLevel() == 1 && !ModalMouseHook) {
             ModalMouseHook = SetWindowsHookExW(WH_MOUSE, ModalMouseHookProc, nullptr, GetCurrentThreadId());
-            if (ModalMouseHook) HookOwner = this;
+            if (ModalMouseHook) {
+                ModalHookOwner = this;
+                ModalHookCancels = CancelsOnNCRightClick;
+            }
         }
         return;
     case CM_DEACTIVATE:

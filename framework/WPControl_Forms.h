@@ -9,6 +9,7 @@
 
 #include "WPControl.h"
 #include "QuickAnimTimer.h"
+#include "WPControl_ModalHook.h"
 #include "WPControl_Panels.h"
 
 // ---------------------------------------------------------------------------
@@ -36,12 +37,6 @@ class TUnpaintedWPForm : public TCustomWPForm {
     bool FNCRightClickCancels = true;
 };
 
-// The thread's modal mouse hook; 0 when none is installed.
-extern HHOOK ModalMouseHook;
-// The hook procedure, reachable for tests that cannot make the system call it.
-LRESULT CALLBACK ModalMouseHookProc(int Code, WPARAM WParam, LPARAM LParam);
-// Removes the hook (the library's unload, the form that installed it freed).
-void RemoveModalMouseHook();
 
 // ---------------------------------------------------------------------------
 class TWPForm : public TUnpaintedWPForm {

@@ -2,6 +2,8 @@
 #include "WPControl_Panels.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "AllTools.h"
 // The GDI fill of the frame painters (its unit's border names clash with the forms').
@@ -38,7 +40,13 @@ void PaintWallpaper(TWallpaper& Wallpaper, HDC DC, Int32 W, Int32 H) {
 
 void PaintWallpaperToDIB(TWallpaper& Wallpaper, TDIB* Target, Int32 W, Int32 H, Int32 Opacity) {
     if (!Target || Target->ClipIsEmpty()) return;
-    const TRect clip = Target->GetClipRect();
+    TRect clip = Target->GetClipRect();
+    // Within the bitmap, whatever the clip says: rows are addressed directly.
+    clip.Left = std::max(clip.Left, -Target->OriginX());
+    clip.Top = std::max(clip.Top, -Target->OriginY());
+    clip.Right = std::min(clip.Right, Target->Width() - Target->OriginX());
+    clip.Bottom = std::min(clip.Bottom, Target->Height() - Target->OriginY());
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return;
     if (!HasWallpaperBitmap(Wallpaper) || Wallpaper.Bitmap->BitCount() != Target->BitCount()) {
         if (Opacity >= 1 && Wallpaper.Owner)
             Target->FillRect(clip, 0xFF000000u | SwapRedBlue(ColorToRGB(Wallpaper.Owner->Color()) & 0xFFFFFF),
@@ -46,11 +54,40 @@ void PaintWallpaperToDIB(TWallpaper& Wallpaper, TDIB* Target, Int32 W, Int32 H, 
         return;
     }
     TDIBmp* b = Wallpaper.Bitmap;
-    wallpaper::ForEachPiece(b->Width(), b->Height(), Wallpaper.Margins, Wallpaper.Offset, W, H, clip.Right, clip.Bottom,
-                            [&](Int32 x, Int32 y, Int32 sx, Int32 sy, Int32 w, Int32 h) {
-                                if (x + w <= clip.Left || y + h <= clip.Top) return;
-                                b->CopyRectToXYWH(Target, x, y, sx, sy, w, h);
-                            });
+    if (b->BitCount() != 32 || b == Target) {
+        wallpaper::ForEachPiece(b->Width(), b->Height(), Wallpaper.Margins, Wallpaper.Offset, W, H, clip.Right,
+                                clip.Bottom, [&](Int32 x, Int32 y, Int32 sx, Int32 sy, Int32 w, Int32 h) {
+                                    if (x + w <= clip.Left || y + h <= clip.Top) return;
+                                    b->CopyRectToXYWH(Target, x, y, sx, sy, w, h);
+                                });
+        return;
+    }
+    // Row by row: a bitmap row is composed once from its column pieces;
+    // where it repeats, the target row already made from it is copied whole.
+    const auto cols = wallpaper::TileSpans(b->Width(), Wallpaper.Margins.Left, Wallpaper.Margins.Right,
+                                           Wallpaper.Offset.X, W, clip.Right);
+    const auto rows = wallpaper::TileSpans(b->Height(), Wallpaper.Margins.Top, Wallpaper.Margins.Bottom,
+                                           Wallpaper.Offset.Y, H, clip.Bottom);
+    if (cols.empty() || rows.empty()) return;
+    const Int32 x0 = std::max(clip.Left, cols.front().Dest);
+    const Int32 x1 = std::min(clip.Right, cols.back().Dest + cols.back().Len);
+    if (x0 >= x1) return;
+    std::vector<Int32> madeAt(static_cast<size_t>(b->Height()), -1);
+    for (const wallpaper::TSpan& r : rows)
+        for (Int32 i = 0; i < r.Len; ++i) {
+            const Int32 y = r.Dest + i, sy = r.Src + i;
+            if (y < clip.Top || y >= clip.Bottom) continue;
+            Int32& prev = madeAt[static_cast<size_t>(sy)];
+            if (prev >= 0) {
+                std::memcpy(Target->PixelAddress(x0, y), Target->PixelAddress(x0, prev), size_t(x1 - x0) * 4);
+                continue;
+            }
+            for (const wallpaper::TSpan& c : cols) {
+                const Int32 a = std::max(c.Dest, x0), e = std::min(c.Dest + c.Len, x1);
+                if (a < e) std::memcpy(Target->PixelAddress(a, y), b->PixelAddress(c.Src + a - c.Dest, sy), size_t(e - a) * 4);
+            }
+            prev = y;
+        }
 }
 
 namespace {

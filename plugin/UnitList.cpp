@@ -27,7 +27,7 @@
 #include "WAV.h"
 #include "WAVClipboard.h"
 #include "WPControl.h"
-#include "WPControl_Forms.h"
+#include "WPControl_ModalHook.h"
 #include "x32x64.h"
 
 namespace {
