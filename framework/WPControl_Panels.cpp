@@ -47,14 +47,15 @@ void PaintWallpaperToDIB(TWallpaper& Wallpaper, TDIB* Target, Int32 W, Int32 H, 
     clip.Right = std::min(clip.Right, Target->Width() - Target->OriginX());
     clip.Bottom = std::min(clip.Bottom, Target->Height() - Target->OriginY());
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return;
-    if (!HasWallpaperBitmap(Wallpaper) || Wallpaper.Bitmap->BitCount() != Target->BitCount()) {
+    if (!HasWallpaperBitmap(Wallpaper)) {
         if (Opacity >= 1 && Wallpaper.Owner)
             Target->FillRect(clip, 0xFF000000u | SwapRedBlue(ColorToRGB(Wallpaper.Owner->Color()) & 0xFFFFFF),
                              std::min(Opacity, 256));
         return;
     }
     TDIBmp* b = Wallpaper.Bitmap;
-    if (b->BitCount() != 32 || b == Target) {
+    // Other depths go through the bitmap copy, which converts them.
+    if (b->BitCount() != 32 || Target->BitCount() != 32 || b == Target) {
         wallpaper::ForEachPiece(b->Width(), b->Height(), Wallpaper.Margins, Wallpaper.Offset, W, H, clip.Right,
                                 clip.Bottom, [&](Int32 x, Int32 y, Int32 sx, Int32 sy, Int32 w, Int32 h) {
                                     if (x + w <= clip.Left || y + h <= clip.Top) return;

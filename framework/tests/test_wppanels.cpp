@@ -91,6 +91,25 @@ TEST_F(PainterTest, TargetsSmallerThanTheMarginsAndNoMiddle) {
     FreeAndNil(t);
 }
 
+TEST_F(PainterTest, A24BitWallpaperIsConverted) {
+    TDIBmp* b24 = New<TDIBmp>(30, 30, 24, false);
+    for (Int32 y = 0; y < 30; ++y)
+        for (Int32 x = 0; x < 30; ++x) {
+            Byte* p = b24->PixelAddress(x, y);
+            p[0] = Byte(x);
+            p[1] = Byte(y);
+            p[2] = 0;
+        }
+    W.Bitmap = b24;
+    TDIB* t = NewTarget(100, 50, 0);
+    PaintWallpaperToDIB(W, t, 100, 50, 256);
+    EXPECT_EQ(PixelAt(t, 0, 0), Coord(0, 0));
+    EXPECT_EQ(PixelAt(t, 45, 25), Coord(Source30(45, 100), Source30(25, 50)));
+    EXPECT_EQ(PixelAt(t, 99, 49), Coord(29, 29));
+    FreeAndNil(t);
+    FreeAndNil(b24);
+}
+
 TEST_F(PainterTest, NinePatchIntoADeviceContextMatchesTheBitmapPainter) {
     TDIB* a = NewTarget(100, 50, 0);
     TDIB* b = NewTarget(100, 50, 0);
@@ -114,7 +133,7 @@ TEST_F(PainterTest, WithoutABitmapTheOwnersColourAtTheFillOpacity) {
         EXPECT_EQ(PixelAt(t, 3, 3) & 0xFFFFFF, want & 0xFFFFFF);
         FreeAndNil(t);
     }
-    // A bitmap of another depth or without pixels counts as none.
+    // A bitmap without pixels counts as none.
     TDIBmp* empty = New<TDIBmp>();
     W.Bitmap = empty;
     TDIB* t = NewTarget(4, 4, 0);
