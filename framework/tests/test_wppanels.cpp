@@ -10,6 +10,7 @@ using namespace lctest;
 
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
+testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAreasEnvironment);
 
 // A bitmap whose every pixel names its own place: blue x, green y.
 TDIBmp* CoordBitmap(Int32 W, Int32 H) {
@@ -351,4 +352,28 @@ TEST(WPPanel, DockedChildFormsFollowTheRightEdgeOrWiden) {
     EXPECT_GT(gridded->Width(), 100);
     EXPECT_EQ(free->BoundsRect(), freeBefore);
     FreeAndNil(p);
+}
+
+TEST(WPForm, FrameAndClientShowOneImage) {
+    TDIBmp* bmp = CoordBitmap(30, 30);
+    auto* f = New<TWPForm>(nullptr);
+    f->SetBorderStyle(bsNone);
+    f->SetOptions(f->Options() & ~wpPlainBackground);
+    f->SetBmp(bmp);
+    f->SetBounds(10, 420, 30, 30);
+    f->SetWindowBorder(TRect{4, 4, 4, 4});
+    f->ShowNoActivate();
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+    HDC dc = GetWindowDC(f->Handle());
+    // Colours read back red low: blue x is byte 2, green y byte 1.
+    auto at = [&](Int32 X, Int32 Y) { return Cardinal(GetPixel(dc, X, Y)); };
+    auto want = [](Int32 X, Int32 Y) { return Cardinal((X << 16) | (Y << 8)); };
+    for (const TPoint p : {TPoint{1, 10}, TPoint{10, 2}, TPoint{10, 10}, TPoint{20, 15}, TPoint{3, 3}}) {
+        SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+        EXPECT_EQ(at(p.X, p.Y), want(p.X, p.Y));
+    }
+    ReleaseDC(f->Handle(), dc);
+    FreeAndNil(f);
+    FreeAndNil(bmp);
 }
