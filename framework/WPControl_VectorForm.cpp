@@ -600,24 +600,3 @@ void TChildVectorForm::Dispatch(TMessage& M) {
     }
     TVectorForm::Dispatch(M);
 }
-
-// ---------------------------------------------------------------------------
-TBaseGlassForm::TBaseGlassForm(TComponent* AOwner) : TChildVectorForm(AOwner) {}
-
-void TBaseGlassForm::SetOpacity(Byte Value) {
-    FOpacity = Value;
-    FOpacityFactor = Value * 0.003921569f;
-    Invalidate();
-}
-
-void TBaseGlassForm::Paint() {
-    TDIB* D = Canvas()->DIB;
-    if (!D) return;
-    const TRect r = GetLocalRect(this);
-    TColor colour;
-    Int32 opacity;
-    GetFrameColor(colour, opacity);
-    D->FillRect(r, ToPixel(colour), 256);
-    OnPaint(this);
-    D->MultiplyRect(r, FOpacityFactor);
-}
