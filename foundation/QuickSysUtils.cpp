@@ -52,11 +52,12 @@ namespace {
 // The shell is bound on first use, so that loading the library does not
 // load it (other units look at whether the host has it loaded).
 HMODULE ShellModule = nullptr;
-template <class F> F ShellEntry(const char* name) {
-    if (!ShellModule) ShellModule = LoadLibraryW(L"shell32.dll");
-    return ShellModule ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(ShellModule, name))) : nullptr;
-}
 } // namespace
+
+void* ShellProc(const char* Name) {
+    if (!ShellModule) ShellModule = LoadLibraryW(L"shell32.dll");
+    return ShellModule ? reinterpret_cast<void*>(GetProcAddress(ShellModule, Name)) : nullptr;
+}
 
 String GetSpecialFolder(int CSIDL) {
     wchar_t buf[MAX_PATH] = {};

@@ -22,6 +22,10 @@ bool FileExistsNoErrorBox(const String& FileName);
 String GetTempDir();
 // The folder with a trailing backslash; the temporary folder on failure.
 String GetSpecialFolder(int CSIDL);
+// An entry of shell32, loaded on first use (nil when it is missing), so that
+// loading the library never loads the shell.
+void* ShellProc(const char* Name);
+template <class F> F ShellEntry(const char* Name) { return reinterpret_cast<F>(ShellProc(Name)); }
 
 bool IsKeyDown(int VirtualKey);
 // Bit 7 of a shift state: the mouse event came from touch input.

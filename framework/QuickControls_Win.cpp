@@ -8,6 +8,7 @@
 #include "QuickAnimTimer.h"
 #include "QuickControlHooks.h"
 #include "QuickControls.h"
+#include "QuickSysUtils.h"
 #include "QuickControlsInternal.h"
 #include "TouchTools.h"
 
@@ -383,44 +384,62 @@ void TExtraQuickCustomControl::SetSolid(bool Value) {
     Invalidate();
 }
 
+namespace {
+// The drop entries live in shell32, which loading the plug-in must not load:
+// bound on first use.
+void AcceptFiles(HWND Wnd, BOOL Accept) {
+    if (auto f = ShellEntry<decltype(&::DragAcceptFiles)>("DragAcceptFiles")) f(Wnd, Accept);
+}
+UINT QueryFile(HDROP Drop, UINT Index, wchar_t* Buf, UINT Size) {
+    auto f = ShellEntry<decltype(&::DragQueryFileW)>("DragQueryFileW");
+    return f ? f(Drop, Index, Buf, Size) : 0;
+}
+void QueryPoint(HDROP Drop, POINT* P) {
+    if (auto f = ShellEntry<decltype(&::DragQueryPoint)>("DragQueryPoint")) f(Drop, P);
+}
+void FinishDrop(HDROP Drop) {
+    if (auto f = ShellEntry<decltype(&::DragFinish)>("DragFinish")) f(Drop);
+}
+} // namespace
+
 void TExtraQuickCustomControl::SetOnDropFiles(const TOnDropFilesEvent& Event) {
     FOnDropFiles = Event;
-    if (HandleAllocated()) DragAcceptFiles(Handle(), FOnDropFiles ? TRUE : FALSE);
+    if (HandleAllocated()) AcceptFiles(Handle(), FOnDropFiles ? TRUE : FALSE);
 }
 
 void TExtraQuickCustomControl::CreateWnd() {
     TQuickCustomControl::CreateWnd();
-    if (FOnDropFiles && HandleAllocated()) DragAcceptFiles(Handle(), TRUE);
+    if (FOnDropFiles && HandleAllocated()) AcceptFiles(Handle(), TRUE);
 }
 
 void TExtraQuickCustomControl::WMDropFiles(TMessage& M) {
     auto drop = reinterpret_cast<HDROP>(M.WParam);
     TStringList* list = nullptr;
     try {
-        const UINT count = drop ? DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+        const UINT count = drop ? QueryFile(drop, 0xFFFFFFFF, nullptr, 0) : 0;
         if (count > 0 && FOnDropFiles) {
             list = New<TStringList>();
             for (UINT i = 0; i < count; ++i) {
                 // Wide names of any length: no code page, no 260-character cut.
-                const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+                const UINT len = QueryFile(drop, i, nullptr, 0);
                 if (!len) continue; // an empty name is no file
                 String name(len, L'\0');
-                DragQueryFileW(drop, i, name.data(), len + 1);
+                QueryFile(drop, i, name.data(), len + 1);
                 list->Add(name);
             }
             POINT pt{};
-            DragQueryPoint(drop, &pt);
+            QueryPoint(drop, &pt);
             if (list->Count() > 0) FOnDropFiles(list, TPoint{pt.x, pt.y});
         }
     } catch (...) {
         FreeAndNil(list);
-        if (drop) DragFinish(drop);
+        if (drop) FinishDrop(drop);
         M.Result = 0;
         throw;
     }
     FreeAndNil(list);
     // The system's default is not run afterwards: it would see a freed drop.
-    if (drop) DragFinish(drop);
+    if (drop) FinishDrop(drop);
     M.Result = 0;
 }
 
