@@ -300,7 +300,9 @@ TEST_F(TestPlugTest, RealTimeAudioWhileTheGuiReconfigures) {
         [&](std::int64_t b) {
             if (snapped) return; // the snapshot allocated on this thread itself
             const std::int64_t a = rtcheck::HeapCalls(tid);
-            if (a != allocations && !excused) violations += a - allocations;
+            // A change may also come between the block's fill and its render
+            // (the render then waits on the host's lock and meets the change).
+            if (a != allocations && !excused && epoch.load() == seen) violations += a - allocations;
             allocations = a;
             done = b + 1;
             if (snap && !snapped) {
