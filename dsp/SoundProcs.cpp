@@ -190,9 +190,11 @@ void PeakScanStereo(const Single* f, Int32 n, Single& pl, Single& pr) {
     const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps();
     Int32 i = 0;
+    // The running maximum is the second operand, which maxps answers when
+    // the sample is NaN: a NaN sample counts as 0, as in the scalar tail.
     for (; i + 4 <= n; i += 4) { // four frames: lanes alternate left, right
-        m0 = _mm_max_ps(m0, _mm_and_ps(_mm_loadu_ps(f + 2 * i), mask));
-        m1 = _mm_max_ps(m1, _mm_and_ps(_mm_loadu_ps(f + 2 * i + 4), mask));
+        m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(f + 2 * i), mask), m0);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(f + 2 * i + 4), mask), m1);
     }
     m0 = _mm_max_ps(m0, m1);
     alignas(16) Single l[4];

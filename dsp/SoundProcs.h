@@ -45,6 +45,7 @@ extern TMatrixProc StereoMatrixAdd;
 extern THalveProc HalveStereoD; // 16-byte aligned stereo Doubles: pairs of frames averaged
 
 // ---- direct kernels ----
+// NaN samples count as 0; infinite ones give an infinite peak.
 void PeakScanStereo(const Single* Frames, Int32 Count, Single& PeakL, Single& PeakR);
 void PeakScan(const Single* Src, Int32 Count, Single& Peak);
 // True when no magnitude exceeds |Threshold|; a NaN counts as loud.

@@ -8,6 +8,7 @@
 #include "Classes.h"
 #include "VantorPlug.h"
 
+class TDIB;
 class TTestPlug;
 
 // The analysis settings the instance reads from the editor's controls; a
@@ -27,6 +28,21 @@ struct TSpectrumSetup {
     Int32 PictureWidth = 0; // the spectrogram picture's width, 0 without one
     Single InverseScale = 1; // the editor panel's inverse display scale
     Int32 SpecBlockL = 1500; // spectrum update, 1/100 ms
+};
+
+// The window's spectrogram as the per-frame update writes it: columns go in
+// place at the write column of a circular picture.
+struct TSpectrogramTarget {
+    TDIB* Picture = nullptr;
+    Int32* WriteColumn = nullptr;
+    // The shaded band's offsets from the write column; no band when the
+    // start is the largest int32.
+    Int32 BandStart = 0x7FFFFFFF, BandEnd = 0;
+    const TPixel* Palette = nullptr; // 257 entries, 0 for the lowest level
+    // The editor's row maps, Rows entries each, row 0 the lowest frequency.
+    Single* Levels = nullptr;
+    Int32* Indices = nullptr;
+    Int32 Rows = 0;
 };
 
 class TEffectEditor {
@@ -59,8 +75,27 @@ class TEffectEditor {
     virtual void RestoreWindowOpacity() = 0;
     // The analysis sample forgets its data.
     virtual void DetachAnalysis() = 0;
-    // The per-frame update after a fetch of the monitor.
-    virtual void FrameUpdate() = 0;
+
+    // ---- per-frame update
+    // True when the window is Solid and shows its Background: its picture
+    // then never counts as silent.
+    virtual bool SolidWithBackground() = 0;
+    virtual Int32 WindowOpacity() = 0;
+    // The silence fade's opacity (below 255); the window is hidden at 0 and
+    // otherwise shown only by the rule of showing it when it should be
+    // visible (its Visible box down, not loading).
+    virtual void FadeWindow(Int32 Opacity) = 0;
+    // Linear level to the meter's display scale 0..1.
+    virtual Single LevelToDisplay(Single Level) = 0;
+    // The analysis sample views Count interleaved stereo frames in place
+    // (nil or 0: empty, no data).
+    virtual void ViewAnalysis(const Single* Frames, Int32 Count) = 0;
+    // The spectrogram and its row maps; false without window or picture.
+    virtual bool Spectrogram(TSpectrogramTarget& Target) = 0;
+    // One level 0..1 per row from frames First..Last of the analysis sample.
+    virtual void AnalyzeSpectrum(Int32 First, Int32 Last, Int32 Span, Single* Levels, Int32 Rows) = 0;
+    // Invalidates the window's view rectangle.
+    virtual void InvalidateView() = 0;
 
     // ---- host
     // Hosts the settings panel in Window (0: back into the editor form);

@@ -8,14 +8,19 @@
 #include <cstring>
 #include <limits>
 
+#include "ElastiqueAPI.h"
+#include "DIB.h"
 #include "IppEntries.h"
 #include "QuickAnimTimer.h"
 #include "QuickSysUtils.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
+#include "WAV.h"
 #include "WAVMonitor.h"
 
 TEffectEditor* (*CreateEffectEditor)(TTestPlug* Plug) = nullptr;
+
+TUpdateTiming UpdateVisualsTiming;
 
 const wchar_t* const ViewNames[4] = {L"Oscillocope", L"Spectrum", L"Meter", L"Vectorscope"};
 const Int32 WindowsKeptPerView[4] = {2, 3, 5, 2};
@@ -25,7 +30,38 @@ namespace {
 constexpr TPlugValue MinSampleRate = 1000, MaxSampleRate = 1000000;
 
 Int32 AtLeast10(Int64 Frames) { return Int32(Clamp64(Frames, 10, TWAVMonitor::MaxBlockFrames)); }
+
+// The engine's creation entry, bound once per process.
+TMeteringCreateFunc MeteringCreate = nullptr;
+
+// A peak the display can take: a NaN counts as silence and an infinite
+// level as the largest finite one, so that nothing non-finite is rounded.
+Single FinitePeak(Single Peak) {
+    if (std::isnan(Peak)) return 0;
+    return std::min(Peak, std::numeric_limits<Single>::max());
+}
+
+Int64 Ticks() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
 } // namespace
+
+bool LoadMetering() {
+    if (MeteringCreate) return true;
+    const HMODULE module = reinterpret_cast<HMODULE>(LoadElastique());
+    if (!module) return false;
+    // Without the entry the handle is forgotten and the next call loads again.
+    MeteringCreate = reinterpret_cast<TMeteringCreateFunc>(
+        reinterpret_cast<void*>(GetProcAddress(module, "Metering_CreateInstance")));
+    return MeteringCreate != nullptr;
+}
+
+TMeteringEngine* CreateMeteringInstance(Int32 SampleRate, Int32 Channels, Int32 Mode) {
+    if (!LoadMetering()) return nullptr;
+    return MeteringCreate(SampleRate, Channels, Mode);
+}
 
 TVantorPlug* NewPlugInstance(TPlugHost* Host, TPlugTag HostTag) {
     if (!UpdateLayeredWindowProc) {
@@ -62,10 +98,7 @@ void TTestPlug::ReleaseInstance() {
     if (FEditorForm) FEditorForm->DetachWindow();
     // The host calls this on the GUI thread with its audio stopped.
     FreeAndNil(FMonitor);
-    FMeteringInstance = nullptr;
-    std::free(FMeterBuffer);
-    FMeterBuffer = nullptr;
-    FMeterBufferCapacity = 0;
+    ReleaseMeter();
     TNativeVantorPlug::ReleaseInstance();
 }
 
@@ -228,15 +261,133 @@ void TTestPlug::RecreateMeter() {
     // The engine is used on the GUI thread only, so while the host renders
     // (and may hold its own lock) the host's lock is skipped here as well.
     HostLock();
+    ReleaseMeter();
+    const Int32 mode = FEditorForm->MeterMode();
+    if (mode > 0) {
+        FMeteringInstance = CreateMeteringInstance(FRenderer->SampleRate, 2, mode - 1);
+        if (FMeteringInstance) FMeteringInstance->Vtbl->Setting(FMeteringInstance, 0);
+    }
+    HostUnlock();
+}
+
+void TTestPlug::ReleaseMeter() {
+    if (FMeteringInstance) FMeteringInstance->Vtbl->Release(FMeteringInstance);
     FMeteringInstance = nullptr;
     std::free(FMeterBuffer);
     FMeterBuffer = nullptr;
     FMeterBufferCapacity = 0;
-    HostUnlock();
 }
 
 void TTestPlug::UpdateVisuals() {
     if (!FNewData.exchange(0)) return;
+    const Int64 start = Ticks();
     FMonitor->Fetch();
-    if (FEditorForm) FEditorForm->FrameUpdate();
+    TEffectEditor* e = FEditorForm;
+    const Int32 ready = FMonitor->FWindowsReady, hop = FMonitor->FHop, window = FMonitor->FWindow;
+    const TWAVSample* analysis = FMonitor->FAnalysisBuffer;
+    if (ready <= 0 || hop <= 0 || window <= 0 || !analysis->Data ||
+        analysis->Length < Int64(ready - 1) * hop + window) {
+        if (e) e->ViewAnalysis(nullptr, 0);
+    } else {
+        // Frames this update consumes, and all frames of the ready windows.
+        const Int32 n = ready * hop, total = n - hop + window;
+        SilenceFade(n, total);
+        if (FParams[1] == 2) MeterFrame(n, total);
+        const Single* frames = static_cast<const Single*>(FMonitor->FAnalysisBuffer->Data);
+        for (Int32 w = 0; w < ready; ++w) {
+            if (e) e->ViewAnalysis(frames + Int64(2) * w * hop, window);
+            if (FParams[1] == 1) SpectrogramColumn(window);
+        }
+    }
+    if (e) e->InvalidateView();
+    const Int64 spent = Ticks() - start;
+    ++UpdateVisualsTiming.Calls;
+    UpdateVisualsTiming.TotalTicks += spent;
+    UpdateVisualsTiming.MaxTicks = std::max(UpdateVisualsTiming.MaxTicks, spent);
+}
+
+void TTestPlug::SilenceFade(Int32 n, Int32 Total) {
+    TEffectEditor* e = FEditorForm;
+    if (!e) return;
+    const auto* frames = static_cast<const Single*>(FMonitor->FAnalysisBuffer->Data);
+    if (e->SolidWithBackground() || !IsSilent(frames, 2 * Total, 1e-6f)) {
+        FSilenceCountdown = FSilenceFrames;
+        if (e->WindowOpacity() != 255) e->RestoreWindowOpacity();
+        return;
+    }
+    // "No fading" never fades, however long the silence lasts.
+    if (FSilenceFrames == std::numeric_limits<Int32>::max()) return;
+    FSilenceCountdown = Int32(std::max<Int64>(Int64(FSilenceCountdown) - n, SilenceCountdownFloor));
+    if (FSilenceCountdown > -n) return;
+    const Double lost = (Double(n) - FSilenceCountdown) * FFadeRate;
+    const Int32 opacity = 255 - Int32(Clamp64(Round(std::min(lost, 1000.0)), 0, 255));
+    if (opacity != e->WindowOpacity()) e->FadeWindow(opacity);
+}
+
+void TTestPlug::MeterFrame(Int32 n, Int32 Total) {
+    const auto* frames = static_cast<const Single*>(FMonitor->FAnalysisBuffer->Data);
+    Single peak[2];
+    if (FMeteringInstance) {
+        if (n > FMeterBufferCapacity) {
+            std::free(FMeterBuffer);
+            FMeterBufferCapacity = 0;
+            FMeterBuffer = static_cast<Single*>(std::malloc((size_t(n) + 64) * 8));
+            if (!FMeterBuffer) return;
+            FMeterBufferCapacity = n + 64;
+        }
+        FMeteringInstance->Vtbl->Process(FMeteringInstance, frames, FMeterBuffer, n);
+        PeakScanStereo(FMeterBuffer, n, peak[0], peak[1]);
+    } else {
+        PeakScanStereo(frames, Total, peak[0], peak[1]);
+    }
+    for (Int32 c = 0; c < 2; ++c) {
+        TMeterChannelState& m = FMeters[c];
+        m.Peak = FinitePeak(peak[c]);
+        const Single shown = FEditorForm ? FEditorForm->LevelToDisplay(m.Peak) : m.Peak;
+        m.Displayed = FMeteringInstance ? shown : std::max(m.Displayed - FMeterDecay * n, shown);
+        if (FHoldRate < 0) continue;
+        m.HoldTime -= FHoldRate * n;
+        if (m.HoldTime < 0) {
+            if (m.HoldLevel > 0)
+                m.HoldLevel = std::max(0.0f, m.HoldLevel + m.HoldTime * m.HoldTime * m.HoldTime);
+            else
+                m.HoldTime = 0;
+        }
+        if (m.Displayed >= m.HoldLevel) {
+            m.HoldLevel = m.Displayed;
+            m.HoldTime = 1;
+        }
+    }
+}
+
+void TTestPlug::SpectrogramColumn(Int32 Window) {
+    TEffectEditor* e = FEditorForm;
+    TSpectrogramTarget t;
+    if (!e || !e->Spectrogram(t) || !t.Picture || !t.WriteColumn || !t.Palette || !t.Levels || !t.Indices ||
+        t.Rows <= 0)
+        return;
+    const Int32 rows = t.Rows;
+    e->AnalyzeSpectrum(0, Window - 1, FSpectrumSpan, t.Levels, rows);
+    // A NaN level would round to no defined index: it shows as the lowest.
+    for (Int32 i = 0; i < rows; ++i)
+        if (std::isnan(t.Levels[i])) t.Levels[i] = 0;
+    ippsThreshold_LT_32f_I(t.Levels, rows, -1.0f);
+    ippsThreshold_GT_32f_I(t.Levels, rows, 2.0f);
+    ippsMulC_32f_I(256.0f, t.Levels, rows);
+    ippsConvert_32f32s_Sfs(t.Levels, t.Indices, rows, ippRndNear, 0);
+    ippsThreshold_LT_32s_I(t.Indices, rows, 0);
+    ippsThreshold_GT_32s_I(t.Indices, rows, 256);
+    TDIB* pic = t.Picture;
+    const Int32 width = pic->GetWidth(), height = std::min(pic->GetHeight(), rows);
+    if (width <= 0) return;
+    Int32& column = *t.WriteColumn;
+    if (column < 0 || column >= width) column = 0;
+    for (Int32 y = 0; y < height; ++y) pic->PlotPixel(column, y, t.Palette[t.Indices[rows - 1 - y]]);
+    column = (column + 1) % width;
+    if (t.BandStart != std::numeric_limits<Int32>::max()) {
+        const Int32 h = pic->GetHeight();
+        const TRect band(column + t.BandStart, 0, column + t.BandEnd, h);
+        pic->MultiplyRect(band, 0.65f);
+        pic->MultiplyRect(TRect(band.Left - width, 0, band.Right - width, h), 0.65f);
+    }
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "NativeVantorPlug.h"
+#include "timestretch/TimeStretchApi.h"
 
 class TWAVMonitor;
 
@@ -24,6 +25,22 @@ struct TMeterChannelState {
     Single HoldLevel = 0;
     Single HoldTime = 0;
 };
+
+// The metering engine of the outside time-stretch library: LoadMetering is
+// true once its creation entry is bound (bound once per process; each call
+// after a failure tries again). CreateMeteringInstance gives nil without
+// the engine. Modes 0 PPM, 1 RMS, 2 Vu, 3 Leq(A), 4 ITU-R BS.1770.
+bool LoadMetering();
+TMeteringEngine* CreateMeteringInstance(Int32 SampleRate, Int32 Channels, Int32 Mode);
+
+// The time spent in the per-frame updates of all instances that had new
+// audio, in performance-counter ticks (the diagnostic export reads it).
+struct TUpdateTiming {
+    Int64 Calls = 0;
+    Int64 TotalTicks = 0;
+    Int64 MaxTicks = 0;
+};
+extern TUpdateTiming UpdateVisualsTiming;
 
 // The view names in view order, and the windows the monitor keeps per view.
 extern const wchar_t* const ViewNames[4];
@@ -59,22 +76,29 @@ class TTestPlug : public TNativeVantorPlug {
     Int32 FMaxBands = 1024;
     Int32 FSpectrumSpan = 0;
     Int32 FSilenceFrames = 0x7FFFFFFF;
-    Int32 FSilenceCountdown = 0;
+    Int32 FSilenceCountdown = 0; // never below SilenceCountdownFloor
     Single FFadeRate = 0;
     std::atomic<Byte> FHostRendering{0};
     std::atomic<Byte> FHold{0};
     bool FLoading = false;
     std::atomic<Byte> FNewData{0};
     TWAVMonitor* FMonitor = nullptr; // owned
-    void* FMeteringInstance = nullptr;
-    void* FMeterBuffer = nullptr;
+    TMeteringEngine* FMeteringInstance = nullptr;
+    Single* FMeterBuffer = nullptr; // two Singles per frame
     Int32 FMeterBufferCapacity = 0;
+
+    // The silence countdown stops here: the window is long faded out by then.
+    static constexpr Int32 SilenceCountdownFloor = -0x40000000;
 
   protected:
     TTestPlug() = default;
     ~TTestPlug() override = default;
 
   private:
+    void ReleaseMeter();
+    void SilenceFade(Int32 Consumed, Int32 Total);
+    void MeterFrame(Int32 Consumed, Int32 Total);
+    void SpectrogramColumn(Int32 Window);
     void HostLock();
     void HostUnlock();
 };

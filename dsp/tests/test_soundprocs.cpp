@@ -27,6 +27,16 @@ TEST_F(SoundProcsTest, ListedKernelCases) {
     PeakScanStereo(frames, 0, l, r);
     EXPECT_EQ(l, 0);
     EXPECT_EQ(r, 0);
+    // A NaN anywhere, in the vector part or the tail, never hides the peak.
+    for (int at = 0; at < 9; ++at) {
+        SCOPED_TRACE(at);
+        Single nine[18] = {};
+        nine[2] = 0.75f, nine[13] = -0.5f;
+        nine[2 * at] = nine[2 * at + 1] = std::nanf("");
+        PeakScanStereo(nine, 9, l, r);
+        EXPECT_EQ(l, at == 1 ? 0.0f : 0.75f);
+        EXPECT_EQ(r, at == 6 ? 0.0f : 0.5f);
+    }
     const Single quiet[2] = {0.0005f, -0.001f}, loud[2] = {0.0005f, -0.0011f};
     EXPECT_TRUE(IsSilent(quiet, 2, 0.001f));
     EXPECT_FALSE(IsSilent(loud, 2, 0.001f));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DIB.h"
 #include "PlugEditor.h"
 
 class TEditorDouble final : public TEffectEditor {
@@ -43,9 +44,49 @@ class TEditorDouble final : public TEffectEditor {
         S = Spectrum;
         return HasSpectrum;
     }
-    void RestoreWindowOpacity() override {}
+    void RestoreWindowOpacity() override {
+        ++Restores;
+        Opacity = 255;
+    }
     void DetachAnalysis() override {}
-    void FrameUpdate() override {}
+    // The per-frame update's window: what it was told last.
+    bool Solid = false;
+    Int32 Opacity = 255;
+    std::vector<Int32> Fades;
+    Int32 Restores = 0, Invalidations = 0;
+    const Single* Viewed = nullptr;
+    Int32 ViewedLength = 0;
+    bool SolidWithBackground() override { return Solid; }
+    Int32 WindowOpacity() override { return Opacity; }
+    void FadeWindow(Int32 O) override {
+        Opacity = O;
+        Fades.push_back(O);
+    }
+    Single LevelToDisplay(Single L) override { return L; } // a linear scale
+    void ViewAnalysis(const Single* F, Int32 N) override {
+        Viewed = F;
+        ViewedLength = N;
+    }
+    void InvalidateView() override { ++Invalidations; }
+    // The spectrogram: a picture the test makes, levels the test sets.
+    TDIB* Picture = nullptr;
+    Int32 WriteColumn = 0;
+    Int32 BandStart = 0x7FFFFFFF, BandEnd = 0;
+    TPixel Palette[257] = {};
+    std::vector<Single> Levels, NextLevels;
+    std::vector<Int32> Indices;
+    Int32 Analyses = 0;
+    bool Spectrogram(TSpectrogramTarget& T) override {
+        if (!Picture) return false;
+        Levels.resize(NextLevels.size());
+        Indices.resize(NextLevels.size());
+        T = {Picture, &WriteColumn, BandStart, BandEnd, Palette, Levels.data(), Indices.data(), Int32(Levels.size())};
+        return true;
+    }
+    void AnalyzeSpectrum(Int32, Int32, Int32, Single* L, Int32 Rows) override {
+        ++Analyses;
+        for (Int32 i = 0; i < Rows; ++i) L[i] = NextLevels[i];
+    }
     TPlugWindow HostPanel(TPlugWindow W) override { return W ? Panel : 0; }
     TColor PanelColor() override { return Color; }
     void HoldRange(Int32& Min, Int32& Max) override {

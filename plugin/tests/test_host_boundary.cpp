@@ -224,6 +224,35 @@ TEST_F(HostBoundary, AudioThreadAllocatesNothingAndWaitsOnlyForTheMonitor) {
     RecordProperty("gui_steps", step);
 }
 
+// The per-frame update's timing, read through the diagnostic export: it
+// counts only display frames that had new audio.
+TEST_F(HostBoundary, PerFrameUpdateTimingThroughTheDiagnostic) {
+    using TDiagnostic = int (*)(const wchar_t*, wchar_t*, int);
+    auto diag = reinterpret_cast<TDiagnostic>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(PlugPath().c_str()), "LumacrestDiagnostic")));
+    ASSERT_NE(diag, nullptr);
+    auto timing = [&] {
+        wchar_t b[128] = {};
+        EXPECT_GT(diag(L"UpdateVisuals", b, 128), 0);
+        long long calls = -1, total = -1, longest = -1;
+        EXPECT_EQ(swscanf(b, L"%lld %lld %lld", &calls, &total, &longest), 3) << b;
+        EXPECT_LE(longest, total);
+        return calls;
+    };
+    TPlug* p = Host.Create(2);
+    const long long before = timing();
+    std::vector<float> block(2 * 882, 0.25f), out(2 * 882);
+    p->Render(block.data(), out.data(), 882);
+    // Until the animation timer's next frames have come.
+    long long after = before;
+    for (const ULONGLONG end = GetTickCount64() + 10000; after == before && GetTickCount64() < end;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        Host.Pump();
+        after = timing();
+    }
+    EXPECT_EQ(after, before + 1);
+}
+
 TEST_F(HostBoundary, AudioKeepsItsScheduleWhileTheGuiThreadStalls) {
     TPlug* p = Host.Create(3);
     // Blocks of 256 frames at 44.1 kHz: one every 5805 us.
