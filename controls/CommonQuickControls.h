@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "BtnFrames.h"
 #include "QuickControlHooks.h"
 #include "QuickControls.h"
 
@@ -55,6 +56,39 @@ void ReadHighVisibility();
 
 void InitCommonQuickControls();
 void FinalizeCommonQuickControls();
+
+// ---------------------------------------------------------------------------
+// A windowed quick control whose frame lies in its window's non-client
+// area; the bevel shades follow the parent's background. Draws no client
+// content itself.
+class TQuickBorderedControl : public TExtraQuickCustomControl {
+  public:
+    explicit TQuickBorderedControl(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+
+    TQuickBorderStyle BorderStyle() const { return FBorderStyle; }
+    Int32 BevelDepth() const { return FBevelDepth; }
+    const TColorShades& BevelShades() const { return FBevelShades; }
+    // A change takes effect through a new non-client computation of the
+    // window (none for a composited control).
+    void SetBorderStyle(TQuickBorderStyle Value);
+    // Re-derives the shades from the parent's background and repaints.
+    void SetBevelDepth(Int32 Value);
+    // The client rectangle; descendants may narrow it to their content.
+    virtual TRect& GetInnerRect(TRect& R);
+
+    // The frame width on each side of a style (not scaled).
+    static Int32 BorderInset(TQuickBorderStyle Style);
+
+  protected:
+    ~TQuickBorderedControl() override = default;
+    void WMNCCalcSize(TMessage& Message);
+    void WMNCPaint(TMessage& Message);
+
+    TQuickBorderStyle FBorderStyle = bsNone;
+    Int32 FBevelDepth = 86;
+    TColorShades FBevelShades{};
+};
 
 // ---------------------------------------------------------------------------
 // A graphic control holding one integer value in a range.
