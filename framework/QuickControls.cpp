@@ -359,22 +359,14 @@ HRGN GetDCClipRegion(HDC DC, TPoint Origin, bool System) {
     if (!rgn) return nullptr;
     POINT o{Origin.X, Origin.Y};
     LPtoDP(DC, &o, 1);
-    if (System) {
-        // The system region is in screen coordinates.
-        if (GetRandomRgn(DC, rgn, SYSRGN) != 1) {
-            DeleteObject(rgn);
-            return nullptr;
-        }
-        POINT dcOrg{};
-        GetDCOrgEx(DC, &dcOrg);
-        OffsetRgn(rgn, -dcOrg.x - o.x, -dcOrg.y - o.y);
-    } else {
-        if (GetClipRgn(DC, rgn) != 1) {
-            DeleteObject(rgn);
-            return nullptr;
-        }
-        OffsetRgn(rgn, -o.x, -o.y);
+    if ((System ? GetRandomRgn(DC, rgn, SYSRGN) : GetClipRgn(DC, rgn)) != 1) {
+        DeleteObject(rgn);
+        return nullptr;
     }
+    // The system region is in screen coordinates, the clip region in device ones.
+    POINT dcOrg{};
+    if (System) GetDCOrgEx(DC, &dcOrg);
+    OffsetRgn(rgn, -dcOrg.x - o.x, -dcOrg.y - o.y);
     return rgn;
 }
 

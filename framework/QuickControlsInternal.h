@@ -45,4 +45,10 @@ void ScaleQuickFont(TQuickFont* Font, Int32 M, Int32 D);
 // With toFlickFallbackKeys the control takes no interactive gestures.
 bool FlickFallbackTouch(TControl* Control);
 void SyncQuickFontWithVcl(TQuickFont* QF, TFont* F);
+// The parent's quick font that a control with ParentFont follows; nil when
+// it follows none.
+TQuickFont* FollowedQuickFont(TControl* Control);
+// The end of loading for a control's quick font: it follows its parent or
+// takes over the platform font.
+void LoadedQuickFont(TControl* Control, TQuickFont* Font);
 } // namespace quickdetail

@@ -64,6 +64,19 @@ void SyncQuickFontWithVcl(TQuickFont* QF, TFont* F) {
     QF->SyncWithVclFontProps(F->Name(), static_cast<Single>(F->Size()), F->Height(), (F->Style() & fsBold) != 0,
                              (F->Style() & fsItalic) != 0, F->Color());
 }
+
+TQuickFont* FollowedQuickFont(TControl* Control) {
+    auto* p = dynamic_cast<TQuickWinControl*>(Control->Parent());
+    return Control->ParentFont() && p ? p->QuickFont() : nullptr;
+}
+
+void LoadedQuickFont(TControl* Control, TQuickFont* Font) {
+    if (!Font) return;
+    if (Control->ParentFont())
+        Control->Perform(CM_PARENTFONTCHANGED, 0, 0);
+    else
+        SyncQuickFontWithVcl(Font, Control->Font());
+}
 } // namespace quickdetail
 
 // ---------------------------------------------------------------------------
@@ -158,10 +171,7 @@ void TQuickGraphicControl::SetQuickFont(TQuickFont* Font) {
     Invalidate();
 }
 
-bool TQuickGraphicControl::IsQuickFontStored() {
-    auto* p = dynamic_cast<TQuickWinControl*>(Parent());
-    return !(ParentFont() && p && p->QuickFont());
-}
+bool TQuickGraphicControl::IsQuickFontStored() { return !quickdetail::FollowedQuickFont(this); }
 
 void TQuickGraphicControl::QuickFontChanged(TObject*) {
     if (!InState(csReading)) FParentFont = false;
@@ -169,19 +179,15 @@ void TQuickGraphicControl::QuickFontChanged(TObject*) {
 }
 
 void TQuickGraphicControl::CMParentFontChanged(TMessage&) {
-    auto* p = dynamic_cast<TQuickWinControl*>(Parent());
-    if (!ParentFont() || InState(csLoading) || !FQuickFont || !p || !p->QuickFont()) return;
-    FQuickFont->Assign(p->QuickFont());
+    TQuickFont* followed = quickdetail::FollowedQuickFont(this);
+    if (InState(csLoading) || !FQuickFont || !followed) return;
+    FQuickFont->Assign(followed);
     FParentFont = true; // the assignment's change callback cleared it
 }
 
 void TQuickGraphicControl::Loaded() {
     TControl::Loaded();
-    if (!FQuickFont) return;
-    if (ParentFont())
-        Perform(CM_PARENTFONTCHANGED, 0, 0);
-    else
-        quickdetail::SyncQuickFontWithVcl(FQuickFont, Font());
+    quickdetail::LoadedQuickFont(this, FQuickFont);
 }
 
 void TQuickGraphicControl::ChangeScale(Int32 M, Int32 D) {

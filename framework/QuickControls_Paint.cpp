@@ -434,8 +434,10 @@ void PaintQuickRoot(TWinControl* W, TMessage& Message) {
                 if (!Overlaps(it->VisibleRect, box)) continue;
                 SetWindowOrgEx(p, o.x - it->X, o.y - it->Y, nullptr);
                 if (it->VisibleRgn) {
-                    HRGN v = CreateRectRgn(0, 0, 0, 0);
-                    CombineRgn(v, it->VisibleRgn, nullptr, RGN_COPY);
+                    // Only the part inside the box: a root's region may hold
+                    // a hole for every control in front of it.
+                    HRGN v = CreateRectRgn(box.Left, box.Top, box.Right, box.Bottom);
+                    CombineRgn(v, v, it->VisibleRgn, RGN_AND);
                     OffsetRgn(v, -o.x, -o.y);
                     ExtSelectClipRgn(p, v, RGN_AND);
                     DeleteObject(v);

@@ -81,10 +81,7 @@ void TQuickWinControl::SetQuickFont(TQuickFont* Font) {
     Invalidate();
 }
 
-bool TQuickWinControl::IsQuickFontStored() {
-    auto* p = dynamic_cast<TQuickWinControl*>(Parent());
-    return !(ParentFont() && p && p->QuickFont());
-}
+bool TQuickWinControl::IsQuickFontStored() { return !quickdetail::FollowedQuickFont(this); }
 
 void TQuickWinControl::QuickFontChanged(TObject*) {
     if (!InState(csReading)) FParentFont = false;
@@ -92,19 +89,15 @@ void TQuickWinControl::QuickFontChanged(TObject*) {
 }
 
 void TQuickWinControl::CMParentFontChanged(TMessage&) {
-    auto* p = dynamic_cast<TQuickWinControl*>(Parent());
-    if (!ParentFont() || InState(csLoading) || !FQuickFont || !p || !p->QuickFont()) return;
-    FQuickFont->Assign(p->QuickFont());
-    FParentFont = true;
+    TQuickFont* followed = quickdetail::FollowedQuickFont(this);
+    if (InState(csLoading) || !FQuickFont || !followed) return;
+    FQuickFont->Assign(followed);
+    FParentFont = true; // the assignment's change callback cleared it
 }
 
 void TQuickWinControl::Loaded() {
     TWinControl::Loaded();
-    if (!FQuickFont) return;
-    if (ParentFont())
-        Perform(CM_PARENTFONTCHANGED, 0, 0);
-    else
-        quickdetail::SyncQuickFontWithVcl(FQuickFont, Font());
+    quickdetail::LoadedQuickFont(this, FQuickFont);
 }
 
 void TQuickWinControl::ChangeScale(Int32 M, Int32 D) {
@@ -410,13 +403,14 @@ void TExtraQuickCustomControl::WMDropFiles(TMessage& M) {
             for (UINT i = 0; i < count; ++i) {
                 // Wide names of any length: no code page, no 260-character cut.
                 const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+                if (!len) continue; // an empty name is no file
                 String name(len, L'\0');
-                if (len) DragQueryFileW(drop, i, name.data(), len + 1);
+                DragQueryFileW(drop, i, name.data(), len + 1);
                 list->Add(name);
             }
             POINT pt{};
             DragQueryPoint(drop, &pt);
-            FOnDropFiles(list, TPoint{pt.x, pt.y});
+            if (list->Count() > 0) FOnDropFiles(list, TPoint{pt.x, pt.y});
         }
     } catch (...) {
         FreeAndNil(list);

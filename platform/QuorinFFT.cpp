@@ -8,13 +8,22 @@
 // memory in natural order with no bit reversal, and the butterflies run on
 // SSE vectors: four Singles or two Doubles at a time. All twiddles are
 // computed once in double precision when the FFT set-up is built.
+//
+// Single-precision transforms of 128 values and more take the faster passes
+// of QuorinFFTPasses.inc instead: radix 8 with the butterflies in registers,
+// the deinterleave folded into the first pass and the split into the last,
+// padded work arrays for large orders; on SSE2 or, where the processor and
+// the system support it, on AVX with the same results.
 #include "QuorinSignalCore.h"
 
-#include <emmintrin.h>
+#include <cpuid.h>
+#include <immintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace qsig {
@@ -23,6 +32,36 @@ namespace {
 constexpr std::uint32_t SpecMagic32 = 0x51465433; // "QFT3"
 constexpr std::uint32_t SpecMagic64 = 0x51465436;
 constexpr std::size_t Align = 64;
+
+// Smallest complex length the radix-8 passes take (a first pass of 8 vectors).
+constexpr int FastMinM = 64;
+
+// Complex lengths from which the work arrays are padded (see TFastPlan::At).
+constexpr int FastPadM = 1024;
+constexpr int FastPad = 16; // floats: one cache line per eighth of an array
+constexpr int FastMaxMiddle = 12;
+
+// The plan and tables of the single-precision radix-8 passes.
+struct TFastPlan {
+    int M = 0; // complex length N/2
+    int MiddleCount = 0;
+    int MiddleRadix[FastMaxMiddle] = {}; // 8, or 4 for at most one pass
+    int LastRadix = 0; // 4 or 8
+    int PadShift = 30, Pad = 0;
+    float FwdScale = 1, InvScale = 1;
+    const float* FirstTw = nullptr; // 14 (M / 8) values in groups of 8 butterflies, see FirstPass
+    const float* MiddleTw = nullptr; // per middle pass of length n, radix R: 2 (R - 1) (n / R) values
+    const float* PostRe = nullptr; // W_N^K, K = 0 .. M - 1
+    const float* PostIm = nullptr;
+    // Where value i of a work array lives. Each eighth of a large array is
+    // followed by a cache line of padding, and the arrays start a quarter
+    // page apart, so that the eight or sixteen streams of a pass, which lie
+    // M/8 values apart, do not all fall into the same cache sets.
+    std::size_t At(std::size_t i) const { return i + (i >> PadShift) * std::size_t(Pad); }
+};
+
+// Bytes from one work array of the radix-8 passes to the next.
+inline std::size_t FastArrayStride(int M) { return std::size_t(M) * 4 + 1024; }
 
 template <class T> struct TSpec {
     std::uint32_t Magic;
@@ -35,6 +74,7 @@ template <class T> struct TSpec {
     const T* Twiddles; // per radix-4 pass: w1r, w1i, w2r, w2i, w3r, w3i, m values each
     const T* PostRe; // W_N^k, k = 0 .. M/2
     const T* PostIm;
+    TFastPlan Fast; // M >= FastMinM in single precision only
 };
 
 template <class T> constexpr std::uint32_t MagicOf();
@@ -52,6 +92,37 @@ std::size_t TwiddleCount(int M) {
     return c;
 }
 
+template <class T> bool UsesFast(int M) { return sizeof(T) == 4 && M >= FastMinM; }
+
+// The radices of the passes after the first (radix 8): all 8 where the
+// length allows, else one or two radix-4 passes at the end.
+void PlanRadices(int M, TFastPlan& f) {
+    int bits = 0;
+    while ((1 << bits) < M) ++bits;
+    int b = bits - 3; // left after the first pass
+    f.MiddleCount = 0;
+    f.LastRadix = b % 3 == 0 ? 8 : 4;
+    b -= b % 3 == 0 ? 3 : 2;
+    while (b >= 3) {
+        f.MiddleRadix[f.MiddleCount++] = 8;
+        b -= 3;
+    }
+    if (b == 2) f.MiddleRadix[f.MiddleCount++] = 4;
+}
+
+std::size_t FastTwiddleCount(int M) {
+    TFastPlan f;
+    PlanRadices(M, f);
+    std::size_t c = 14 * std::size_t(M / 8);
+    int n = M / 8;
+    for (int i = 0; i < f.MiddleCount; ++i) {
+        const int R = f.MiddleRadix[i];
+        c += 2 * std::size_t(R - 1) * (n / R);
+        n /= R;
+    }
+    return c;
+}
+
 bool ValidFlag(int flag) {
     return flag == IPP_FFT_DIV_FWD_BY_N || flag == IPP_FFT_DIV_INV_BY_N || flag == IPP_FFT_DIV_BY_SQRTN ||
            flag == IPP_FFT_NODIV_BY_ANY;
@@ -63,9 +134,12 @@ template <class T> IppStatus GetSize(int order, int flag, int hint, int* specSiz
     if (!ValidFlag(flag)) return ippStsFftFlagErr;
     (void)hint;
     const int M = order == 0 ? 0 : 1 << (order - 1);
-    std::size_t fftSpec = Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(TwiddleCount(M) * sizeof(T)) +
-                       2 * AlignUp((std::size_t(M) / 2 + 1) * sizeof(T));
-    std::size_t buf = Align + 4 * AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T));
+    const bool fast = UsesFast<T>(M);
+    const std::size_t twiddles = fast ? FastTwiddleCount(M) : TwiddleCount(M);
+    const std::size_t post = fast ? std::size_t(M) : std::size_t(M) / 2 + 1;
+    std::size_t fftSpec =
+        Align + AlignUp(sizeof(TSpec<T>)) + AlignUp(twiddles * sizeof(T)) + 2 * AlignUp(post * sizeof(T));
+    std::size_t buf = Align + 4 * (fast ? FastArrayStride(M) : AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T)));
     *specSize = int(fftSpec);
     *specBufSize = 0;
     *bufSize = int(buf);
@@ -78,13 +152,16 @@ IppStatus Init(void** outSpec, int order, int flag, int hint, Ipp8u* specMem, Ip
     if (order < 0 || order > FFTMaxOrder) return ippStsFftOrderErr;
     if (!ValidFlag(flag)) return ippStsFftFlagErr;
     const int M = order == 0 ? 0 : 1 << (order - 1);
+    const bool fast = UsesFast<T>(M);
+    const std::size_t twiddles = fast ? FastTwiddleCount(M) : TwiddleCount(M);
+    const std::size_t post = fast ? std::size_t(M) : std::size_t(M) / 2 + 1;
     Ipp8u* p = AlignPtr(specMem);
-    auto* s = reinterpret_cast<TSpec<T>*>(p);
+    auto* s = new (p) TSpec<T>();
     p += AlignUp(sizeof(TSpec<T>));
     T* tw = reinterpret_cast<T*>(p);
-    p += AlignUp(TwiddleCount(M) * sizeof(T));
+    p += AlignUp(twiddles * sizeof(T));
     T* pr = reinterpret_cast<T*>(p);
-    p += AlignUp((std::size_t(M) / 2 + 1) * sizeof(T));
+    p += AlignUp(post * sizeof(T));
     T* pi = reinterpret_cast<T*>(p);
 
     const double N = double(std::size_t(1) << order);
@@ -100,6 +177,55 @@ IppStatus Init(void** outSpec, int order, int flag, int hint, Ipp8u* specMem, Ip
     s->PostIm = pi;
 
     const double twoPi = 6.283185307179586476925286766559;
+    if (fast) {
+        TFastPlan& f = s->Fast;
+        f.M = M;
+        PlanRadices(M, f);
+        if (M >= FastPadM) {
+            f.PadShift = order - 4; // log2(M / 8)
+            f.Pad = FastPad;
+        }
+        f.FwdScale = float(s->FwdScale);
+        f.InvScale = float(s->InvScale);
+        T* t = tw;
+        const int m = M / 8;
+        for (int k = 1; k < 8; ++k)
+            for (int q = 0; q < m; ++q) {
+                const double a = -twoPi * double(k) * double(q) / double(M);
+                t[112 * std::size_t(q / 8) + 16 * k - 16 + q % 8] = T(std::cos(a));
+                t[112 * std::size_t(q / 8) + 16 * k - 8 + q % 8] = T(std::sin(a));
+            }
+        f.FirstTw = reinterpret_cast<const float*>(t);
+        t += 14 * std::size_t(m);
+        f.MiddleTw = reinterpret_cast<const float*>(t);
+        int n = M / 8;
+        for (int i = 0; i < f.MiddleCount; ++i) {
+            const int R = f.MiddleRadix[i], w = 2 * (R - 1);
+            for (int q = 0; q < n / R; ++q)
+                for (int k = 1; k < R; ++k) {
+                    const double a = -twoPi * double(k) * double(q) / double(n);
+                    t[std::size_t(w) * q + 2 * k - 2] = T(std::cos(a));
+                    t[std::size_t(w) * q + 2 * k - 1] = T(std::sin(a));
+                }
+            t += std::size_t(w) * (n / R);
+            n /= R;
+        }
+        // Bins past M/2 by symmetry, W^(M-K) = -conj(W^K), so that a bin split
+        // from either side of its pair gives the same value.
+        for (int k = 0; k <= M / 2; ++k) {
+            const double a = -twoPi * double(k) / N;
+            pr[k] = T(std::cos(a));
+            pi[k] = T(std::sin(a));
+        }
+        for (int k = M / 2 + 1; k < M; ++k) {
+            pr[k] = -pr[M - k];
+            pi[k] = pi[M - k];
+        }
+        f.PostRe = reinterpret_cast<const float*>(pr);
+        f.PostIm = reinterpret_cast<const float*>(pi);
+        *outSpec = s;
+        return ippStsNoErr;
+    }
     T* t = tw;
     for (int n = M; n >= 4; n /= 4) {
         const int m = n / 4;
@@ -229,6 +355,118 @@ template <> struct VOf<float> {
 template <> struct VOf<double> {
     using type = VD;
 };
+
+// ---- the radix-8 single-precision passes, once per instruction set ----
+
+namespace sse2 {
+struct VOps : VF {
+    static V bc(const float* p) { return _mm_load1_ps(p); }
+    // L (re, im) pairs at p into a vector of real and one of imaginary parts, and back.
+    static void LoadPairs(const float* p, V& re, V& im) {
+        const V a = ld(p), b = ld(p + 4);
+        re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    static void StorePairs(float* p, V re, V im) {
+        st(p, _mm_unpacklo_ps(re, im));
+        st(p + 4, _mm_unpackhi_ps(re, im));
+    }
+    // The pairs of lanes L - 1 .. 0, in that order.
+    static void StorePairsReversed(float* p, V re, V im) {
+        st(p, _mm_shuffle_ps(_mm_unpackhi_ps(re, im), _mm_unpackhi_ps(re, im), _MM_SHUFFLE(1, 0, 3, 2)));
+        st(p + 4, _mm_shuffle_ps(_mm_unpacklo_ps(re, im), _mm_unpacklo_ps(re, im), _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+    // r[k] lane i to y[8 i + k].
+    static void StoreRows8(float* y, const V* r) {
+#pragma GCC unroll 2
+        for (int h = 0; h < 8; h += 4) {
+            V a = r[h], b = r[h + 1], c = r[h + 2], d = r[h + 3];
+            _MM_TRANSPOSE4_PS(a, b, c, d);
+            st(y + h, a);
+            st(y + 8 + h, b);
+            st(y + 16 + h, c);
+            st(y + 24 + h, d);
+        }
+    }
+};
+#include "QuorinFFTPasses.inc"
+} // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace avx {
+struct VOps {
+    using V = __m256;
+    static constexpr int L = 8;
+    static V ld(const float* p) { return _mm256_loadu_ps(p); }
+    static void st(float* p, V v) { _mm256_storeu_ps(p, v); }
+    static V bc(const float* p) { return _mm256_broadcast_ss(p); }
+    static V set(float v) { return _mm256_set1_ps(v); }
+    static V add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static V rev(V a) {
+        const V t = _mm256_permute2f128_ps(a, a, 1);
+        return _mm256_permute_ps(t, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    static void LoadPairs(const float* p, V& re, V& im) {
+        // Halves crossed on load, so that the in-lane shuffles give natural order.
+        const V a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
+        const V b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
+        re = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        im = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    static void StorePairs(float* p, V re, V im) {
+        const V lo = _mm256_unpacklo_ps(re, im), hi = _mm256_unpackhi_ps(re, im);
+        st(p, _mm256_permute2f128_ps(lo, hi, 0x20));
+        st(p + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+    }
+    static void StorePairsReversed(float* p, V re, V im) {
+        const V lo = _mm256_unpacklo_ps(re, im), hi = _mm256_unpackhi_ps(re, im);
+        st(p, _mm256_permute_ps(_mm256_permute2f128_ps(hi, lo, 0x31), _MM_SHUFFLE(1, 0, 3, 2)));
+        st(p + 8, _mm256_permute_ps(_mm256_permute2f128_ps(hi, lo, 0x20), _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+    static void StoreRows8(float* y, const V* r) {
+        const V t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const V t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+        const V t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+        const V t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+        const V u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        const V u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        const V u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const V u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        const V u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+        const V u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+        const V u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+        const V u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+        st(y, _mm256_permute2f128_ps(u0, u4, 0x20));
+        st(y + 8, _mm256_permute2f128_ps(u1, u5, 0x20));
+        st(y + 16, _mm256_permute2f128_ps(u2, u6, 0x20));
+        st(y + 24, _mm256_permute2f128_ps(u3, u7, 0x20));
+        st(y + 32, _mm256_permute2f128_ps(u0, u4, 0x31));
+        st(y + 40, _mm256_permute2f128_ps(u1, u5, 0x31));
+        st(y + 48, _mm256_permute2f128_ps(u2, u6, 0x31));
+        st(y + 56, _mm256_permute2f128_ps(u3, u7, 0x31));
+    }
+};
+#include "QuorinFFTPasses.inc"
+} // namespace avx
+#pragma GCC pop_options
+
+// AVX needs the processor's support and the system's saving of the wide registers.
+bool CpuHasAvx() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    if (!(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+    unsigned lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (lo & 6) == 6; // XMM and YMM state
+}
+
+bool AvxAvailable() {
+    static const bool avx = CpuHasAvx();
+    return avx;
+}
 
 // One radix-4 butterfly on vectors (or scalars through the same code).
 template <class O, class V>
@@ -382,7 +620,7 @@ template <class T> struct TWork {
     T *xr, *xi, *yr, *yi;
     void* owned = nullptr;
     TWork(int M, Ipp8u* buf) {
-        std::size_t a = AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T));
+        std::size_t a = UsesFast<T>(M) ? FastArrayStride(M) : AlignUp(std::size_t(M > 0 ? M : 1) * sizeof(T));
         if (!buf) {
             owned = std::malloc(Align + 4 * a);
             buf = static_cast<Ipp8u*>(owned);
@@ -408,7 +646,12 @@ template <> inline void Split<VD>(__m128d a, __m128d b, __m128d& re, __m128d& im
     im = _mm_unpackhi_pd(a, b);
 }
 
-template <class T> IppStatus Forward(const T* src, T* dst, const void* fftSpec, Ipp8u* buf) {
+// Whether a chosen path can run here, and whether a transform takes the AVX passes.
+bool PathUsable(FFTPath path) { return path != FFTPath::AVX || AvxAvailable(); }
+bool UseAvx(FFTPath path) { return path == FFTPath::AVX || (path == FFTPath::Auto && AvxAvailable()); }
+
+template <class T>
+IppStatus Forward(const T* src, T* dst, const void* fftSpec, Ipp8u* buf, FFTPath path = FFTPath::Auto) {
     if (!src || !dst) return ippStsNullPtrErr;
     const TSpec<T>* sp = CheckSpec<T>(fftSpec);
     if (!fftSpec) return ippStsNullPtrErr;
@@ -418,10 +661,17 @@ template <class T> IppStatus Forward(const T* src, T* dst, const void* fftSpec, 
         dst[0] = src[0] * sp->FwdScale;
         return ippStsNoErr;
     }
+    if (!PathUsable(path)) return ippStsCpuNotSupportedErr;
     TWork<T> w(M, buf);
     if (!w.ok()) return ippStsMemAllocErr;
     using O = typename VOf<T>::type;
     T *xr = w.xr, *xi = w.xi, *yr = w.yr, *yi = w.yi;
+    if constexpr (sizeof(T) == 4) {
+        if (sp->Fast.M != 0) {
+            (UseAvx(path) ? avx::Forward : sse2::Forward)(sp->Fast, src, dst, xr, xi, yr, yi);
+            return ippStsNoErr;
+        }
+    }
     O::Deinterleave(src, xr, xi, M);
     ComplexFFT<T>(*sp, xr, xi, yr, yi);
     const T sc = sp->FwdScale, h = sc * T(0.5);
@@ -466,7 +716,8 @@ template <class T> IppStatus Forward(const T* src, T* dst, const void* fftSpec, 
     return ippStsNoErr;
 }
 
-template <class T> IppStatus Inverse(const T* src, T* dst, const void* fftSpec, Ipp8u* buf) {
+template <class T>
+IppStatus Inverse(const T* src, T* dst, const void* fftSpec, Ipp8u* buf, FFTPath path = FFTPath::Auto) {
     if (!src || !dst) return ippStsNullPtrErr;
     const TSpec<T>* sp = CheckSpec<T>(fftSpec);
     if (!fftSpec) return ippStsNullPtrErr;
@@ -476,10 +727,17 @@ template <class T> IppStatus Inverse(const T* src, T* dst, const void* fftSpec, 
         dst[0] = src[0] * sp->InvScale;
         return ippStsNoErr;
     }
+    if (!PathUsable(path)) return ippStsCpuNotSupportedErr;
     TWork<T> w(M, buf);
     if (!w.ok()) return ippStsMemAllocErr;
     using O = typename VOf<T>::type;
     T *xr = w.xr, *xi = w.xi, *yr = w.yr, *yi = w.yi;
+    if constexpr (sizeof(T) == 4) {
+        if (sp->Fast.M != 0) {
+            (UseAvx(path) ? avx::Inverse : sse2::Inverse)(sp->Fast, src, dst, xr, xi, yr, yi);
+            return ippStsNoErr;
+        }
+    }
     const int N = 2 * M;
     const T* wr = sp->PostRe;
     const T* wi = sp->PostIm;
@@ -546,6 +804,13 @@ IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec
 }
 IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf) {
     return Inverse<float>(src, dst, fftSpec, buf);
+}
+bool FFTPathAvailable(FFTPath path) { return PathUsable(path); }
+IppStatus FFTFwd_RToPack_32f_Path(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf, FFTPath path) {
+    return Forward<float>(src, dst, fftSpec, buf, path);
+}
+IppStatus FFTInv_PackToR_32f_Path(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf, FFTPath path) {
+    return Inverse<float>(src, dst, fftSpec, buf, path);
 }
 IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf) {
     return Forward<double>(src, dst, fftSpec, buf);

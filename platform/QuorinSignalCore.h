@@ -27,6 +27,14 @@ IppStatus FFTInit_R_64f(void** fftSpec, int order, int flag, int hint, Ipp8u* sp
 // A nil work buffer makes the transform allocate one for the call.
 IppStatus FFTFwd_RToPack_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf);
 IppStatus FFTInv_PackToR_32f(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf);
+// The instruction set a single-precision transform runs on: the best one
+// available (what the entries above use), or one chosen, so that the paths can
+// be compared. Every path gives the same results, bit for bit.
+enum class FFTPath { Auto, SSE2, AVX };
+bool FFTPathAvailable(FFTPath path);
+// ippStsCpuNotSupportedErr when the path is not available here.
+IppStatus FFTFwd_RToPack_32f_Path(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf, FFTPath path);
+IppStatus FFTInv_PackToR_32f_Path(const Ipp32f* src, Ipp32f* dst, const void* fftSpec, Ipp8u* buf, FFTPath path);
 IppStatus FFTFwd_RToPack_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf);
 IppStatus FFTInv_PackToR_64f(const Ipp64f* src, Ipp64f* dst, const void* fftSpec, Ipp8u* buf);
 

@@ -85,8 +85,10 @@ class TPlainChild : public TWinControl {
     ~TPlainChild() override = default;
 };
 
-// Composites Root through its WM_PAINT into Target (its whole clip).
+// Composites Root through its WM_PAINT into Target (its whole clip), with
+// its paint list brought up to date first, as PaintHostToDIB does.
 inline void PaintRootInto(TWinControl* Root, TDIB* Target) {
+    EnsurePaintList(Root);
     Root->Perform(WM_PAINT, reinterpret_cast<NativeUInt>(Target->DC()), PaintTargetParam(Target));
     GdiFlush();
 }

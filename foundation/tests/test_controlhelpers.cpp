@@ -209,6 +209,9 @@ TEST(ControlHelpers, FakeTouchReachesDoTouchOfTheTouchControlUnderThePoint) {
     GetTouchInputInfoProc = &FakeGetInfo;
     CloseTouchInputHandleProc = &FakeClose;
     TTouchWindow* w = MakeWindow(100, 100);
+    // The target is found by the screen point: no window of a test program
+    // running beside this one may cover it.
+    SetWindowPos(w->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TRecorder* touch = AddChild(w, {10, 10, 60, 60});
     touch->ControlStyle |= csTouch;
     TRecorder* plain = AddChild(w, {70, 10, 120, 60});

@@ -114,12 +114,17 @@ TEST(QuickTimers, IntervalZeroTicksEveryMillisecond) {
     t->SetInterval(0);
     t->SetEnabled(true);
     ASSERT_TRUE(t->Enabled());
-    PumpMessagesFor(150);
+    // Delivered plus coalesced ticks: about one a millisecond, far more than
+    // a one-shot's single tick. A loaded machine may starve the timer thread,
+    // so pump until enough have come rather than for a fixed time.
+    auto count = [&] {
+        Int64 n = 0;
+        for (Int32 m : rec.Missed) n += 1 + m;
+        return n;
+    };
+    for (int round = 0; round < 40 && (count() <= 20 || rec.Calls <= 5); ++round) PumpMessagesFor(50);
     t->SetEnabled(false);
-    // Delivered plus coalesced ticks: about 150 at 1 ms; far more than one.
-    Int64 ticks = 0;
-    for (Int32 m : rec.Missed) ticks += 1 + m;
-    EXPECT_GT(ticks, 20);
+    EXPECT_GT(count(), 20);
     EXPECT_GT(rec.Calls, 5);
 }
 

@@ -17,8 +17,16 @@ constexpr TPixel PanelFill = 0xFFFF0000;
 constexpr TPixel P1Fill = 0xFF00FFFF;
 constexpr TPixel P2Fill = 0xFFFFFF00;
 
+// Each test program puts its window elsewhere on the screen, so programs
+// running side by side neither cover nor expose each other's windows.
+#ifndef LC_FIXTURE_SLOT
+#define LC_FIXTURE_SLOT 0
+#endif
+
 class QuickFixture : public testing::Test {
   public:
+    static constexpr TPoint ScreenOrigin{1000 + LC_FIXTURE_SLOT * 150, 600};
+
     TPaintRootWindow* Root = nullptr;
     TSolidQuick* A = nullptr; // (10, 10, 30, 30)
     TSolidQuick* B = nullptr; // (50, 10, 30, 30)
@@ -38,7 +46,7 @@ class QuickFixture : public testing::Test {
     void SetUp() override {
         Root = New<TPaintRootWindow>(nullptr);
         Root->Fill = RootFill;
-        Root->SetBounds(0, 0, 100, 100);
+        Root->SetBounds(ScreenOrigin.X, ScreenOrigin.Y, 100, 100);
         A = Add<TSolidQuick>(Root, 10, 10, 30, 30, AFill);
         B = Add<TSolidQuick>(Root, 50, 10, 30, 30, BFill);
         Panel = Add<TSolidPanel>(Root, 10, 50, 40, 40, PanelFill);
@@ -47,7 +55,7 @@ class QuickFixture : public testing::Test {
         Plain = New<TPlainChild>(nullptr);
         Plain->SetBounds(60, 60, 30, 30);
         Plain->SetParent(Root);
-        Root->ShowAt(0, 0, 100, 100);
+        Root->ShowAt(ScreenOrigin.X, ScreenOrigin.Y, 100, 100);
         FlushPaints();
     }
 
@@ -103,4 +111,29 @@ inline TPixel Lerp(TPixel D, TPixel S, Int32 Alpha) {
     return r;
 }
 
+// Counts the window-position changes a windowed control's window hears.
+struct TPosSpy : TObject {
+    TWndMethod Old;
+    Int32 Changing = 0;
+    UINT LastFlags = 0;
+    void Proc(TMessage& M) {
+        if (M.Msg == WM_WINDOWPOSCHANGING) {
+            ++Changing;
+            LastFlags = reinterpret_cast<WINDOWPOS*>(M.LParam)->flags;
+        }
+        Old(M);
+    }
+    void Attach(TControl* C) {
+        Old = C->WindowProc;
+        C->WindowProc = TWndMethod(this, &TPosSpy::Proc);
+    }
+};
+
+inline bool Covers(HWND W, Int32 X, Int32 Y) {
+    HRGN u = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(W, u, FALSE);
+    const bool in = PtInRegion(u, X, Y) != 0;
+    DeleteObject(u);
+    return in;
+}
 } // namespace lctest

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -231,3 +232,43 @@ TEST(QuorinFFT, LargeOrdersRoundTrip) {
         EXPECT_LE(worst, 3 * std::numeric_limits<float>::epsilon() * (order + 1) * 4) << order;
     }
 }
+
+// The SSE2 and AVX passes compute every value with the same operations in the
+// same order: the same input gives the same bits, forward and inverse, at
+// every size the wide passes take, out of place and in place.
+TEST(QuorinFFT, Sse2AndAvxPathsGiveIdenticalResults) {
+    ASSERT_TRUE(FFTPathAvailable(FFTPath::SSE2));
+    if (!FFTPathAvailable(FFTPath::AVX)) GTEST_SKIP() << "no AVX on this machine";
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int order = 1; order <= 20; ++order)
+        for (int flag : {IPP_FFT_NODIV_BY_ANY, IPP_FFT_DIV_INV_BY_N, IPP_FFT_DIV_BY_SQRTN}) {
+            SCOPED_TRACE(testing::Message() << "order " << order << " flag " << flag);
+            const int N = 1 << order;
+            TPlan<float> plan(order, flag);
+            std::vector<float> x(N);
+            for (float& v : x) v = u(rng);
+            x[0] = 0; // exact zeros and repeats must not depend on the path
+            if (N > 4) x[N / 2] = x[N / 2 + 1] = 0.5f;
+            std::vector<float> a(N), b(N), c(N);
+            ASSERT_EQ(FFTFwd_RToPack_32f_Path(x.data(), a.data(), plan.Spec, plan.Buf.data() + 3, FFTPath::SSE2),
+                      ippStsNoErr);
+            ASSERT_EQ(FFTFwd_RToPack_32f_Path(x.data(), b.data(), plan.Spec, nullptr, FFTPath::AVX), ippStsNoErr);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(float) * N), 0);
+            c = x;
+            ASSERT_EQ(FFTFwd_RToPack_32f_Path(c.data(), c.data(), plan.Spec, plan.Buf.data() + 3, FFTPath::AVX),
+                      ippStsNoErr);
+            ASSERT_EQ(std::memcmp(a.data(), c.data(), sizeof(float) * N), 0);
+            // The inverse of a spectrum that is not the transform of a real
+            // signal's neighbour: every packed value random.
+            for (float& v : c) v = u(rng);
+            ASSERT_EQ(FFTInv_PackToR_32f_Path(c.data(), a.data(), plan.Spec, plan.Buf.data() + 3, FFTPath::SSE2),
+                      ippStsNoErr);
+            ASSERT_EQ(FFTInv_PackToR_32f_Path(c.data(), b.data(), plan.Spec, plan.Buf.data() + 3, FFTPath::AVX),
+                      ippStsNoErr);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(float) * N), 0);
+            ASSERT_EQ(FFTInv_PackToR_32f_Path(c.data(), c.data(), plan.Spec, nullptr, FFTPath::AVX), ippStsNoErr);
+            ASSERT_EQ(std::memcmp(a.data(), c.data(), sizeof(float) * N), 0);
+        }
+}
+

@@ -1,0 +1,3 @@
+// The primitive library bound for this layer's tests.
+#pragma once
+#include "../../dsp/tests/IppForTests.h"
