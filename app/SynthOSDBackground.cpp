@@ -71,3 +71,54 @@ void OSDRenderFrame(TDIB* Back, TDIB* Temp, const TOSDFrameInput& In, const TDis
                         true, true, true);
     if (In.PunchSize != 0) RenderPunches(Back, In, ColorScale(In.Punches.Color, A));
 }
+
+TPixel OSDMeterColor(Double v, const TPixel (&Slots)[5]) {
+    const Double lo = std::pow(10.0, -6.0 / 20), hi = std::pow(10.0, 6.0 / 20);
+    auto blend = [](TPixel From, TPixel To, Double F) { return ColorBlendUniform(To, From, Round(F * 256)); };
+    if (v <= lo) return blend(Slots[0], Slots[1], v / lo);
+    if (v <= 1) return blend(Slots[1], Slots[2], (v - lo) / (1 - lo));
+    if (v <= hi) return blend(Slots[3], Slots[4], (v - 1) / (hi - 1));
+    return Slots[4];
+}
+
+TOSDMeterBars OSDMeterBars(const TRect& View, const TRect& Inner, Int32 Margin, bool Background, const TDispMetrics& M) {
+    TOSDMeterBars r;
+    const Int32 s3 = M.ScaleInt(3);
+    r.X0 = Background ? Inner.Left + 2 * (Margin - s3) + M.ScaleInt(7) : Inner.Left + M.ScaleInt(6);
+    r.ViewLeft = View.Left;
+    auto width = [&](Int32 w) { return (w - (w > M.ScaleInt(40) ? 2 : 0) - 1) / 2; };
+    r.BarWidth = width(View.Right - r.X0);
+    if (r.BarWidth > 26) {
+        const Int32 k = std::min(r.BarWidth - M.ScaleInt(26), M.ScaleInt(19));
+        if (k > 10) {
+            r.ViewLeft = r.X0 + 2 * k;
+            r.BarWidth -= k;
+            r.Wide = true;
+            return r;
+        }
+    }
+    r.BarWidth = width(View.Width());
+    return r;
+}
+
+void OSDRenderMeterBar(TDIB* Meter, Int32 BarWidth, Int32 H, Single Gain, Single Curve, const TPixel (&Slots)[5],
+                       const TDispMetrics& M) {
+    if (BarWidth <= 0 || H <= 0) return;
+    const Int32 L = M.LineWidth;
+    const Int32 e = M.ScaleInt(20) < BarWidth ? M.ScaleInt(3) + 1 : M.ScaleInt(3);
+    for (Int32 y = 0; y < H; ++y) {
+        const Single v = OSDDisplayToLevel(static_cast<Single>(H - y) / static_cast<Single>(H), vmMeter, Gain, Curve);
+        const TPixel c = OSDMeterColor(v, Slots);
+        Meter->FillRect(MakeRect(e, y, BarWidth - e, y + L), c, 256);
+        // Darker edges with a bright line beside the flat middle, darker
+        // towards the top and bottom.
+        const Double fade = 1 - std::abs(y - H / 2.0) / H;
+        auto* row = reinterpret_cast<TPixel*>(Meter->ScanLine(y));
+        for (Int32 k = 1; k <= e; ++k) {
+            const Double f = (k == e ? 1.25 : 1 - (std::pow(5.0, 1 - static_cast<Double>(k) / (e + 1)) - 1) * 0.25) * fade;
+            const TPixel p = ColorScale(c, Round(256 * f));
+            if (k - 1 < BarWidth) row[k - 1] = p;
+            if (BarWidth - k >= 0) row[BarWidth - k] = p;
+        }
+    }
+}

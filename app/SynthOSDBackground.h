@@ -28,3 +28,22 @@ struct TOSDFrameInput {
 // bevel, frame and punches. Temp is scratch. Back's clip is left at the
 // inner rectangle when there is a bevel band, so later layers stay off it.
 void OSDRenderFrame(TDIB* Back, TDIB* Temp, const TOSDFrameInput& In, const TDispMetrics& M);
+
+// ---- meter bars
+// The meter's five gradient colours, -INF dB, -6 dB, -0 dB, +0 dB, +6 dB:
+// the colour steps from the third to the fourth at exactly 0 dB.
+TPixel OSDMeterColor(Double Level, const TPixel (&Slots)[5]);
+
+struct TOSDMeterBars {
+    Int32 BarWidth = 0; // 0 or less: no bars
+    Int32 ViewLeft = 0; // moved right in the wide layout
+    Int32 X0 = 0; // left of the scale column
+    bool Wide = false; // the scale stands beside the bars, else across them
+};
+TOSDMeterBars OSDMeterBars(const TRect& View, const TRect& Inner, Int32 Margin, bool Background, const TDispMetrics& M);
+
+// The lit picture of one bar, BarWidth x H, into the left part of Meter
+// (which must be at least that size): each row coloured for its level,
+// with shaded edges.
+void OSDRenderMeterBar(TDIB* Meter, Int32 BarWidth, Int32 H, Single Gain, Single Curve, const TPixel (&Slots)[5],
+                       const TDispMetrics& M);

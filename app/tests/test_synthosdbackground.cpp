@@ -132,3 +132,84 @@ TEST(SynthOSDBackground, Punches) {
     for (TPoint p : {TPoint{19, 18}, TPoint{15, 18}, TPoint{17, 16}, TPoint{17, 20}})
         EXPECT_EQ(PixelAt(f.Back, p.X, p.Y), 0u) << p.X << "," << p.Y;
 }
+
+namespace {
+constexpr TPixel kMeterSlots[5] = {0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+Int32 Channel(TPixel P, Int32 Shift) { return Int32((P >> Shift) & 0xFF); }
+} // namespace
+
+TEST(SynthOSDBackground, MeterGradientStepsAtZeroDecibels) {
+    const Double lo = std::pow(10.0, -6.0 / 20), hi = std::pow(10.0, 6.0 / 20);
+    EXPECT_EQ(OSDMeterColor(0, kMeterSlots), 0xFF000000u);
+    EXPECT_EQ(OSDMeterColor(lo, kMeterSlots), 0xFF0000FFu);
+    EXPECT_EQ(OSDMeterColor(1, kMeterSlots), 0xFF00FF00u);
+    EXPECT_EQ(OSDMeterColor(std::nextafter(1.0, 2.0), kMeterSlots), 0xFFFF0000u);
+    EXPECT_EQ(OSDMeterColor(hi, kMeterSlots), 0xFFFFFFFFu);
+    EXPECT_EQ(OSDMeterColor(10, kMeterSlots), 0xFFFFFFFFu);
+    // Half-way between -6 and 0 dB: green and blue mixed equally.
+    const TPixel mid = OSDMeterColor((lo + 1) / 2, kMeterSlots);
+    EXPECT_NEAR(Channel(mid, 8), 0x80, 1);
+    EXPECT_NEAR(Channel(mid, 0), 0x7F, 1);
+}
+
+TEST(SynthOSDBackground, MeterBarPictureFollowsTheLevelOfEachRow) {
+    struct Case {
+        Single Gain, Curve;
+    } cases[] = {{1, 0}, {0.5f, 0}, {1, 12.74f}, {2, 1000}, {0.25f, 12.74f}};
+    TDispMetrics* m = New<TDispMetrics>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("G " + std::to_string(c.Gain) + " s " + std::to_string(c.Curve));
+        TDIB* bar = New<TDIB>();
+        const Int32 h = 101, w = 30;
+        bar->SetSize(2 * w, h, 32);
+        bar->FillRect(MakeRect(0, 0, 2 * w, h), 0, 256);
+        OSDRenderMeterBar(bar, w, h, c.Gain, c.Curve, kMeterSlots, *m);
+        // Rows above the 0 dB row are red to white, rows below black to green.
+        const Int32 zero = h - Round(OSDLevelToDisplay(1, vmMeter, c.Gain, c.Curve) * h);
+        for (Int32 y = 0; y < h; ++y) {
+            const TPixel p = PixelAt(bar, w / 2, y);
+            if (std::abs(y - zero) <= 1) continue; // the step row itself
+            SCOPED_TRACE(y);
+            if (y < zero) {
+                EXPECT_EQ(Channel(p, 16), 0xFF);
+            } else {
+                EXPECT_EQ(Channel(p, 16), 0);
+                EXPECT_EQ(Alpha(p), 0xFF);
+            }
+        }
+        // The edges are shaded, the right half untouched.
+        EXPECT_NE(PixelAt(bar, 0, h / 2), PixelAt(bar, w / 2, h / 2));
+        EXPECT_EQ(PixelAt(bar, 0, h / 2), PixelAt(bar, w - 1, h / 2));
+        EXPECT_EQ(PixelAt(bar, w, h / 2), 0u);
+        bar->Free();
+    }
+    m->Free();
+}
+
+TEST(SynthOSDBackground, MeterBarLayouts) {
+    TDispMetrics* m = New<TDispMetrics>();
+    const TRect inner = MakeRect(0, 0, 301, 125);
+    // Default window: wide enough for the scale beside the bars.
+    TOSDMeterBars b = OSDMeterBars(MakeRect(10, 12, 291, 113), inner, 9, true, *m);
+    EXPECT_TRUE(b.Wide);
+    EXPECT_EQ(b.X0, 19);
+    EXPECT_EQ(b.ViewLeft, 19 + 2 * 19);
+    EXPECT_EQ(b.BarWidth, (291 - 19 - 3) / 2 - 19);
+    // Narrow: bars fill the view, scale across them.
+    b = OSDMeterBars(MakeRect(10, 12, 80, 113), inner, 9, true, *m);
+    EXPECT_FALSE(b.Wide);
+    EXPECT_EQ(b.ViewLeft, 10);
+    EXPECT_EQ(b.BarWidth, (70 - 3) / 2);
+    // Narrower than the scale's offset: no bars, and nothing drawn.
+    b = OSDMeterBars(MakeRect(10, 12, 11, 113), inner, 9, true, *m);
+    EXPECT_LE(b.BarWidth, 0);
+    TDIB* bar = New<TDIB>();
+    bar->SetSize(4, 4, 32);
+    bar->FillRect(MakeRect(0, 0, 4, 4), 0, 256);
+    OSDRenderMeterBar(bar, b.BarWidth, 4, 1, 0, kMeterSlots, *m);
+    OSDRenderMeterBar(bar, 0, 4, 1, 0, kMeterSlots, *m);
+    for (Int32 y = 0; y < 4; ++y)
+        for (Int32 x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(bar, x, y), 0u);
+    bar->Free();
+    m->Free();
+}
