@@ -6,7 +6,9 @@
 
 #include "DSP_IPP.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 class TOSDViewsEnvironment : public testing::Environment {
@@ -69,4 +71,77 @@ TEST(SynthOSDViews, MeterBarTopsAndHoldLines) {
     for (Int32 y = 0; y < h + 2 * top; ++y) EXPECT_EQ(PixelAt(back, 17, y), kGround);
     back->Free();
     meter->Free();
+}
+
+namespace {
+// The lit pixels of a square 101 x 101 view after a vectorscope paint of
+// Frames frames of (L, R) = (Lg, Rg) times a sine.
+struct TLit {
+    std::vector<TPoint> Points;
+};
+TLit PaintVector(Int32 Mode, Single Lg, Single Rg, bool Additive, Int32 Frames = 441, Int32 Phase = 0) {
+    TDIB* back = New<TDIB>();
+    back->SetSize(101, 101, 32);
+    back->FillRect(MakeRect(0, 0, 101, 101), 0, 256);
+    std::vector<Single> s(2 * Frames);
+    for (Int32 k = 0; k < Frames; ++k) {
+        const Single v = static_cast<Single>(0.9 * std::sin(2 * 3.14159265358979 * (k + Phase) / 100.0));
+        s[2 * k] = Lg * v;
+        s[2 * k + 1] = Rg * v;
+    }
+    TOSDVectorInput in;
+    in.View = MakeRect(0, 0, 101, 101);
+    in.Samples = s.data();
+    in.Frames = Frames;
+    in.Mode = Mode;
+    in.TubeWidth = Mode == 2 ? 1.0f : 0.0f;
+    in.Thickness = 1.5f;
+    in.Color = 0xFFFFFFFF;
+    in.Opacity = 256;
+    in.Additive = Additive;
+    Single env = 0;
+    OSDPaintVectorscope(back, in, env);
+    EXPECT_EQ(back->PenMode(), pmNormal);
+    TLit lit;
+    for (Int32 y = 0; y < 101; ++y)
+        for (Int32 x = 0; x < 101; ++x)
+            if (PixelAt(back, x, y)) lit.Points.push_back(MakePoint(x, y));
+    back->Free();
+    return lit;
+}
+} // namespace
+
+TEST(SynthOSDViews, VectorscopeGeometryInEveryMode) {
+    // Centre (50.5, 50.5); the trace may spread by its thickness plus one.
+    const Single reach = 1.5f + 1.5f;
+    struct Case {
+        const char* Name;
+        Single L, R;
+        Int32 Axis; // 0 centre column, 1 centre row, 2 falling diagonal, 3 rising diagonal
+    } cases[] = {{"L = R", 1, 1, 0}, {"L = -R", 1, -1, 1}, {"L alone", 1, 0, 2}, {"R alone", 0, 1, 3}};
+    for (Int32 mode = 0; mode < 4; ++mode)
+        for (bool additive : {false, true})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.Name) + " mode " + std::to_string(mode) + (additive ? " additive" : ""));
+                const TLit lit = PaintVector(mode, c.L, c.R, additive);
+                ASSERT_FALSE(lit.Points.empty());
+                bool upLeft = false, upRight = false;
+                for (const TPoint& p : lit.Points) {
+                    const Single dx = p.X - 50.5f, dy = p.Y - 50.5f;
+                    const Single off = c.Axis == 0 ? dx : c.Axis == 1 ? dy : c.Axis == 2 ? (dx - dy) / 1.4142f : (dx + dy) / 1.4142f;
+                    EXPECT_LE(std::abs(off), reach) << p.X << "," << p.Y;
+                    if (dx < -10 && dy < -10) upLeft = true;
+                    if (dx > 10 && dy < -10) upRight = true;
+                }
+                // Positive L points at "+ L" (up left), positive R at "+ R" (up right).
+                if (c.Axis == 2) EXPECT_TRUE(upLeft);
+                if (c.Axis == 3) EXPECT_TRUE(upRight);
+            }
+}
+
+TEST(SynthOSDViews, VectorscopeStringStartsFreshEachPaint) {
+    // A single loud frame: a disc, but no line from the last paint's end.
+    EXPECT_TRUE(PaintVector(0, 1, 1, false, 1, 25).Points.empty());
+    EXPECT_FALSE(PaintVector(1, 1, 1, false, 1, 25).Points.empty());
+    EXPECT_FALSE(PaintVector(0, 1, 1, false, 2, 25).Points.empty());
 }
