@@ -56,3 +56,11 @@ void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope
     Envelope = e;
     if (In.Additive) Back->SetPenMode(pmNormal);
 }
+
+void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& View) {
+    if (!Spectro || !Back->DC()) return;
+    const Int32 w = Spectro->GetWidth(), h = Spectro->GetHeight();
+    Column = std::clamp(Column, 0, w);
+    if (Column < w) Spectro->AlphaBlendToDC(Back->DC(), View.Left, View.Top, MakeRect(Column, 0, w, h), 255);
+    if (Column > 0) Spectro->AlphaBlendToDC(Back->DC(), View.Left + w - Column, View.Top, MakeRect(0, 0, Column, h), 255);
+}

@@ -29,3 +29,8 @@ struct TOSDVectorInput {
     Single Decay = 1;
 };
 void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope);
+
+// The scrolling spectrogram: the circular picture Spectro (view-sized) in
+// two pieces, so that its newest column, Column - 1, lands at the view's
+// right edge and older columns lie to the left.
+void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& View);

@@ -6,6 +6,8 @@
 
 #include "DSP_IPP.h"
 
+#include <windows.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -144,4 +146,29 @@ TEST(SynthOSDViews, VectorscopeStringStartsFreshEachPaint) {
     EXPECT_TRUE(PaintVector(0, 1, 1, false, 1, 25).Points.empty());
     EXPECT_FALSE(PaintVector(1, 1, 1, false, 1, 25).Points.empty());
     EXPECT_FALSE(PaintVector(0, 1, 1, false, 2, 25).Points.empty());
+}
+
+TEST(SynthOSDViews, SpectrogramNewestColumnAtTheRightEdge) {
+    const Int32 w = 20, h = 8;
+    TDIB* spectro = New<TDIB>(w, h, 32, true);
+    for (Int32 x = 0; x < w; ++x) spectro->FillRect(MakeRect(x, 0, x + 1, h), 0xFF000000u | Cardinal(x + 1), 256);
+    TDIB* back = New<TDIB>(40, 20, 32, false);
+    const TRect view = MakeRect(5, 6, 5 + w, 6 + h);
+    for (Int32 column : {0, 1, 7, 19, 20}) {
+        SCOPED_TRACE(column);
+        back->FillRect(MakeRect(0, 0, 40, 20), kGround, 256);
+        OSDPaintSpectrogram(back, spectro, column, view);
+        GdiFlush();
+        for (Int32 x = 0; x < w; ++x) {
+            // Screen column x shows picture column (column + x) mod w.
+            const Cardinal want = 0xFF000000u | Cardinal((column + x) % w + 1);
+            EXPECT_EQ(PixelAt(back, view.Left + x, view.Top), want) << x;
+            EXPECT_EQ(PixelAt(back, view.Left + x, view.Bottom - 1), want) << x;
+        }
+        EXPECT_EQ(PixelAt(back, view.Left - 1, view.Top), kGround);
+        EXPECT_EQ(PixelAt(back, view.Right, view.Top), kGround);
+        EXPECT_EQ(PixelAt(back, view.Left, view.Top - 1), kGround);
+    }
+    back->Free();
+    spectro->Free();
 }
