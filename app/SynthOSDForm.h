@@ -1,0 +1,75 @@
+// The visualisation window: a free-floating, borderless, per-pixel
+// translucent window, one per effect instance, that shows the instance's
+// current view. It holds the options the editor writes, lays out its view
+// area and keeps the window's styles, parent and desktop blur in step with
+// them. GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include "LayeredForms.h"
+#include "SynthOSDLayout.h"
+
+#include <string>
+
+class TTestPlug;
+
+class TSynthOSDForm : public TLayeredFormEx {
+  public:
+    explicit TSynthOSDForm(TComponent* AOwner);
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    void FormCreate();
+    void FormDestroy();
+    // Applies FOnDesktop, FSolid and FBackground; leaves the window hidden.
+    void ApplyWindowMode();
+    // Hook after the fonts are made.
+    void FontsChanged() {}
+    void Rebuild();
+    void RenderBackground();
+    void UpdateBlurBehind();
+    void UpdateExStyle() override;
+    void Dispatch(TMessage& Message) override;
+    void LayeredResizing(TObject* Sender);
+    Int32 ViewMode() const;
+
+    // ---- state the editor writes and the renders read
+    TRect FBlurRect{};
+    Int32 FBlurCorner = -1; // -1: no frame rendered, blur off
+    bool FBorderOpaque = false;
+    TTestPlug* FPlug = nullptr;
+    bool FMiniView = false;
+    bool FBackground = true;
+    bool FSolid = true;
+    bool FOnDesktop = false;
+    bool FBlurBehind = false;
+    bool FPinch = true;
+    bool FLoading = false;
+    Int32 FLissajouMode = 0;
+    Single FTubeWidth = 0;
+    Single FLineThickness = 3.5f;
+    bool FAdditive = false;
+    Single FMeterCurve = 0;
+    std::wstring FTitle;
+    TRect FHintRect{};
+    TRect FViewRect{};
+    TRect FInnerRect{};
+    TRect FHintBand{0, INT_MAX, 0, INT_MAX};
+    Int32 FLaneY[2] = {0, 0};
+    Int32 FPunchSize = 0;
+    Int32 FReflection = 64;
+    Int32 FBevelWidth = 0;
+    Single FCornerScale = 1;
+    Single FBevelSize = 0;
+    bool FBevelGlow = false;
+    TRect FViewRects[2]{};
+    Int32 FLabelStrip[2] = {INT_MAX, 0};
+    Int32 FOSep = 0; // the editor's stereo separation, until the editor lands
+    // The layout of the last render.
+    TOSDLayout FLayout;
+
+  protected:
+    ~TSynthOSDForm() override = default;
+    TDispMetrics& Metrics() const;
+};

@@ -1,0 +1,66 @@
+// The visualisation window's views.
+#include "SynthOSDViews.h"
+
+#include "AllTools.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr Double kPi = 3.14159265358979323846;
+} // namespace
+
+void OSDPaintMeterBar(TDIB* Back, TDIB* Meter, Int32 Channel, Int32 BarWidth, Int32 X, Int32 ViewTop, Single Level,
+                      Single Hold, Int32 HoldRows) {
+    if (!Meter || BarWidth <= 0) return;
+    const Int32 h = Meter->GetHeight();
+    // Levels above the bar's top (loud signals, high gain) stay at the top.
+    Int32 f = std::clamp(h - Round(static_cast<Double>(Level) * h), 0, h);
+    const Int32 g = std::clamp(h - Round(static_cast<Double>(Hold) * h), 0, h);
+    const Int32 left = Channel * BarWidth;
+    if (g < f - 2)
+        Meter->CopyRectTo(Back, X, ViewTop + g, MakeRect(left, g, left + BarWidth, std::min(g + HoldRows, h)));
+    else
+        f = std::min(f, g);
+    if (f < h) Meter->CopyRectTo(Back, X, ViewTop + f, MakeRect(left, f, left + BarWidth, h));
+}
+
+void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope) {
+    if (!In.Samples || In.Frames <= 0) return;
+    const Double cx = In.View.Left + In.View.Width() / 2.0, cy = In.View.Top + In.View.Height() / 2.0;
+    const Double hx = In.View.Width() / 2.0, hy = In.View.Height() / 2.0;
+    // A rotation by 45 degrees with the scale 1/sqrt 2 folded in.
+    const Double s = std::sin(-kPi / 4), c = std::cos(-kPi / 4);
+    const Double a = s * In.Gain * c, b = c * In.Gain * c;
+    const Double q0 = In.Opacity / 512.0;
+    if (In.Additive) Back->SetPenMode(pmAdd);
+    Single e = Envelope;
+    Single px = 0, py = 0;
+    for (Int32 k = 0; k < In.Frames; ++k) {
+        const Single l = In.Samples[2 * k], r = In.Samples[2 * k + 1];
+        e = std::max({e, std::abs(l), std::abs(r)}) * In.Decay;
+        const Single q = static_cast<Single>(q0 * std::min(8.0 * e, 1.0));
+        const Single x = static_cast<Single>(cx - l * b * hx - r * a * hx);
+        const Single y = static_cast<Single>(cy - r * b * hy + l * a * hy);
+        switch (In.Mode) {
+        case 0:
+            // Never joined to the previous paint's last point.
+            if (k > 0) Back->LineAA(px, py, x, y, In.Thickness, In.Color, 0x80008000, q);
+            break;
+        case 3: Back->Ring(x, y, In.TubeWidth, In.Thickness, In.Color, q, false); break;
+        default: Back->Disc(x, y, In.TubeWidth, In.Thickness, In.Color, q); break;
+        }
+        px = x;
+        py = y;
+    }
+    Envelope = e;
+    if (In.Additive) Back->SetPenMode(pmNormal);
+}
+
+void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& View) {
+    if (!Spectro || !Back->DC()) return;
+    const Int32 w = Spectro->GetWidth(), h = Spectro->GetHeight();
+    Column = std::clamp(Column, 0, w);
+    if (Column < w) Spectro->AlphaBlendToDC(Back->DC(), View.Left, View.Top, MakeRect(Column, 0, w, h), 255);
+    if (Column > 0) Spectro->AlphaBlendToDC(Back->DC(), View.Left + w - Column, View.Top, MakeRect(0, 0, Column, h), 255);
+}

@@ -1,0 +1,36 @@
+// The moving parts of the visualisation window drawn over the static layer
+// on every paint. GUI thread.
+#pragma once
+
+#include "DIB.h"
+
+// One meter bar: rows of that channel's half of the pre-lit Meter picture
+// copied into Back at (X, ViewTop). Level and Hold are fractions of the bar
+// height; a hold more than two rows above the bar top is drawn as a line of
+// HoldRows rows, a nearer one extends the bar.
+void OSDPaintMeterBar(TDIB* Back, TDIB* Meter, Int32 Channel, Int32 BarWidth, Int32 X, Int32 ViewTop, Single Level,
+                      Single Hold, Int32 HoldRows);
+
+// The vectorscope: one primitive per sample frame of interleaved stereo
+// Samples, left and right rotated by 45 degrees so that a mono signal runs
+// up the centre column. Envelope follows the loudest sample at once and
+// decays by Decay per frame; it dims the trace as the signal falls silent.
+struct TOSDVectorInput {
+    TRect View;
+    const Single* Samples = nullptr;
+    Int32 Frames = 0;
+    Single Gain = 1;
+    Int32 Mode = 0; // 0 string, 1 spaghetti, 2 tube, 3 glowstick
+    Single TubeWidth = 0;
+    Single Thickness = 3.5f;
+    TPixel Color = 0;
+    Int32 Opacity = 0; // 0..256
+    bool Additive = false;
+    Single Decay = 1;
+};
+void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope);
+
+// The scrolling spectrogram: the circular picture Spectro (view-sized) in
+// two pieces, so that its newest column, Column - 1, lands at the view's
+// right edge and older columns lie to the left.
+void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& View);

@@ -1,0 +1,174 @@
+// The views painted into a back buffer from states the test sets, checked
+// by pixels against a ground colour.
+#include "SynthOSDViews.h"
+
+#include <gtest/gtest.h>
+
+#include "DSP_IPP.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+class TOSDViewsEnvironment : public testing::Environment {
+  public:
+    void SetUp() override { ASSERT_TRUE(LoadIPP()); }
+};
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TOSDViewsEnvironment);
+
+TPixel PixelAt(TDIB* B, Int32 X, Int32 Y) { return reinterpret_cast<const TPixel*>(B->ScanLine(Y))[X]; }
+
+constexpr TPixel kGround = 0xFF202020;
+constexpr TPixel kLeftBar = 0xFF0000FF, kRightBar = 0xFF00FF00;
+} // namespace
+
+TEST(SynthOSDViews, MeterBarTopsAndHoldLines) {
+    // A 100-row picture: left half blue, right half green; the back buffer
+    // grey with the view starting at row 10.
+    const Int32 h = 100, w = 6, top = 10;
+    TDIB* meter = New<TDIB>();
+    meter->SetSize(2 * w, h, 32);
+    meter->FillRect(MakeRect(0, 0, w, h), kLeftBar, 256);
+    meter->FillRect(MakeRect(w, 0, 2 * w, h), kRightBar, 256);
+    TDIB* back = New<TDIB>();
+    back->SetSize(40, h + 2 * top, 32);
+    struct Case {
+        const char* Name;
+        Int32 Channel;
+        Single Level, Hold;
+        Int32 BarTop; // first lit row of the bar, h for none
+        Int32 HoldRow; // -1 for no separate line
+    } cases[] = {
+        {"bar only", 0, 0.5f, 0, 50, -1},
+        {"hold far above", 1, 0.5f, 0.8f, 50, 20},
+        {"hold three rows above", 0, 0.5f, 0.53f, 50, 47},
+        {"hold two rows above extends", 0, 0.5f, 0.52f, 48, -1},
+        {"hold below draws nothing extra", 1, 0.5f, 0.3f, 50, -1},
+        {"silent", 0, 0, 0, 100, -1},
+        {"above the top is held at the top", 0, 1.7f, 2.5f, 0, -1},
+        {"negative levels draw nothing", 1, -0.5f, -1, 100, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        back->FillRect(MakeRect(0, 0, 40, h + 2 * top), kGround, 256);
+        const Int32 x = 17;
+        OSDPaintMeterBar(back, meter, c.Channel, w, x, top, c.Level, c.Hold, 2);
+        const TPixel lit = c.Channel ? kRightBar : kLeftBar;
+        for (Int32 y = 0; y < h + 2 * top; ++y) {
+            const Int32 r = y - top;
+            const bool on = (r >= c.BarTop && r < h) || (c.HoldRow >= 0 && r >= c.HoldRow && r < c.HoldRow + 2);
+            EXPECT_EQ(PixelAt(back, x, y), on ? lit : kGround) << "row " << y;
+            EXPECT_EQ(PixelAt(back, x + w - 1, y), on ? lit : kGround) << "row " << y;
+            EXPECT_EQ(PixelAt(back, x - 1, y), kGround);
+            EXPECT_EQ(PixelAt(back, x + w, y), kGround);
+        }
+    }
+    // No picture or no bar width: nothing drawn.
+    back->FillRect(MakeRect(0, 0, 40, h + 2 * top), kGround, 256);
+    OSDPaintMeterBar(back, nullptr, 0, w, 17, top, 1, 1, 2);
+    OSDPaintMeterBar(back, meter, 0, 0, 17, top, 1, 1, 2);
+    for (Int32 y = 0; y < h + 2 * top; ++y) EXPECT_EQ(PixelAt(back, 17, y), kGround);
+    back->Free();
+    meter->Free();
+}
+
+namespace {
+// The lit pixels of a square 101 x 101 view after a vectorscope paint of
+// Frames frames of (L, R) = (Lg, Rg) times a sine.
+struct TLit {
+    std::vector<TPoint> Points;
+};
+TLit PaintVector(Int32 Mode, Single Lg, Single Rg, bool Additive, Int32 Frames = 441, Int32 Phase = 0) {
+    TDIB* back = New<TDIB>();
+    back->SetSize(101, 101, 32);
+    back->FillRect(MakeRect(0, 0, 101, 101), 0, 256);
+    std::vector<Single> s(2 * Frames);
+    for (Int32 k = 0; k < Frames; ++k) {
+        const Single v = static_cast<Single>(0.9 * std::sin(2 * 3.14159265358979 * (k + Phase) / 100.0));
+        s[2 * k] = Lg * v;
+        s[2 * k + 1] = Rg * v;
+    }
+    TOSDVectorInput in;
+    in.View = MakeRect(0, 0, 101, 101);
+    in.Samples = s.data();
+    in.Frames = Frames;
+    in.Mode = Mode;
+    in.TubeWidth = Mode == 2 ? 1.0f : 0.0f;
+    in.Thickness = 1.5f;
+    in.Color = 0xFFFFFFFF;
+    in.Opacity = 256;
+    in.Additive = Additive;
+    Single env = 0;
+    OSDPaintVectorscope(back, in, env);
+    EXPECT_EQ(back->PenMode(), pmNormal);
+    TLit lit;
+    for (Int32 y = 0; y < 101; ++y)
+        for (Int32 x = 0; x < 101; ++x)
+            if (PixelAt(back, x, y)) lit.Points.push_back(MakePoint(x, y));
+    back->Free();
+    return lit;
+}
+} // namespace
+
+TEST(SynthOSDViews, VectorscopeGeometryInEveryMode) {
+    // Centre (50.5, 50.5); the trace may spread by its thickness plus one.
+    const Single reach = 1.5f + 1.5f;
+    struct Case {
+        const char* Name;
+        Single L, R;
+        Int32 Axis; // 0 centre column, 1 centre row, 2 falling diagonal, 3 rising diagonal
+    } cases[] = {{"L = R", 1, 1, 0}, {"L = -R", 1, -1, 1}, {"L alone", 1, 0, 2}, {"R alone", 0, 1, 3}};
+    for (Int32 mode = 0; mode < 4; ++mode)
+        for (bool additive : {false, true})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.Name) + " mode " + std::to_string(mode) + (additive ? " additive" : ""));
+                const TLit lit = PaintVector(mode, c.L, c.R, additive);
+                ASSERT_FALSE(lit.Points.empty());
+                bool upLeft = false, upRight = false;
+                for (const TPoint& p : lit.Points) {
+                    const Single dx = p.X - 50.5f, dy = p.Y - 50.5f;
+                    const Single off = c.Axis == 0 ? dx : c.Axis == 1 ? dy : c.Axis == 2 ? (dx - dy) / 1.4142f : (dx + dy) / 1.4142f;
+                    EXPECT_LE(std::abs(off), reach) << p.X << "," << p.Y;
+                    if (dx < -10 && dy < -10) upLeft = true;
+                    if (dx > 10 && dy < -10) upRight = true;
+                }
+                // Positive L points at "+ L" (up left), positive R at "+ R" (up right).
+                if (c.Axis == 2) EXPECT_TRUE(upLeft);
+                if (c.Axis == 3) EXPECT_TRUE(upRight);
+            }
+}
+
+TEST(SynthOSDViews, VectorscopeStringStartsFreshEachPaint) {
+    // A single loud frame: a disc, but no line from the last paint's end.
+    EXPECT_TRUE(PaintVector(0, 1, 1, false, 1, 25).Points.empty());
+    EXPECT_FALSE(PaintVector(1, 1, 1, false, 1, 25).Points.empty());
+    EXPECT_FALSE(PaintVector(0, 1, 1, false, 2, 25).Points.empty());
+}
+
+TEST(SynthOSDViews, SpectrogramNewestColumnAtTheRightEdge) {
+    const Int32 w = 20, h = 8;
+    TDIB* spectro = New<TDIB>(w, h, 32, true);
+    for (Int32 x = 0; x < w; ++x) spectro->FillRect(MakeRect(x, 0, x + 1, h), 0xFF000000u | Cardinal(x + 1), 256);
+    TDIB* back = New<TDIB>(40, 20, 32, false);
+    const TRect view = MakeRect(5, 6, 5 + w, 6 + h);
+    for (Int32 column : {0, 1, 7, 19, 20}) {
+        SCOPED_TRACE(column);
+        back->FillRect(MakeRect(0, 0, 40, 20), kGround, 256);
+        OSDPaintSpectrogram(back, spectro, column, view);
+        GdiFlush();
+        for (Int32 x = 0; x < w; ++x) {
+            // Screen column x shows picture column (column + x) mod w.
+            const Cardinal want = 0xFF000000u | Cardinal((column + x) % w + 1);
+            EXPECT_EQ(PixelAt(back, view.Left + x, view.Top), want) << x;
+            EXPECT_EQ(PixelAt(back, view.Left + x, view.Bottom - 1), want) << x;
+        }
+        EXPECT_EQ(PixelAt(back, view.Left - 1, view.Top), kGround);
+        EXPECT_EQ(PixelAt(back, view.Right, view.Top), kGround);
+        EXPECT_EQ(PixelAt(back, view.Left, view.Top - 1), kGround);
+    }
+    back->Free();
+    spectro->Free();
+}
