@@ -11,7 +11,7 @@ constexpr UINT WM_DWMCOMPOSITIONCHANGED_ = 0x031E;
 
 TSynthOSDForm::TSynthOSDForm(TComponent* AOwner) : TLayeredFormEx(AOwner) {
     SetCaption(L"OSDForm");
-    SetBorderStyle(bsNone);
+    SetBorderStyle(TFormBorderStyle::bsNone);
 }
 
 void TSynthOSDForm::AfterConstruction() {

@@ -76,7 +76,7 @@ class SynthOSDForm : public testing::Test {
 TEST_F(SynthOSDForm, CreatedState) {
     EXPECT_TRUE(Form->NoActivate());
     EXPECT_EQ(Form->FormStyle(), fsStayOnTop);
-    EXPECT_EQ(Form->BorderStyle(), bsNone);
+    EXPECT_EQ(Form->BorderStyle(), TFormBorderStyle::bsNone);
     EXPECT_EQ(Form->ClientMargins(), MakeRect(9, 9, 9, 9));
     EXPECT_EQ(Form->MinMax(), MakeRect(41, 41, 1041, 791));
     EXPECT_EQ(Form->SizingSnap(), MakePoint(2, 2));
