@@ -222,11 +222,11 @@ void TTestPlug::ConfigureAnalysis() {
     FMonitor->SetWindowsKept(WindowsKeptPerView[view]);
     Int32 pictureWidth = 0;
     if (view == 1) {
-        TSpectrumSetup spec;
-        if (FEditorForm && FEditorForm->SetupSpectrum(FMaxBands, spec)) {
-            pictureWidth = spec.PictureWidth;
-            hop = AtLeast10(MulDiv64(Round(spec.SpecBlockL * spec.InverseScale), rate, 100000));
-            window = Int32(std::min<Int64>(std::max<Int64>(Int64(3) * hop, spec.FFTLength), TWAVMonitor::MaxBlockFrames));
+        TSpectrumSetup setup;
+        if (FEditorForm && FEditorForm->SetupSpectrum(FMaxBands, setup)) {
+            pictureWidth = setup.PictureWidth;
+            hop = AtLeast10(MulDiv64(Round(setup.SpecBlockL * setup.InverseScale), rate, 100000));
+            window = Int32(std::min<Int64>(std::max<Int64>(Int64(3) * hop, setup.FFTLength), TWAVMonitor::MaxBlockFrames));
             FMonitor->SetWindow(window);
             FMonitor->SetStep(hop);
             FSpectrumSpan = 3 * hop;

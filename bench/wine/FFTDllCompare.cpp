@@ -93,17 +93,17 @@ int main(int argc, char** argv) {
     for (int order : {10, 12, 14, 16, 20}) {
         const int n = 1 << order;
         int specSize = 0, specBufSize = 0, bufSize = 0;
-        IppsFFTSpec_R_32f* spec = nullptr;
+        IppsFFTSpec_R_32f* fftSpec = nullptr;
         if (getSize(order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, &specSize, &specBufSize, &bufSize) != 0) return 1;
         std::vector<Ipp8u> specMem(static_cast<size_t>(specSize)), build(static_cast<size_t>(specBufSize) + 1),
             work(static_cast<size_t>(bufSize));
-        if (init(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, specMem.data(), build.data()) != 0) return 1;
+        if (init(&fftSpec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, specMem.data(), build.data()) != 0) return 1;
         std::vector<float> x(n), X(n), y(n);
         for (int i = 0; i < n; ++i) x[i] = float(std::sin(0.37 * i) + 0.2 * ((i * 7919) % 1000) / 1000.0 - 0.1);
 
         // Outputs first: the spectrum against the double-precision one, the
         // inverse against N times the signal.
-        fwd(x.data(), X.data(), spec, work.data());
+        fwd(x.data(), X.data(), fftSpec, work.data());
         const auto ref = Reference(x);
         double worst = 0, peak = 0;
         for (int k = 0; k <= n / 2; ++k) {
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
             peak = std::max(peak, std::abs(ref[size_t(k)]));
         }
         const double errF = worst / peak;
-        inv(X.data(), y.data(), spec, work.data());
+        inv(X.data(), y.data(), fftSpec, work.data());
         worst = peak = 0;
         for (int i = 0; i < n; ++i) {
             worst = std::max(worst, std::abs(double(y[i]) - double(n) * x[i]));
@@ -122,10 +122,10 @@ int main(int argc, char** argv) {
         const double errI = worst / peak;
 
         const double tF = sbs::MedianPerCall({{"DLL", [&](long long c) {
-                                                    while (c--) fwd(x.data(), y.data(), spec, work.data());
+                                                    while (c--) fwd(x.data(), y.data(), fftSpec, work.data());
                                                 }}})[0];
         const double tI = sbs::MedianPerCall({{"DLL", [&](long long c) {
-                                                    while (c--) inv(X.data(), y.data(), spec, work.data());
+                                                    while (c--) inv(X.data(), y.data(), fftSpec, work.data());
                                                 }}})[0];
         struct {
             const char* Dir;
