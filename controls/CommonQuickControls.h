@@ -12,6 +12,7 @@
 
 #include "AllTools.h"
 #include "QuickControlHooks.h"
+#include "BtnFrames.h"
 #include "QuickControls.h"
 
 // ---------------------------------------------------------------------------
@@ -19,6 +20,9 @@
 enum THighVisibilityMode : Byte { HV_Off, HV_Always, HV_OnDown };
 enum TFXWhen : Byte { FX_OnPress, FX_OnOver, FX_OnDemand };
 enum TFXBlink : Byte { FX_NoBlink, FX_BlinkOnPress, FX_BlinkOnOver };
+
+// A TColor (red low) as an opaque pixel (blue low).
+TPixel OpaquePixel(TColor C);
 
 // "No default value" and "no start value".
 constexpr Int32 NoValue = 2147483647;
@@ -543,8 +547,26 @@ class TCustomQuickBtn : public TCustomSelector {
     void DoContextPopup(TPoint MousePos, bool& Handled) override;
     void DoTouch() override;
 
+    // ---- painting
+    void Paint() override;
+    void PaintButton(const TRect& R);
+    virtual void PaintGlyph(const TRect& R);
+    // Content is replaced by the measured text rectangle.
+    void PaintCaption(Double (&Content)[4], const TRect& GlyphRect, Cardinal TextColor);
+    TRect GetGlyphRect(const TRect& Content) const;
+    TPoint GetPressedShift() const;
+    void GetFrameParams(const TRect& R, TBtnFrameParams& P);
+    Byte TextAlign() const { return FTextAlign; }
+    void SetTextAlign(Byte V);
+    Int32 ILIndex() const { return FILIndex; }
+    void SetILIndex(Int32 V);
+    // The strip; created empty and owned on first use.
+    TDIBmp* Glyph();
+    bool HasGlyph() const { return FGlyph && !FGlyph->GetEmpty(); }
+
   protected:
     ~TCustomQuickBtn() override = default;
+    TDIBmp* FGlyph = nullptr;
     void FXTick();
     void CMDialogChar(TMessage& M);
 

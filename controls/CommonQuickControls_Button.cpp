@@ -36,6 +36,7 @@ TCustomQuickBtn::TCustomQuickBtn(TComponent* AOwner) : TCustomSelector(AOwner) {
 
 void TCustomQuickBtn::BeforeDestruction() {
     RemoveAnimCallbacksOf(this);
+    FreeAndNil(FGlyph);
     TCustomSelector::BeforeDestruction();
 }
 
@@ -158,6 +159,14 @@ void TCustomQuickBtn::GlyphChanged() {
     if (FOptions & tbHasOnOverGlyph) {
         FOverGlyphOffset = n + 1;
         if (!(FOptions & tbHasDownGlyph)) FDownGlyphOffset = n + 1;
+    }
+    if (HasGlyph()) {
+        SetGlyphSize(FGlyph->FrameWidth(), FGlyph->GetHeight(), FGlyph->DPI());
+        if (!(ComponentState() & csDesigning) && (FFXType == FX_Blend || FFXType == FX_HRasterBlend) &&
+            FGlyph->BitCount() < 24)
+            FGlyph->SetBitCount(24);
+        if (FStyle == FS_Bitmap && (FOptions & tbAutoSize))
+            SetBoundsKeepAnchors(this, Left(), Top(), FGlyphWidth, FGlyphHeight);
     }
     Invalidate();
 }
