@@ -569,6 +569,8 @@ class TCustomQuickBtn : public TCustomSelector {
     TDIBmp* FGlyph = nullptr;
     void FXTick();
     void CMDialogChar(TMessage& M);
+    // Value := Down, and the caption from OnGetText.
+    void ApplyDownValue();
 
     Int32 FSpacing = 2;
     TColor FExtraColor = 0;
@@ -607,6 +609,39 @@ class TQuickBtn : public TCustomQuickBtn {
 
   protected:
     ~TQuickBtn() override = default;
-    void ApplyDownValue();
-    friend class TQuickCheckBox;
+};
+
+// A check box whose check is the glyph.
+class TQuickCheckBox : public TCustomQuickBtn {
+  public:
+    explicit TQuickCheckBox(TComponent* AOwner);
+    bool Checked() const { return FDown; }
+    void SetChecked(bool Value) { SetDown(Value); }
+    void SetDown(bool Value) override;
+
+  protected:
+    ~TQuickCheckBox() override = default;
+};
+
+// The window commands of the caption buttons of the library's borderless
+// forms. The "none" command is the shortcut constant scNone (0), whose name
+// it shares.
+enum TSysCommand : Byte { scSystemMenu = 1, scMinimize, scMaximize, scCaptionize, scHelp, scClose, scModalOk };
+
+class TSysBtn : public TQuickBtn {
+  public:
+    explicit TSysBtn(TComponent* AOwner);
+    TSysCommand SysCommand() const { return FSysCommand; }
+    void SetSysCommand(TSysCommand Value);
+    void DoSysCommand();
+    void Click() override;
+    void DblClick() override;
+    // A second left press of a double click raises DblClick: the platform
+    // does so only for controls with click events, which buttons drop.
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+
+  protected:
+    ~TSysBtn() override = default;
+    TSysCommand FSysCommand = scSystemMenu;
 };

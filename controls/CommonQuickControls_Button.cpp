@@ -505,7 +505,7 @@ void TCustomQuickBtn::Dispatch(TMessage& M) {
 
 // ---------------------------------------------------------------------------
 
-void TQuickBtn::ApplyDownValue() {
+void TCustomQuickBtn::ApplyDownValue() {
     if (FValue == (FDown ? 1 : 0)) return;
     FValue = FDown ? 1 : 0;
     if (OnGetText) {
