@@ -45,7 +45,7 @@ struct TUnits {
 TBenchForm* MakeForm(Int32 W, Int32 H) {
     static TUnits units; // the bench program only: started once
     auto* f = New<TBenchForm>(nullptr);
-    f->SetBorderStyle(bsNone);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetNoAnimation(true);
     f->SetWindowMargins(Margins);
     f->SetLayeredBounds(TRect{40, 40, 40 + W, 40 + H}, false);

@@ -70,8 +70,9 @@ function(lc_tests layer dir)
         # it must not run at the same time.
         file(STRINGS "${t}" uses_clipboard REGEX "Clipboard" LIMIT_COUNT 1)
         # Likewise one desktop: tests that move the pointer, send it input,
-        # read where it is, hide the cursor or take the foreground take turns.
-        file(STRINGS "${t}" uses_pointer REGEX "SendInput|SetCursorPos|GetCursorPos|ShowCursor|SetForegroundWindow" LIMIT_COUNT 1)
+        # read where it is, hide the cursor, show the busy cursor (which a
+        # drag elsewhere hides) or take the foreground take turns.
+        file(STRINGS "${t}" uses_pointer REGEX "SendInput|SetCursorPos|GetCursorPos|ShowCursor|SetForegroundWindow|BusyCursor" LIMIT_COUNT 1)
         set(locks)
         if(uses_clipboard)
             list(APPEND locks clipboard)

@@ -29,6 +29,7 @@
 #include "WAV.h"
 #include "WAVClipboard.h"
 #include "WPControl.h"
+#include "WPControl_ModalHook.h"
 #include "x32x64.h"
 
 namespace {
@@ -82,6 +83,8 @@ const TUnit Units[] = {
     {"QuickAnimTimer", QuickAnimTimerInit, QuickAnimTimerDone},
     // Work-area union of the forms, modal popup mode.
     {"WPControl", WPControlInit, nullptr},
+    // A modal mouse hook left by a dialog goes at unload.
+    {"WPForms", nullptr, RemoveModalMouseHook},
     // Touch input.
     {"TouchTools", InitTouch, DoneTouch},
     {"QuickDispMetrics", InitQuickDispMetrics, DoneQuickDispMetrics},

@@ -94,4 +94,21 @@ class WheelFixture : public testing::Test {
     }
 };
 
+// ---------------------------------------------------------------------------
+// Real pointer input through SendInput, pumped after each event.
+inline void SendMouseInput(DWORD Flags, Int32 X = 0, Int32 Y = 0) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    if (Flags & MOUSEEVENTF_ABSOLUTE) {
+        // The pixel of a normalised coordinate is dx x width / 65536.
+        const Int64 w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        in.mi.dx = static_cast<LONG>((Int64(X) * 65536 + w - 1) / w);
+        in.mi.dy = static_cast<LONG>((Int64(Y) * 65536 + h - 1) / h);
+    }
+    SendInput(1, &in, sizeof(in));
+    WheelFixture::Pump();
+}
+inline void MovePointerTo(TPoint P) { SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, P.X, P.Y); }
+
 } // namespace lctest

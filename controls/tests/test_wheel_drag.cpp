@@ -92,22 +92,9 @@ TEST(HiddenDrag, FailuresAndTheLogicalFallback) {
 // ---------------------------------------------------------------------------
 // Real input on a shown window.
 namespace {
-void SendMouse(DWORD Flags, Int32 X = 0, Int32 Y = 0) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    if (Flags & MOUSEEVENTF_ABSOLUTE) {
-        // The pixel of a normalised coordinate is dx x width / 65536.
-        const Int64 w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-        in.mi.dx = static_cast<LONG>((Int64(X) * 65536 + w - 1) / w);
-        in.mi.dy = static_cast<LONG>((Int64(Y) * 65536 + h - 1) / h);
-    }
-    SendInput(1, &in, sizeof(in));
-    WheelFixture::Pump();
-}
 // Check: the pointer must stay where it was sent (a drag may warp it).
 void MoveTo(TPoint P, bool Check = true) {
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, P.X, P.Y);
+    MovePointerTo(P);
     if (!Check) return;
     POINT c;
     GetCursorPos(&c);
@@ -152,14 +139,14 @@ TEST_F(WheelFixture, DragsByRealInput) {
         Events->Reset();
         MoveTo(press);
         if (c.Key) Key(c.Key, true);
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendMouseInput(MOUSEEVENTF_LEFTDOWN);
         ASSERT_EQ(W->DragState(), 1);
         EXPECT_FALSE(CursorShowing());
         for (size_t i = 0; i < c.Moves.size(); ++i) {
             MoveTo(TPoint{press.X + c.Moves[i].X, press.Y + c.Moves[i].Y});
             EXPECT_EQ(W->Value(), c.Want[i]) << "after move " << i;
         }
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendMouseInput(MOUSEEVENTF_LEFTUP);
         if (c.Key) Key(c.Key, false);
         EXPECT_EQ(W->DragState(), 0);
         EXPECT_TRUE(CursorShowing());
@@ -175,7 +162,7 @@ TEST_F(WheelFixture, RealDragWarpsAtTheScreenEdge) {
     Range(0, 100000, 50000);
     const TPoint press = WheelCentre();
     MoveTo(press);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
     ASSERT_EQ(W->DragState(), 1);
     const TRect clip = HiddenDrag.Clip;
     const Int32 top = clip.Top - 10;
@@ -187,7 +174,7 @@ TEST_F(WheelFixture, RealDragWarpsAtTheScreenEdge) {
     const Int32 after = W->Value();
     MoveTo(TPoint{press.X, c.y - 10});
     EXPECT_EQ(W->Value(), after + 20); // only the real movement counts
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    SendMouseInput(MOUSEEVENTF_LEFTUP);
     GetCursorPos(&c);
     EXPECT_EQ(c.y, press.Y);
 }

@@ -53,7 +53,7 @@ template <class Base> class TRecForm : public Base {
     explicit TRecForm(TComponent* AOwner) : Base(AOwner) {
         // Without a window manager, Wine waits two seconds for every hide of
         // a captioned window; nothing here depends on the caption style.
-        this->SetBorderStyle(bsNone);
+        this->SetBorderStyle(TFormBorderStyle::bsNone);
         this->OnPaint = TNotifyEvent(this, &TRecForm::Painted);
         this->OnResize = TNotifyEvent(this, &TRecForm::Resized);
         this->OnResizing = TNotifyEvent(this, &TRecForm::Resizing);
