@@ -16,7 +16,7 @@ testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAre
 
 TUnpaintedWPForm* NewDialog(Int32 X = 300, Int32 Y = 300) {
     auto* f = New<TUnpaintedWPForm>(nullptr);
-    f->SetBorderStyle(bsNone);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetBounds(X, Y, 200, 100);
     return f;
 }
@@ -156,7 +156,7 @@ class TScriptedDialog : public TUnpaintedWPForm {
 
 TEST(UnpaintedForm, ModalRunsAsNormalAndANonClientRightPressCancels) {
     auto* f = New<TScriptedDialog>(nullptr);
-    f->SetBorderStyle(bsNone);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetBounds(300, 300, 200, 100);
     ModalScript script;
     script.Form = f;
@@ -174,7 +174,7 @@ TEST(UnpaintedForm, ModalRunsAsNormalAndANonClientRightPressCancels) {
 
 TEST(UnpaintedForm, AHiddenChildFormFocusesItsLastVisibleSibling) {
     TForm* host = New<TForm>(nullptr);
-    host->SetBorderStyle(bsNone);
+    host->SetBorderStyle(TFormBorderStyle::bsNone);
     host->SetBounds(300, 300, 300, 200);
     host->Show();
     auto* a = New<TPlainChild>(nullptr);
@@ -184,7 +184,7 @@ TEST(UnpaintedForm, AHiddenChildFormFocusesItsLastVisibleSibling) {
     hidden->SetParent(host);
     hidden->Hide();
     auto* child = New<TUnpaintedWPForm>(nullptr);
-    child->SetBorderStyle(bsNone);
+    child->SetBorderStyle(TFormBorderStyle::bsNone);
     child->SetParent(host);
     child->SetBounds(60, 0, 100, 80);
     child->Show();

@@ -22,7 +22,7 @@ testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAre
 
 template <class T = TVectorForm> T* NewForm(Int32 Row, Int32 X = 300, Int32 Y = 300, Int32 W = 100, Int32 H = 80) {
     T* f = New<T>(nullptr);
-    f->SetBorderStyle(bsNone);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetColor(static_cast<TColor>(0x00404040));
     // A fixed row fixes the client size it finds.
     f->SetBounds(X, Y, W, H);

@@ -331,7 +331,7 @@ TEST(WPPanel, DockedChildFormsFollowTheRightEdgeOrWiden) {
     p->SetOptions(wpSnapChildren);
     auto child = [&](Int32 L, Int32 T, Int32 W, Int32 H, TWPControlOptions O) {
         TCustomWPForm* f = New<TCustomWPForm>(nullptr);
-        f->SetBorderStyle(bsNone);
+        f->SetBorderStyle(TFormBorderStyle::bsNone);
         f->ScreenSnap = true;
         f->SetOptions(O);
         f->SetParent(p);
@@ -357,7 +357,7 @@ TEST(WPPanel, DockedChildFormsFollowTheRightEdgeOrWiden) {
 TEST(WPForm, FrameAndClientShowOneImage) {
     TDIBmp* bmp = CoordBitmap(30, 30);
     auto* f = New<TWPForm>(nullptr);
-    f->SetBorderStyle(bsNone);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetOptions(f->Options() & ~wpPlainBackground);
     f->SetBmp(bmp);
     f->SetBounds(10, 420, 30, 30);
