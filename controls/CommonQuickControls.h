@@ -10,8 +10,9 @@
 
 #include <vector>
 
-#include "BtnFrames.h"
+#include "AllTools.h"
 #include "QuickControlHooks.h"
+#include "BtnFrames.h"
 #include "QuickControls.h"
 
 // ---------------------------------------------------------------------------
@@ -19,6 +20,9 @@
 enum THighVisibilityMode : Byte { HV_Off, HV_Always, HV_OnDown };
 enum TFXWhen : Byte { FX_OnPress, FX_OnOver, FX_OnDemand };
 enum TFXBlink : Byte { FX_NoBlink, FX_BlinkOnPress, FX_BlinkOnOver };
+
+// A TColor (red low) as an opaque pixel (blue low).
+TPixel OpaquePixel(TColor C);
 
 // "No default value" and "no start value".
 constexpr Int32 NoValue = 2147483647;
@@ -425,4 +429,252 @@ class TQuickLabel : public TQuickGraphicControl {
     TTextLayout FLayout = tlTop;
     TQuickLabelOptions FOptions = loAutoSize;
     Cardinal FTextFlags = 0x8000;
+};
+
+// ---------------------------------------------------------------------------
+// Buttons.
+enum TFXType : Byte { FX_None, FX_Blend, FX_Color, FX_HRasterBlend };
+enum TPopupAlign : Byte { Popup_Right, Popup_Bottom, Popup_Normal, Popup_Left, Popup_Top };
+
+using TTransBtnOptions = Cardinal;
+enum : TTransBtnOptions {
+    tbDirectClick = 1u << 0,
+    tbNoRelease = 1u << 1,
+    tbNoLostFocus = 1u << 2,
+    tbShowPressed = 1u << 3,
+    tbShowDisabled = 1u << 4,
+    tbOnOver = 1u << 5,
+    tbHasDownGlyph = 1u << 6,
+    tbHasDisabledGlyph = 1u << 7,
+    tbHasOnOverGlyph = 1u << 8,
+    tbAutoOnOverGlyph = 1u << 9,
+    tbAutoDisabledGlyph = 1u << 10,
+    tbAutoSize = 1u << 11,
+    tbBorder = 1u << 12,
+    tbFocusParent = 1u << 13,
+    tbTransparent = 1u << 14,
+    tbOwnPopupProp = 1u << 15,
+    tbFlatCornersOnPopup = 1u << 16,
+    tbHiddenAnim = 1u << 17,
+    tbDownArrow = 1u << 18,
+    tbHighlight = 1u << 19,
+    tbCanEdit = 1u << 20,
+    tbSplitList = 1u << 21,
+    tbGlyphFromValue = 1u << 22,
+    tbNoText = 1u << 23,
+    tbLeftPopupAlign = 1u << 24,
+    tbTextFillWidth = 1u << 25,
+    tbTextCenterUpper = 1u << 26,
+    tbTextCenterGlyph = 1u << 27,
+    tbTextMidEllipsis = 1u << 28,
+    tbNoAutoMargins = 1u << 29,
+    tbTrashGlyph = 1u << 30,
+    tbLightenCaption = 1u << 31,
+};
+using TTransBtnOptions2 = Byte;
+enum : TTransBtnOptions2 { tbStayDown = 1u << 0, tbSorted = 1u << 1, tbNoTree = 1u << 2, tbKeepStateOnPopup = 1u << 3 };
+
+using TBeforePopup = TMethod<void(TObject* Sender, TPoint& P)>;
+using TOnVectorDigiGetText = TMethod<void(TObject* Sender, Int32 ThisValue, String& ThisText)>;
+
+constexpr Int32 FXFull = 12288;
+
+// The one button class: Down, press and click rules, hover, the popup menu
+// at an edge, and the highlight (FX) level on the shared animation timer.
+class TCustomQuickBtn : public TCustomSelector {
+  public:
+    explicit TCustomQuickBtn(TComponent* AOwner);
+    void BeforeDestruction() override;
+    void Dispatch(TMessage& Message) override;
+    void Loaded() override;
+
+    TNotifyEvent OnPaint;
+    TNotifyEvent OnPaintCaption;
+    TBeforePopup BeforePopup;
+    TOnVectorDigiGetText OnGetText;
+
+    // ---- Down and value
+    bool Down() const { return FDown; }
+    virtual void SetDown(bool Value);
+    void SetDownAndClick(bool Value, bool DoClick);
+    void SetDownInstant(bool Value);
+    void SetValueEx(Int32 Value, bool Notify) override { SetDownAndClick(Value > 0, Notify); }
+    void SetHighVisibility(THighVisibilityMode Mode) override;
+
+    // ---- settings
+    TTransBtnOptions Options() const { return FOptions; }
+    void SetOptions(TTransBtnOptions Value);
+    TTransBtnOptions2 Options2() const { return FOptions2; }
+    void SetOptions2(TTransBtnOptions2 Value) { FOptions2 = Value; }
+    bool StayDown() const { return FOptions2 & tbStayDown; }
+    void SetStayDown(bool V) { FOptions2 = V ? (FOptions2 | tbStayDown) : (FOptions2 & ~tbStayDown); }
+    TFXType FXType() const { return FFXType; }
+    void SetFXType(TFXType Value);
+    TFXWhen FXWhen() const { return FFXWhen; }
+    void SetFXWhen(TFXWhen V) { FFXWhen = V; }
+    TFXBlink FXBlink() const { return FFXBlink; }
+    void SetFXBlink(TFXBlink V) { FFXBlink = V; }
+    Word FXAttack() const { return FFXAttack; }
+    Word FXRelease() const { return FFXRelease; }
+    // Speeds outside 1..12288 are brought into it.
+    void SetFXAttack(Int32 V);
+    void SetFXRelease(Int32 V);
+    TPopupAlign PopupAlign() const { return FPopupAlign; }
+    void SetPopupAlign(TPopupAlign V) { FPopupAlign = V; }
+    TMouseButton PopupButton() const { return FPopupButton; }
+    void SetPopupButton(TMouseButton V) { FPopupButton = V; }
+    Byte AccelKey() const { return FAccelKey; }
+    void SetAccelKey(Byte V) { FAccelKey = V; }
+    Byte Style() const { return FStyle; }
+    void SetStyle(Byte Value);
+    Int32 Spacing() const { return FSpacing; }
+    void SetSpacing(Int32 V);
+    TColor ExtraColor() const { return FExtraColor; }
+    void SetExtraColor(TColor V);
+    // Corners in the order top-left, top-right, bottom-right, bottom-left.
+    Byte Corner(Int32 I) const { return FCorners[I & 3]; }
+    void SetCorner(Int32 I, Byte Style);
+    void SetAllCorners(Byte Style);
+    Word BorderStyleEx() const { return FBorderStyleEx; }
+    void SetBorderStyleEx(Word V) { FBorderStyleEx = V; Invalidate(); }
+
+    // ---- state
+    Int32 FXLevel() const { return FFXLevel; }
+    bool FXTarget() const { return FFXTarget; }
+    bool FXPulsing() const { return FFXPulsing; }
+    Single GetFXLevel() const { return Single(FFXLevel) / FXFull; }
+    Single ArrowBump() const { return FArrowBump; }
+    Single Flash() const { return FFlash; }
+    bool Hover() const { return FHover; }
+    Byte PressState() const { return FPressState; }
+    const TColorShades& ColorShades() const { return FColorShades; }
+
+    // ---- the glyph strip's frame layout
+    Int32 GlyphWidth() const { return FGlyphWidth; }
+    Int32 GlyphHeight() const { return FGlyphHeight; }
+    Int32 DownGlyphOffset() const { return FDownGlyphOffset; }
+    Int32 DisabledGlyphOffset() const { return FDisabledGlyphOffset; }
+    Int32 OverGlyphOffset() const { return FOverGlyphOffset; }
+    void SetGlyphSize(Int32 FrameWidth, Int32 FrameHeight, Int32 StripDPI);
+    virtual void GlyphChanged();
+
+    // ---- behaviour
+    void UpdateHover(bool Want);
+    void StartFX(bool Target, bool Pulse);
+    void PulseFX(bool Target) { StartFX(Target, true); }
+    void RestartFX();
+    void StartArrowBump();
+    void ShowPopupMenu(bool AtCursor);
+    void DoPopup(TPopupMenu* Menu, TPopupAlign Align, Cardinal Flags);
+    void PopupMenuAt(TPopupMenu* Menu, TPoint P, TMouseButton Button);
+    // The menu that the context-menu path opens: only with Popup_Normal.
+    TPopupMenu* GetPopupMenu() const { return FPopupAlign == Popup_Normal ? PopupMenu() : nullptr; }
+    Int32 GetBorderWidth() const;
+    // Start and extent of the popup side, in client pixels.
+    void GetPopupSpan(TPopupAlign Align, Int32& Start, Int32& Extent) const;
+    Int32 GetCaptionWidth();
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseMove(TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void DoContextPopup(TPoint MousePos, bool& Handled) override;
+    void DoTouch() override;
+
+    // ---- painting
+    void Paint() override;
+    void PaintButton(const TRect& R);
+    virtual void PaintGlyph(const TRect& R);
+    // Content is replaced by the measured text rectangle.
+    void PaintCaption(Double (&Content)[4], const TRect& GlyphRect, Cardinal TextColor);
+    TRect GetGlyphRect(const TRect& Content) const;
+    TPoint GetPressedShift() const;
+    void GetFrameParams(const TRect& R, TBtnFrameParams& P);
+    Byte TextAlign() const { return FTextAlign; }
+    void SetTextAlign(Byte V);
+    Int32 ILIndex() const { return FILIndex; }
+    void SetILIndex(Int32 V);
+    // The strip; created empty and owned on first use.
+    TDIBmp* Glyph();
+    bool HasGlyph() const { return FGlyph && !FGlyph->GetEmpty(); }
+
+  protected:
+    ~TCustomQuickBtn() override = default;
+    TDIBmp* FGlyph = nullptr;
+    void FXTick();
+    void CMDialogChar(TMessage& M);
+    // Value := Down, and the caption from OnGetText.
+    void ApplyDownValue();
+
+    Int32 FSpacing = 2;
+    TColor FExtraColor = 0;
+    Int32 FGlyphWidth = 0, FGlyphHeight = 0;
+    Int32 FILIndex = 0;
+    Int32 FDownGlyphOffset = 0, FDisabledGlyphOffset = 0, FOverGlyphOffset = 0;
+    Single FArrowBump = 0, FFlash = 0;
+    Word FFXAttack = 85, FFXRelease = 64;
+    Int32 FFXLevel = 0;
+    bool FFXTarget = false;
+    TFXType FFXType = FX_None;
+    TFXWhen FFXWhen = FX_OnPress;
+    TFXBlink FFXBlink = FX_NoBlink;
+    Byte FCorners[4] = {0, 0, 0, 0};
+    Byte FStyle = 0;
+    Byte FTextAlign = 0;
+    TTransBtnOptions FOptions = tbHasDownGlyph | tbAutoSize;
+    TTransBtnOptions2 FOptions2 = tbStayDown;
+    Word FBorderStyleEx = 0;
+    Byte FPressState = 2;
+    bool FDown = false;
+    Byte FAccelKey = 255;
+    bool FHover = false;
+    bool FFXPulsing = false;
+    bool FOutsideFrozen = false;
+    TPopupAlign FPopupAlign = Popup_Right;
+    TMouseButton FPopupButton = mbRight;
+    TColorShades FColorShades{};
+};
+
+// The push and toggle button.
+class TQuickBtn : public TCustomQuickBtn {
+  public:
+    using TCustomQuickBtn::TCustomQuickBtn;
+    void SetDown(bool Value) override;
+
+  protected:
+    ~TQuickBtn() override = default;
+};
+
+// A check box whose check is the glyph.
+class TQuickCheckBox : public TCustomQuickBtn {
+  public:
+    explicit TQuickCheckBox(TComponent* AOwner);
+    bool Checked() const { return FDown; }
+    void SetChecked(bool Value) { SetDown(Value); }
+    void SetDown(bool Value) override;
+
+  protected:
+    ~TQuickCheckBox() override = default;
+};
+
+// The window commands of the caption buttons of the library's borderless
+// forms. The "none" command is the shortcut constant scNone (0), whose name
+// it shares.
+enum TSysCommand : Byte { scSystemMenu = 1, scMinimize, scMaximize, scCaptionize, scHelp, scClose, scModalOk };
+
+class TSysBtn : public TQuickBtn {
+  public:
+    explicit TSysBtn(TComponent* AOwner);
+    TSysCommand SysCommand() const { return FSysCommand; }
+    void SetSysCommand(TSysCommand Value);
+    void DoSysCommand();
+    void Click() override;
+    void DblClick() override;
+    // A second left press of a double click raises DblClick: the platform
+    // does so only for controls with click events, which buttons drop.
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+
+  protected:
+    ~TSysBtn() override = default;
+    TSysCommand FSysCommand = scSystemMenu;
 };

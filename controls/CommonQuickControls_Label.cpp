@@ -6,15 +6,14 @@
 #include "CommonQuickControls.h"
 #include "Graphics.h"
 
-namespace {
-// No bound, for the measuring rectangles.
-constexpr Double Unbounded = 1048576;
-
-// A TColor (red low) as an opaque pixel (blue low).
 TPixel OpaquePixel(TColor C) {
     const Cardinal c = static_cast<Cardinal>(C);
     return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
+
+namespace {
+// No bound, for the measuring rectangles.
+constexpr Double Unbounded = 1048576;
 
 TRect OutwardRect(const Double (&Q)[4]) {
     return TRect{Round(Q[0] - 0.49999999999999994), Round(Q[1] - 0.49999999999999994),
