@@ -64,3 +64,23 @@ void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& V
     if (Column < w) Spectro->AlphaBlendToDC(Back->DC(), View.Left, View.Top, MakeRect(Column, 0, w, h), 255);
     if (Column > 0) Spectro->AlphaBlendToDC(Back->DC(), View.Left + w - Column, View.Top, MakeRect(0, 0, Column, h), 255);
 }
+
+void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, const Int32 LaneY[2], Cardinal Color) {
+    if (!Scope || !Scope->Sample()) return;
+    const Int32 w = View.Width();
+    const Int32 a = LaneY[0] - View.Top;
+    // Tiny views leave no room for a lane; nothing to scale by.
+    if (w <= 0 || View.Height() <= 0 || a <= 0) return;
+    const Int32 frames = Scope->Sample()->Length;
+    if (frames <= 0) return;
+    const Double p = static_cast<Double>(frames) / w;
+    const bool minMax = p >= Scope->FMinMaxThreshold;
+    const Int32 lanes = Scope->FStereoSplit ? 2 : 1;
+    for (Int32 i = 0; i < lanes; ++i) {
+        const Int8 channel = static_cast<Int8>(Scope->FStereoSplit ? i : -1);
+        if (minMax)
+            Scope->DrawWaveMinMax(Back, View.Left, p, LaneY[i], a, Color, Scope->FOpacity, channel);
+        else
+            Scope->DrawWaveInterpolated(Back, View.Left, p, LaneY[i], a, Color, Scope->FOpacity, channel);
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DIB.h"
+#include "WAVScope.h"
 
 // One meter bar: rows of that channel's half of the pre-lit Meter picture
 // copied into Back at (X, ViewTop). Level and Hold are fractions of the bar
@@ -34,3 +35,10 @@ void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope
 // two pieces, so that its newest column, Column - 1, lands at the view's
 // right edge and older columns lie to the left.
 void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& View);
+
+// The oscilloscope: the scope's sample across View, one lane per channel on
+// LaneY[i] with the stereo split, else the mixed channel on LaneY[0]. Full
+// scale lies LaneY[0] - View top pixels from a lane's centre (times the
+// scope's visual gain); the scope's own min/max drawer above its threshold
+// of frames per pixel, else its interpolating one.
+void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, const Int32 LaneY[2], Cardinal Color);

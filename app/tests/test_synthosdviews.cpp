@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "DSP_IPP.h"
+#include "WAV.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -171,4 +173,115 @@ TEST(SynthOSDViews, SpectrogramNewestColumnAtTheRightEdge) {
     }
     back->Free();
     spectro->Free();
+}
+
+namespace {
+// Topmost and lowest changed rows of Back over columns [X0, X1).
+void LitExtent(TDIB* Back, Int32 X0, Int32 X1, Int32& Top, Int32& Bottom) {
+    Top = Back->GetHeight(), Bottom = -1;
+    for (Int32 y = 0; y < Back->GetHeight(); ++y)
+        for (Int32 x = X0; x < X1; ++x)
+            if (PixelAt(Back, x, y) != kGround) {
+                Top = std::min(Top, y);
+                Bottom = std::max(Bottom, y);
+            }
+}
+} // namespace
+
+TEST(SynthOSDViews, OscilloscopeSinePeaksAtTheLaneRows) {
+    // Left amplitude 0.6, right 0.3, in phase; period 48 frames.
+    constexpr Double kPi = 3.14159265358979323846;
+    auto makeSample = [&](Int32 Frames) {
+        TOwned<TWAVSample> s(TWAVSample::CreateSized(2, 1, Frames, true));
+        s->SampleRate = 44100;
+        for (Int32 i = 0; i < Frames; ++i)
+            for (Int32 c = 0; c < 2; ++c) s->SetSample(i, c, Single((c ? 0.3 : 0.6) * std::sin(2 * kPi * i / 48.0)));
+        return s;
+    };
+    // 40 frames per pixel for the min/max drawer, 2 for the interpolating one.
+    TOwned<TWAVSample> wide = makeSample(4800), narrow = makeSample(240);
+    TOwned<THQWAVScope> scope(New<THQWAVScope>(nullptr));
+    scope->FHalfPixelColumns = false;
+    scope->FMipMapStep = 0;
+    const TRect view = MakeRect(10, 8, 130, 108);
+    struct Case {
+        const char* Name;
+        bool Split;
+        Single Threshold; // frames per pixel from which min/max spans are drawn
+        Int32 Lanes[2];
+        Single Amp[2]; // amplitude each lane shows
+    } cases[] = {
+        {"mixed, min/max", false, 0, {58, 58}, {0.6f, 0}},
+        {"mixed, interpolated", false, 10, {58, 58}, {0.45f, 0}},
+        {"split, min/max", true, 0, {33, 83}, {0.6f, 0.3f}},
+        {"split, interpolated", true, 10, {33, 83}, {0.6f, 0.3f}},
+    };
+    TDIB* back = New<TDIB>();
+    back->SetSize(140, 116, 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        scope->FStereoSplit = c.Split;
+        scope->FMinMaxThreshold = c.Threshold;
+        scope->SetSample(c.Threshold > 0 ? narrow.get() : wide.get());
+        back->FillRect(MakeRect(0, 0, 140, 116), kGround, 256);
+        const Int32 a = c.Lanes[0] - view.Top;
+        // The paint clips to the view, as the window's paint does.
+        back->SetClip(view, 3);
+        OSDPaintOscilloscope(back, scope.get(), view, c.Lanes, 0xFFFFFFFF);
+        back->ResetClip();
+        const Int32 lanes = c.Split ? 2 : 1;
+        for (Int32 i = 0; i < lanes; ++i) {
+            SCOPED_TRACE(i);
+            // Each lane measured over its own half of the rows between lanes.
+            TDIB* part = New<TDIB>();
+            const Int32 y0 = lanes == 1 ? 0 : (i == 0 ? 0 : (c.Lanes[0] + c.Lanes[1]) / 2);
+            const Int32 y1 = lanes == 1 ? 116 : (i == 0 ? (c.Lanes[0] + c.Lanes[1]) / 2 : 116);
+            part->SetSize(140, y1 - y0, 32);
+            back->CopyRectTo(part, 0, 0, MakeRect(0, y0, 140, y1));
+            Int32 top, bottom;
+            LitExtent(part, view.Left + 10, view.Right - 10, top, bottom);
+            const Int32 reach = Round(static_cast<Double>(c.Amp[i]) * a);
+            EXPECT_NEAR(top + y0, c.Lanes[i] - reach, 1);
+            EXPECT_NEAR(bottom + y0, c.Lanes[i] + reach, 1);
+            part->Free();
+        }
+        // The trace starts at the view's left edge and stays inside the view.
+        Int32 top, bottom;
+        LitExtent(back, view.Left, view.Left + 2, top, bottom);
+        EXPECT_GE(bottom, 0);
+        for (Int32 y = 0; y < 116; ++y)
+            for (Int32 x = 0; x < 140; ++x)
+                if (x < view.Left || x >= view.Right || y < view.Top || y >= view.Bottom)
+                    ASSERT_EQ(PixelAt(back, x, y), kGround) << x << "," << y;
+    }
+    // No room for a lane, an empty view or no sample: nothing drawn.
+    scope->FStereoSplit = false;
+    scope->SetSample(wide.get());
+    struct Empty {
+        const char* Name;
+        TRect View;
+        Int32 Lane;
+    } empties[] = {
+        {"lane on the view top", view, view.Top},
+        {"lane above the view", view, view.Top - 5},
+        {"zero width", MakeRect(10, 8, 10, 108), 58},
+        {"negative width", MakeRect(30, 8, 10, 108), 58},
+        {"zero height", MakeRect(10, 8, 130, 8), 58},
+    };
+    for (const Empty& e : empties) {
+        SCOPED_TRACE(e.Name);
+        back->FillRect(MakeRect(0, 0, 140, 116), kGround, 256);
+        const Int32 lanes[2] = {e.Lane, e.Lane};
+        OSDPaintOscilloscope(back, scope.get(), e.View, lanes, 0xFFFFFFFF);
+        Int32 top, bottom;
+        LitExtent(back, 0, 140, top, bottom);
+        EXPECT_EQ(bottom, -1);
+    }
+    scope->SetSample(nullptr);
+    const Int32 lanes[2] = {58, 58};
+    OSDPaintOscilloscope(back, scope.get(), view, lanes, 0xFFFFFFFF);
+    Int32 top, bottom;
+    LitExtent(back, 0, 140, top, bottom);
+    EXPECT_EQ(bottom, -1);
+    back->Free();
 }
