@@ -84,3 +84,15 @@ void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, con
             Scope->DrawWaveInterpolated(Back, View.Left, p, LaneY[i], a, Color, Scope->FOpacity, channel);
     }
 }
+
+TRect OSDPaintArea(const TRect& Layer, const TRect& Dirty, const TRect& View) {
+    const auto empty = [](const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; };
+    const TRect part{std::max(Layer.Left, Dirty.Left), std::max(Layer.Top, Dirty.Top),
+                     std::min(Layer.Right, Dirty.Right), std::min(Layer.Bottom, Dirty.Bottom)};
+    const bool hasPart = !empty(part), hasView = !empty(View);
+    if (!hasPart && !hasView) return TRect{0, 0, 0, 0};
+    if (!hasPart) return View;
+    if (!hasView) return part;
+    return TRect{std::min(part.Left, View.Left), std::min(part.Top, View.Top), std::max(part.Right, View.Right),
+                 std::max(part.Bottom, View.Bottom)};
+}

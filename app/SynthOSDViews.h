@@ -42,3 +42,8 @@ void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& V
 // scope's visual gain); the scope's own min/max drawer above its threshold
 // of frames per pixel, else its interpolating one.
 void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, const Int32 LaneY[2], Cardinal Color);
+
+// The rectangle a paint refreshes: the dirty part of the static layer, and
+// always the view, which changes every frame. Empty parts add nothing; an
+// all-empty result is {0, 0, 0, 0} and means nothing is drawn.
+TRect OSDPaintArea(const TRect& Layer, const TRect& Dirty, const TRect& View);

@@ -285,3 +285,27 @@ TEST(SynthOSDViews, OscilloscopeSinePeaksAtTheLaneRows) {
     EXPECT_EQ(bottom, -1);
     back->Free();
 }
+
+TEST(SynthOSDViews, PaintAreaAlwaysTakesTheView) {
+    const TRect layer = MakeRect(0, 0, 300, 120), view = MakeRect(20, 30, 280, 100), none = MakeRect(0, 0, 0, 0);
+    struct Case {
+        const char* Name;
+        TRect Dirty, View, Want;
+    } cases[] = {
+        {"dirty outside the view still repaints the view", MakeRect(0, 0, 10, 10), view, MakeRect(0, 0, 280, 100)},
+        {"dirty inside the view", MakeRect(40, 40, 50, 50), view, view},
+        {"no dirty rectangle", none, view, view},
+        {"dirty beyond the layer is cut to it", MakeRect(250, 90, 400, 200), view, MakeRect(20, 30, 300, 120)},
+        {"dirty wholly outside the layer", MakeRect(310, 0, 400, 50), view, view},
+        {"empty view", MakeRect(5, 5, 15, 15), MakeRect(20, 30, 20, 100), MakeRect(5, 5, 15, 15)},
+        {"nothing at all", none, MakeRect(20, 30, 10, 100), none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRect d = OSDPaintArea(layer, c.Dirty, c.View);
+        EXPECT_EQ(d.Left, c.Want.Left);
+        EXPECT_EQ(d.Top, c.Want.Top);
+        EXPECT_EQ(d.Right, c.Want.Right);
+        EXPECT_EQ(d.Bottom, c.Want.Bottom);
+    }
+}
