@@ -96,3 +96,28 @@ TRect OSDPaintArea(const TRect& Layer, const TRect& Dirty, const TRect& View) {
     return TRect{std::min(part.Left, View.Left), std::min(part.Top, View.Top), std::max(part.Right, View.Right),
                  std::max(part.Bottom, View.Bottom)};
 }
+
+void OSDPaintView(TDIB* Back, const TOSDViewState& S) {
+    if (!Back || S.EdgeSizing) return;
+    const TRect kept = Back->GetClipRect();
+    if (Back->SetClipToIntersection(kept, S.View, 3)) {
+        switch (S.Mode) {
+        case vmOscilloscope: OSDPaintOscilloscope(Back, S.Scope, S.View, S.LaneY, S.WaveColor); break;
+        case vmSpectrum: OSDPaintSpectrogram(Back, S.Spectro, S.SpectroColumn, S.View); break;
+        case vmMeter:
+            for (Int32 i = 0; i < 2; ++i)
+                OSDPaintMeterBar(Back, S.Meter, i, S.BarWidth, i == 0 ? S.View.Left : S.View.Right - S.BarWidth,
+                                 S.View.Top, S.Level[i], S.Hold[i], S.HoldRows);
+            break;
+        case vmVectorscope:
+            if (S.Envelope) {
+                TOSDVectorInput in = S.Vector;
+                in.View = S.View;
+                OSDPaintVectorscope(Back, in, *S.Envelope);
+            }
+            break;
+        default: break;
+        }
+    }
+    Back->SetClip(kept, 3);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DIB.h"
+#include "SynthOSDLayout.h"
 #include "WAVScope.h"
 
 // One meter bar: rows of that channel's half of the pre-lit Meter picture
@@ -47,3 +48,30 @@ void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, con
 // always the view, which changes every frame. Empty parts add nothing; an
 // all-empty result is {0, 0, 0, 0} and means nothing is drawn.
 TRect OSDPaintArea(const TRect& Layer, const TRect& Dirty, const TRect& View);
+
+// What a paint needs to draw the current view.
+struct TOSDViewState {
+    Int32 Mode = vmOscilloscope;
+    TRect View{};
+    bool EdgeSizing = false; // the window is being sized by an edge
+    // oscilloscope
+    THQWAVScope* Scope = nullptr;
+    Int32 LaneY[2] = {0, 0};
+    Cardinal WaveColor = 0;
+    // spectrum
+    TDIB* Spectro = nullptr;
+    Int32 SpectroColumn = 0;
+    // meter: levels and holds as fractions of the bar height, left then right
+    TDIB* Meter = nullptr;
+    Int32 BarWidth = 0;
+    Single Level[2] = {0, 0};
+    Single Hold[2] = {0, 0};
+    Int32 HoldRows = 2;
+    // vectorscope; Envelope is carried from paint to paint
+    TOSDVectorInput Vector;
+    Single* Envelope = nullptr;
+};
+// Draws the view of State.Mode into Back, clipped to Back's clip and the
+// view; the clip is restored afterwards. Left out while edge sizing, when
+// only the static layer and the overlays are shown.
+void OSDPaintView(TDIB* Back, const TOSDViewState& State);

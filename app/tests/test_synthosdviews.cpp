@@ -309,3 +309,98 @@ TEST(SynthOSDViews, PaintAreaAlwaysTakesTheView) {
         EXPECT_EQ(d.Bottom, c.Want.Bottom);
     }
 }
+
+TEST(SynthOSDViews, ViewDispatchedByModeInsideTheView) {
+    // Each view's source lit in its own colour; the back buffer 100 x 60 with
+    // the view (10, 5)-(90, 55). A mode draws only its own colour, only
+    // inside the view and the kept clip, and leaves the clip as it was.
+    constexpr Double kPi = 3.14159265358979323846;
+    const TRect view = MakeRect(10, 5, 90, 55);
+    constexpr TPixel kWave = 0xFFFFFFFF, kSpectro = 0xFF102030, kVector = 0xFFFF0000;
+    TOwned<TWAVSample> s(TWAVSample::CreateSized(2, 1, 400, true));
+    s->SampleRate = 44100;
+    std::vector<Single> frames(2 * 400);
+    for (Int32 i = 0; i < 400; ++i)
+        for (Int32 c = 0; c < 2; ++c) {
+            const Single v = Single(0.9 * std::sin(2 * kPi * i / 40.0));
+            s->SetSample(i, c, v);
+            frames[size_t(2 * i + c)] = c ? -v : v;
+        }
+    TOwned<THQWAVScope> scope(New<THQWAVScope>(nullptr));
+    scope->SetSample(s.get());
+    TDIB* spectro = New<TDIB>(view.Width(), view.Height(), 32, true);
+    spectro->FillRect(MakeRect(0, 0, view.Width(), view.Height()), kSpectro, 256);
+    TDIB* meter = New<TDIB>();
+    meter->SetSize(12, view.Height(), 32);
+    meter->FillRect(MakeRect(0, 0, 6, view.Height()), kLeftBar, 256);
+    meter->FillRect(MakeRect(6, 0, 12, view.Height()), kRightBar, 256);
+    Single envelope = 0;
+    TOSDViewState st;
+    st.View = view;
+    st.Scope = scope.get();
+    st.LaneY[0] = st.LaneY[1] = 30;
+    st.WaveColor = kWave;
+    st.Spectro = spectro;
+    st.Meter = meter;
+    st.BarWidth = 6;
+    st.Level[0] = st.Level[1] = 1;
+    st.Vector.Samples = frames.data();
+    st.Vector.Frames = 400;
+    st.Vector.Mode = 1;
+    st.Vector.Thickness = 1.5f;
+    st.Vector.Color = kVector;
+    st.Vector.Opacity = 256;
+    st.Envelope = &envelope;
+    TDIB* back = New<TDIB>(100, 60, 32, false);
+    struct Case {
+        const char* Name;
+        Int32 Mode;
+        bool EdgeSizing;
+        TRect Clip;
+        bool Lit;
+    } cases[] = {
+        {"oscilloscope", vmOscilloscope, false, MakeRect(0, 0, 100, 60), true},
+        {"spectrum", vmSpectrum, false, MakeRect(0, 0, 100, 60), true},
+        {"meter", vmMeter, false, MakeRect(0, 0, 100, 60), true},
+        {"vectorscope", vmVectorscope, false, MakeRect(0, 0, 100, 60), true},
+        {"oscilloscope within a narrow clip", vmOscilloscope, false, MakeRect(30, 0, 60, 60), true},
+        {"edge sizing leaves the view out", vmMeter, true, MakeRect(0, 0, 100, 60), false},
+        {"clip beside the view", vmOscilloscope, false, MakeRect(0, 0, 8, 60), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        back->ResetClip();
+        back->FillRect(MakeRect(0, 0, 100, 60), kGround, 256);
+        back->SetClip(c.Clip, 3);
+        st.Mode = c.Mode;
+        st.EdgeSizing = c.EdgeSizing;
+        envelope = 0;
+        OSDPaintView(back, st);
+        GdiFlush();
+        const TRect& clip = back->GetClipRect();
+        EXPECT_TRUE(clip.Left == c.Clip.Left && clip.Top == c.Clip.Top && clip.Right == c.Clip.Right &&
+                    clip.Bottom == c.Clip.Bottom);
+        bool lit = false;
+        for (Int32 y = 0; y < 60; ++y)
+            for (Int32 x = 0; x < 100; ++x) {
+                const TPixel p = PixelAt(back, x, y);
+                if (p == kGround) continue;
+                lit = true;
+                const bool inside = x >= view.Left && x < view.Right && y >= view.Top && y < view.Bottom &&
+                                    x >= c.Clip.Left && x < c.Clip.Right;
+                ASSERT_TRUE(inside) << x << "," << y;
+                switch (c.Mode) {
+                case vmSpectrum: ASSERT_EQ(p, kSpectro); break;
+                case vmMeter: ASSERT_TRUE(p == kLeftBar || p == kRightBar) << std::hex << p; break;
+                case vmVectorscope: // red over the grey ground
+                    ASSERT_TRUE(((p >> 16) & 0xFF) > (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF)) << std::hex << p;
+                    break;
+                default: ASSERT_EQ(p & 0xFF, ((p >> 8) & 0xFF)) << std::hex << p; break; // grey to white
+                }
+            }
+        EXPECT_EQ(lit, c.Lit);
+    }
+    back->Free();
+    meter->Free();
+    spectro->Free();
+}
