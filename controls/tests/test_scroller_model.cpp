@@ -423,3 +423,33 @@ TEST_F(ScrollerModel, PageSnapOnRelease) {
     EXPECT_EQ(Bar->LineSize(), 2.5);
 }
 } // namespace
+
+namespace {
+TEST_F(ScrollerModel, SelectionIsOrderedAndAtLeastSelMin) {
+    Bar->SetOptions(nbCanSelect | nbHideArrows);
+    Bar->SetRangeEx(0, 100, 10);
+    ASSERT_EQ(Bar->SelMin(), 10);
+    struct Case {
+        double A, B, Pos, Len;
+    } cases[] = {
+        {20, 60, 20, 40}, {60, 20, 20, 40}, {50, 52, 46, 10}, {-20, 150, 0, 100}, {98, 99, 90, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.A << ".." << c.B);
+        Bar->SetSelection(c.A, c.B, false, 0);
+        EXPECT_EQ(Bar->Position(), c.Pos);
+        EXPECT_EQ(Bar->SelLength(), c.Len);
+        ExpectInvariants();
+    }
+    // Without selection the minimum is dropped.
+    Bar->SetOptions(nbHideArrows);
+    EXPECT_EQ(Bar->SelMin(), 0);
+    EXPECT_EQ(Bar->SelLength(), 0);
+    // The destructor leaves nothing on the shared timer.
+    Bar->SetSmoothingTime(350);
+    Bar->SetPositionEx(80, true, 1);
+    ASSERT_FALSE(Timer.Fake.Ticks.empty());
+    FreeAndNil(Bar);
+    EXPECT_TRUE(Timer.Fake.Ticks.empty());
+}
+} // namespace
