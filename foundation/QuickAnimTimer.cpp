@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <windows.h>
+
 #include "FrameTiming.h"
 #include "QuickControlHooks.h"
 #include "QuickFont.h"
 
 ISharedAnimTimer* AnimTimer = nullptr;
 Int32 FrameInterval = 16;
+Cardinal (*AnimTimerClock)() = [] { return static_cast<Cardinal>(::GetTickCount()); };
 
 namespace {
 constexpr double LnOnePercentValue = -4.605170185988091; // ln(0.01)

@@ -35,6 +35,10 @@ Int32 AnimTimerElapsedMs();
 // The fraction left after this frame of a decay that falls to 1 % in
 // TimeToOnePercent ms; 0 for a time below 1.
 Double AnimTimerDecay(Int32 TimeToOnePercent);
+// The millisecond clock that per-frame methods time gestures with; tests
+// replace it to set the times.
+extern Cardinal (*AnimTimerClock)();
+inline Cardinal AnimTimerNowMs() { return AnimTimerClock(); }
 void ReleaseSharedAnimTimer();
 
 void QuickAnimTimerInit();
