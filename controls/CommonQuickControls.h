@@ -675,6 +675,7 @@ class TVectorCheckBox : public TQuickCheckBox {
     void Loaded() override;
     void ChangeScale(Int32 M, Int32 D) override;
     void UpdateOutsideRect() override;
+    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
 
     Int32 CheckSize() const { return FCheckSize; }
     void SetCheckSize(Int32 V) { FCheckSize = V; }
@@ -694,6 +695,7 @@ class TVectorCheckBox : public TQuickCheckBox {
 
   protected:
     ~TVectorCheckBox() override = default;
+    void UpdateRoom();
     Int32 FCheckSize = 0;
     TVectorCheckBoxCheckStyle FCheckStyle = VCS_RoundLed;
     TColor FCheckOffColor = 0x4B4841;

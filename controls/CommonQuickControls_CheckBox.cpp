@@ -47,7 +47,22 @@ void TVectorCheckBox::ChangeScale(Int32 M, Int32 D) {
 
 void TVectorCheckBox::SetCheckStyle(TVectorCheckBoxCheckStyle V) {
     FCheckStyle = V;
+    UpdateRoom();
+}
+
+// A new outside rectangle repaints the old and the new area.
+void TVectorCheckBox::UpdateRoom() {
+    const TRect old = FOutsideRect;
     UpdateOutsideRect();
+    if (old == FOutsideRect) {
+        Invalidate();
+        return;
+    }
+    const TRect now = FOutsideRect;
+    FOutsideRect = old;
+    Invalidate();
+    FOutsideRect = now;
+    InvalidateParentPaintList(this);
     Invalidate();
 }
 
@@ -59,8 +74,7 @@ void TVectorCheckBox::UpdateCheckSize() {
         size = std::min(h, std::max(h / 4, row));
     }
     FGlyphWidth = FGlyphHeight = std::max(size, 0);
-    UpdateOutsideRect();
-    Invalidate();
+    UpdateRoom();
 }
 
 void TVectorCheckBox::UpdateOutsideRect() {

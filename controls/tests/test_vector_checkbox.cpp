@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "ButtonTestKit.h"
@@ -107,17 +106,139 @@ TEST_F(VectorCheck, UpdateCheckSize) {
 TEST_F(VectorCheck, LooksAtRestAndOn) {
     V->SetCheckSize(17);
     V->UpdateCheckSize();
-    const TVectorCheckBoxCheckStyle looks[] = {VCS_RoundLed, VCS_RoundLed2,        VCS_Flat,   VCS_FlatRound,
-                                               VCS_RectangleLed, VCS_RectangleLedVert, VCS_Tovrel, VCS_RoundLed3};
-    for (TVectorCheckBoxCheckStyle s : looks) {
-        for (bool on : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "look " << Int32(s) << (on ? " on" : " off"));
-            V->SetCheckStyle(s);
-            Level(on);
-            EXPECT_EQ(V->FXLevel(), on ? FXFull : 0);
-            Paint();
-            const TPixel p = Centre();
-            std::printf("look %d %d: %08x\n", Int32(s), on, p);
+    struct Case {
+        TVectorCheckBoxCheckStyle Look;
+        bool DotOnly; // the centre is empty at rest and the on-colour dot when on
+    } cases[] = {{VCS_RoundLed, false},     {VCS_RoundLed2, false},        {VCS_Flat, true},
+                 {VCS_FlatRound, true},     {VCS_RectangleLed, false},     {VCS_RectangleLedVert, false},
+                 {VCS_Tovrel, false},       {VCS_RoundLed3, false}};
+    const TColor off = V->CheckOffColor(), on = V->CheckOnColor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "look " << Int32(c.Look));
+        V->SetCheckStyle(c.Look);
+        Level(false);
+        EXPECT_EQ(V->FXLevel(), 0);
+        Paint();
+        const TRect r = Check();
+        // Beside the centre: the Tovrel bar covers the centre itself.
+        const TPixel rest = At((r.Left + r.Right) / 2 + 3, (r.Top + r.Bottom) / 2 - 1);
+        if (c.DotOnly) EXPECT_EQ(Centre(), Ground);
+        else EXPECT_LE(Off(rest, off), 40) << std::hex << rest;
+        Level(true);
+        EXPECT_EQ(V->FXLevel(), FXFull);
+        Paint();
+        const TPixel lit = c.DotOnly ? Centre() : At((r.Left + r.Right) / 2 + 3, (r.Top + r.Bottom) / 2 - 1);
+        if (c.DotOnly) EXPECT_LE(Off(lit, on), 2) << std::hex << lit;
+        else {
+            EXPECT_LT(Off(lit, on), Off(lit, off)) << std::hex << lit;
+            EXPECT_GT(Ch(lit, 2), Ch(lit, 0) + 32) << std::hex << lit; // red over blue, as the on colour
         }
     }
+}
+
+// Upright at rest, its rounded corner on the check's corner diagonal; turned
+// by 45 degrees and nearly round when on, which leaves that corner empty.
+TEST_F(VectorCheck, FlatTurnsWithTheLevel) {
+    V->SetCheckSize(17);
+    V->UpdateCheckSize();
+    V->SetCheckStyle(VCS_Flat);
+    const TColor off = V->CheckOffColor(), on = V->CheckOnColor();
+    const TColor quarter = static_cast<TColor>(ColorBlendUniform(ColorToRGB(off), ColorToRGB(on), 64));
+    Level(false);
+    Paint();
+    const TRect r = Check();
+    const Int32 cy = (r.Top + r.Bottom) / 2;
+    EXPECT_LE(Off(At(r.Left + 2, r.Top + 2), quarter), 3);
+    EXPECT_LE(Off(At(r.Right - 3, r.Bottom - 3), quarter), 3);
+    EXPECT_LE(Off(At(r.Left, cy), quarter), 3);
+    Level(true);
+    Paint();
+    EXPECT_EQ(At(r.Left + 2, r.Top + 2), Ground);
+    EXPECT_EQ(At(r.Right - 3, r.Bottom - 3), Ground);
+    EXPECT_LE(Off(At(r.Left + 1, cy), off), 3); // outlined in the off colour
+    EXPECT_LE(Off(Centre(), on), 2);
+}
+
+// Checks too small for a dot show only the outline, within the check.
+TEST_F(VectorCheck, SmallFlatCheckHasNoDot) {
+    for (Int32 size : {0, 1, 4, 7}) {
+        SCOPED_TRACE(size);
+        V->SetCheckSize(size);
+        V->UpdateCheckSize();
+        V->SetCheckStyle(VCS_Flat);
+        Level(true);
+        Paint();
+        const TRect r = Check();
+        for (Int32 y = 0; y < VH; ++y)
+            for (Int32 x = 0; x < VW; ++x)
+                if (x < r.Left - 1 || x > r.Right || y < r.Top - 1 || y > r.Bottom) ASSERT_EQ(At(x, y), Ground) << x << "," << y;
+        if (size > 0) EXPECT_GT(Off(Centre(), V->CheckOnColor()), 40) << std::hex << Centre();
+    }
+}
+
+TEST_F(VectorCheck, ExtraColorRing) {
+    V->SetCheckSize(17);
+    V->UpdateCheckSize();
+    const TColor green = 0x00FF00;
+    auto ringPixel = [&] {
+        Paint();
+        const TRect r = Check();
+        return At(r.Left + 1, (r.Top + r.Bottom) / 2);
+    };
+    Level(false);
+    V->SetCheckStyle(VCS_RoundLed);
+    const TPixel plain = ringPixel();
+    V->SetExtraColor(green);
+    const TPixel ringed = ringPixel();
+    EXPECT_GT(Ch(ringed, 1), Ch(ringed, 0) + 80) << std::hex << ringed;
+    EXPECT_LE(Ch(plain, 1), Ch(plain, 0) + 20) << std::hex << plain;
+    // The second LED ignores it: every pixel as without.
+    V->SetCheckStyle(VCS_RoundLed2);
+    Paint();
+    std::vector<TPixel> a;
+    for (Int32 x = 0; x < 30; ++x) a.push_back(At(x, VH / 2));
+    V->SetExtraColor(clNone);
+    Paint();
+    for (Int32 x = 0; x < 30; ++x) EXPECT_EQ(At(x, VH / 2), a[x]) << x;
+}
+
+TEST_F(VectorCheck, TovrelBarAndOuterRing) {
+    V->SetCheckSize(VH);
+    V->UpdateCheckSize();
+    V->SetCheckStyle(VCS_Tovrel);
+    const TColor off = V->CheckOffColor();
+    Level(false);
+    Paint();
+    EXPECT_GT(Off(Centre(), off), 12) << std::hex << Centre(); // no bar: the lit body
+    // The outer white ring reaches past the check box's top edge and is drawn.
+    const TRect r = Check();
+    const Int32 cx = (r.Left + r.Right) / 2;
+    const TPixel above = PixelAt(Target.get(), VX + cx, VY - 3);
+    EXPECT_GT(Ch(above, 0), 0) << std::hex << above;
+    Level(true);
+    Paint();
+    EXPECT_LE(Off(Centre(), off), 2) << std::hex << Centre();
+}
+
+// With the editor's settings a check fades in over 192 ms.
+TEST_F(VectorCheck, FadeOnTheTimer) {
+    TWithFakeAnimTimer t;
+    t.Fake.Elapsed = 0;
+    V->SetFXAttack(64);
+    V->SetFXRelease(64);
+    V->SetChecked(true);
+    Int32 ms = 0;
+    while (V->FXLevel() < FXFull && ms < 1000) {
+        t.Fake.Tick(1);
+        ++ms;
+    }
+    EXPECT_NEAR(ms, 192, 1);
+    V->SetChecked(false);
+    ms = 0;
+    while (V->FXLevel() > 0 && ms < 1000) {
+        t.Fake.Tick(1);
+        ++ms;
+    }
+    EXPECT_NEAR(ms, 192, 1);
+    RemoveAnimCallbacksOf(V);
 }
