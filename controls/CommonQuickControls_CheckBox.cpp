@@ -54,16 +54,8 @@ void TVectorCheckBox::SetCheckStyle(TVectorCheckBoxCheckStyle V) {
 void TVectorCheckBox::UpdateRoom() {
     const TRect old = FOutsideRect;
     UpdateOutsideRect();
-    if (old == FOutsideRect) {
-        Invalidate();
-        return;
-    }
-    const TRect now = FOutsideRect;
-    FOutsideRect = old;
-    Invalidate();
-    FOutsideRect = now;
-    InvalidateParentPaintList(this);
-    Invalidate();
+    if (old == FOutsideRect) Invalidate();
+    else OutsideRectChanged(old);
 }
 
 void TVectorCheckBox::UpdateCheckSize() {
