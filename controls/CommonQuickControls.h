@@ -656,6 +656,53 @@ class TQuickCheckBox : public TCustomQuickBtn {
     ~TQuickCheckBox() override = default;
 };
 
+// The looks of a vector check.
+enum TVectorCheckBoxCheckStyle : Byte {
+    VCS_RoundLed,
+    VCS_RoundLed2,
+    VCS_Flat,
+    VCS_FlatRound,
+    VCS_RectangleLed,
+    VCS_RectangleLedVert,
+    VCS_Tovrel,
+    VCS_RoundLed3
+};
+
+// A check box whose check is drawn with vector shapes in the glyph place.
+class TVectorCheckBox : public TQuickCheckBox {
+  public:
+    explicit TVectorCheckBox(TComponent* AOwner);
+    void Loaded() override;
+    void ChangeScale(Int32 M, Int32 D) override;
+    void UpdateOutsideRect() override;
+    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
+
+    Int32 CheckSize() const { return FCheckSize; }
+    void SetCheckSize(Int32 V) { FCheckSize = V; }
+    TVectorCheckBoxCheckStyle CheckStyle() const { return FCheckStyle; }
+    void SetCheckStyle(TVectorCheckBoxCheckStyle V);
+    TColor CheckOffColor() const { return FCheckOffColor; }
+    void SetCheckOffColor(TColor V) { FCheckOffColor = V; Invalidate(); }
+    TColor CheckOnColor() const { return FCheckOnColor; }
+    void SetCheckOnColor(TColor V) { FCheckOnColor = V; Invalidate(); }
+    TColor CheckGlossColor() const { return FCheckGlossColor; }
+    void SetCheckGlossColor(TColor V) { FCheckGlossColor = V; Invalidate(); }
+
+    // The check side from CheckSize, or from the font and the height.
+    void UpdateCheckSize();
+    void PaintGlyph(const TRect& R) override { PaintCheck(R); }
+    void PaintCheck(const TRect& R);
+
+  protected:
+    ~TVectorCheckBox() override = default;
+    void UpdateRoom();
+    Int32 FCheckSize = 0;
+    TVectorCheckBoxCheckStyle FCheckStyle = VCS_RoundLed;
+    TColor FCheckOffColor = 0x4B4841;
+    TColor FCheckOnColor = 0x2850E8;
+    TColor FCheckGlossColor = 0xE0FFFF;
+};
+
 // The window commands of the caption buttons of the library's borderless
 // forms. The "none" command is the shortcut constant scNone (0), whose name
 // it shares.

@@ -292,12 +292,7 @@ void TVectorWheel::UpdateLayout() {
     const TRect old = FOutsideRect;
     Measure();
     if (old == FOutsideRect) return;
-    const TRect now = FOutsideRect;
-    FOutsideRect = old;
-    Invalidate();
-    FOutsideRect = now;
-    InvalidateParentPaintList(this);
-    Invalidate();
+    OutsideRectChanged(old);
 }
 
 // ---- random look

@@ -262,6 +262,9 @@ class TQuickGraphicControl : public TControl, public IQuickFlagged {
 
   protected:
     ~TQuickGraphicControl() override = default;
+    // After the outside rectangle changed from Old: repaints the old and the
+    // new area and has the parent's paint list rebuilt.
+    void OutsideRectChanged(const TRect& Old);
     void WMPaint(TMessage& Message);
     void WMRButtonDown(TMessage& Message);
     void WMContextMenu(TMessage& Message);

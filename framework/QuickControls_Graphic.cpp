@@ -148,6 +148,15 @@ void TQuickGraphicControl::SetHotMargins(bool Value) {
     UpdateOutsideRect();
 }
 
+void TQuickGraphicControl::OutsideRectChanged(const TRect& Old) {
+    const TRect now = FOutsideRect;
+    FOutsideRect = Old;
+    Invalidate();
+    FOutsideRect = now;
+    InvalidateParentPaintList(this);
+    Invalidate();
+}
+
 void TQuickGraphicControl::UpdateOutsideRect() {
     if (FQuickFlags & qfHotMargins) {
         TMargins* m = Margins();
