@@ -87,8 +87,8 @@ void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, con
 
 TRect OSDPaintArea(const TRect& Layer, const TRect& Dirty, const TRect& View) {
     const auto empty = [](const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; };
-    const TRect part{std::max(Layer.Left, Dirty.Left), std::max(Layer.Top, Dirty.Top),
-                     std::min(Layer.Right, Dirty.Right), std::min(Layer.Bottom, Dirty.Bottom)};
+    TRect part = Layer;
+    IntersectRectInPlace(part, Dirty);
     const bool hasPart = !empty(part), hasView = !empty(View);
     if (!hasPart && !hasView) return TRect{0, 0, 0, 0};
     if (!hasPart) return View;

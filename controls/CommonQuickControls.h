@@ -322,6 +322,10 @@ static_assert(sizeof(TRulerStep) == 8);
 
 // The base of the vector knob and fader: the vector options, a ruler whose
 // ticks can become pauses, and the rail colours.
+// C with each colour byte moved by K × its luminance / 2^24 (about K/256 of
+// the luminance), saturating; alpha unchanged.
+Cardinal ShiftByLuminance(Cardinal C, Int64 K);
+
 class TBaseVectorWheel : public TCustomWheel {
   public:
     explicit TBaseVectorWheel(TComponent* AOwner);

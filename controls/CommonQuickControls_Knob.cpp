@@ -13,11 +13,6 @@ namespace {
 constexpr Double Pi = 3.14159265358979323846;
 } // namespace
 
-Cardinal ShiftByLuminance(Cardinal C, Int64 K) {
-    const Int64 l = 19595LL * (C & 0xFF) + 38470LL * ((C >> 8) & 0xFF) + 7471LL * ((C >> 16) & 0xFF);
-    return ColorAdd(C, static_cast<Int32>(MulDiv64(l, K, 16777216)));
-}
-
 TVectorWheel::TVectorWheel(TComponent* AOwner) : TBaseVectorWheel(AOwner) {
     SetQuickFlags(FQuickFlags | qfBuffered | qfNoDC);
     SetTransparent(true);

@@ -85,10 +85,6 @@ using TOnAdjustParams_VectorWheel = TMethod<void(TObject* Sender, TParams_Vector
 // Color, StartA and EndA are the handler's to set; A is the value angle.
 using TOnGhostVectorCircle = TMethod<void(TObject* Sender, TColor& Color, Single& StartA, Single& EndA, Single& A)>;
 
-// C with each colour byte moved by K × its luminance / 2^24 (about K/256 of
-// the luminance), saturating; alpha unchanged.
-Cardinal ShiftByLuminance(Cardinal C, Int64 K);
-
 // "No colour": CapPressedColor and RailRingColor left unset.
 constexpr Cardinal clVWNone = 0x1FFFFFFF;
 

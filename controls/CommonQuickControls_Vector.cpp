@@ -16,13 +16,16 @@ void TBaseVectorWheel::Dispatch(TMessage& M) {
     TCustomWheel::Dispatch(M);
 }
 
+Cardinal ShiftByLuminance(Cardinal C, Int64 K) {
+    const Int64 l = 19595LL * (C & 0xFF) + 38470LL * ((C >> 8) & 0xFF) + 7471LL * ((C >> 16) & 0xFF);
+    return ColorAdd(C, static_cast<Int32>(MulDiv64(l, K, 16777216)));
+}
+
 void TBaseVectorWheel::CMParentColorChanged(TMessage& M) {
     TCustomWheel::Dispatch(M);
     if (!(FVectorOptions & vwAutoRailColor)) return;
-    const Cardinal c = static_cast<Cardinal>(GetParentBackColor(this));
-    const Int64 l = 19595LL * (c & 0xFF) + 38470LL * ((c >> 8) & 0xFF) + 7471LL * ((c >> 16) & 0xFF);
     // Darker by 0 to 7 steps, more on brighter backgrounds.
-    SetRailColor(static_cast<TColor>(ColorAdd(c, static_cast<Int32>(MulDiv64(l, -8, 16777216)))));
+    SetRailColor(static_cast<TColor>(ShiftByLuminance(static_cast<Cardinal>(GetParentBackColor(this)), -8)));
 }
 
 void TBaseVectorWheel::SetVectorOptions(TVectorWheelOptions Value) {
