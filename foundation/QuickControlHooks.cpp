@@ -14,6 +14,7 @@ void (*DefaultMenuPropSetDefaultsHook)() = nullptr;
 bool (*IsQuickMenuActiveHook)() = nullptr;
 bool (*CloseActiveQuickMenuOnClickOutsideHook)() = nullptr;
 bool (*IsQuickPopupMenuWindowHook)(TObject*) = nullptr;
+bool (*ShowNameEditDialogHook)(Int32, Int32, const String&, String&, Int32, Int32) = nullptr;
 void (*FreeScratchPoolHook)() = nullptr;
 void (*BuildCursorSetHook)() = nullptr;
 

@@ -48,6 +48,12 @@ bool CloseActiveQuickMenuOnClickOutside();
 bool IsQuickPopupMenuWindow(TObject* Form);
 void ApplyDefaultMenuLook();
 
+// Opens the name dialog at a screen point with a caption and the name to
+// edit; true when the name was accepted. Installed by the name dialog; nil
+// while it is not there, and callers then do nothing.
+extern bool (*ShowNameEditDialogHook)(Int32 X, Int32 Y, const String& Caption, String& Name,
+                                      Int32 FontHeight, Int32 Flags);
+
 // Installed by the bitmap library and the cursor set.
 extern void (*FreeScratchPoolHook)();
 extern void (*BuildCursorSetHook)();
