@@ -1,0 +1,29 @@
+// portable: the demo's generated test signals, one a view, stereo interleaved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testhost {
+
+enum class TDemoView { Oscilloscope, Spectrogram, Meter, Vectorscope };
+
+// Seconds of signal a view gets.
+double DemoSeconds(TDemoView View);
+
+// Oscilloscope: a 220 Hz tone with two overtones on the left, the same a
+// fifth higher on the right. Spectrogram: steady 440 Hz and 3 kHz tones
+// under a 100 Hz..10 kHz logarithmic sweep. Meter: a 1 kHz sine stepping
+// through -20, -12, -6 and -3 dBFS (a second each), the right channel 6 dB
+// below. Vectorscope: a 500 Hz sine, the right channel 90 degrees behind,
+// at -6 dBFS, so the trace is a circle.
+std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate);
+
+// The meter signal's last step as the meters should read it, per channel:
+// peak and RMS of the sine, linear.
+struct TDemoMeterExpect {
+    double PeakL, PeakR, RmsL, RmsR;
+};
+TDemoMeterExpect DemoMeterExpect();
+
+} // namespace testhost

@@ -1,0 +1,168 @@
+// portable
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "DemoSignal.h"
+#include "WavFile.h"
+
+using namespace testhost;
+
+namespace {
+
+// A WAV file built byte by byte, so each test can damage exactly one field.
+struct TWavBuilder {
+    std::vector<std::uint8_t> Bytes;
+    void Put(const char* Tag) { Bytes.insert(Bytes.end(), Tag, Tag + 4); }
+    void U16(unsigned V) { Bytes.push_back(std::uint8_t(V)), Bytes.push_back(std::uint8_t(V >> 8)); }
+    void U32(std::uint32_t V) { U16(V & 0xFFFF), U16(V >> 16); }
+    void Raw(const void* P, std::size_t N) {
+        auto b = static_cast<const std::uint8_t*>(P);
+        Bytes.insert(Bytes.end(), b, b + N);
+    }
+    // fmt chunk (plain or extensible) then data chunk.
+    static TWavBuilder Make(int Format, int Channels, std::uint32_t Rate, int Bits, const std::vector<std::uint8_t>& Data,
+                            bool Extensible = false) {
+        TWavBuilder w;
+        w.Put("RIFF");
+        w.U32(0); // the RIFF size is not relied on
+        w.Put("WAVE");
+        w.Put("LIST"); // an unknown chunk of odd length, padded
+        w.U32(3);
+        w.Raw("abc\0", 4);
+        w.Put("fmt ");
+        w.U32(Extensible ? 40 : 16);
+        w.U16(Extensible ? 0xFFFE : Format);
+        w.U16(Channels);
+        w.U32(Rate);
+        w.U32(Rate * Channels * Bits / 8);
+        w.U16(Channels * Bits / 8);
+        w.U16(Bits);
+        if (Extensible) {
+            w.U16(22);
+            w.U16(Bits);
+            w.U32(3);
+            w.U16(Format);
+            w.Raw("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+        }
+        w.Put("data");
+        w.U32(std::uint32_t(Data.size()));
+        w.Raw(Data.data(), Data.size());
+        return w;
+    }
+};
+
+template <class T> std::vector<std::uint8_t> AsBytes(std::initializer_list<T> V) {
+    std::vector<std::uint8_t> b(V.size() * sizeof(T));
+    std::memcpy(b.data(), std::data(V), b.size());
+    return b;
+}
+
+} // namespace
+
+TEST(WavFile, ReadsEverySampleFormatToStereo) {
+    struct Case {
+        const char* Name;
+        TWavBuilder File;
+        std::vector<float> Expect; // interleaved stereo
+    };
+    const std::vector<std::uint8_t> pcm24 = {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}; // +0.5, -0.5
+    const Case cases[] = {
+        {"pcm8 mono", TWavBuilder::Make(1, 1, 8000, 8, {192, 64}), {0.5f, 0.5f, -0.5f, -0.5f}},
+        {"pcm16 stereo", TWavBuilder::Make(1, 2, 44100, 16, AsBytes<std::int16_t>({16384, -32768})), {0.5f, -1.0f}},
+        {"pcm24 mono", TWavBuilder::Make(1, 1, 48000, 24, pcm24), {0.5f, 0.5f, -0.5f, -0.5f}},
+        {"pcm32 stereo", TWavBuilder::Make(1, 2, 96000, 32, AsBytes<std::int32_t>({1 << 30, -(1 << 30)})),
+         {0.5f, -0.5f}},
+        {"float32 3 channels", TWavBuilder::Make(3, 3, 22050, 32, AsBytes<float>({0.25f, -0.75f, 0.9f})),
+         {0.25f, -0.75f}},
+        {"float64 stereo", TWavBuilder::Make(3, 2, 192000, 64, AsBytes<double>({0.125, 2.0})), {0.125f, 2.0f}},
+        {"extensible pcm16", TWavBuilder::Make(1, 2, 44100, 16, AsBytes<std::int16_t>({-16384, 8192}), true),
+         {-0.5f, 0.25f}},
+        {"extensible float32", TWavBuilder::Make(3, 1, 44100, 32, AsBytes<float>({0.5f}), true), {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWavAudio a;
+        std::string err;
+        ASSERT_TRUE(ReadWav(c.File.Bytes.data(), c.File.Bytes.size(), a, err)) << err;
+        EXPECT_EQ(a.Stereo, c.Expect);
+    }
+    TWavAudio a;
+    std::string err;
+    const TWavBuilder w = TWavBuilder::Make(1, 2, 44100, 16, AsBytes<std::int16_t>({1, 2, 3, 4}));
+    ASSERT_TRUE(ReadWav(w.Bytes.data(), w.Bytes.size(), a, err));
+    EXPECT_EQ(a.Rate, 44100);
+    EXPECT_EQ(a.SourceChannels, 2);
+    EXPECT_EQ(a.Frames(), 2);
+}
+
+TEST(WavFile, DamagedFilesEndWithAClearMessage) {
+    const auto good = [] { return TWavBuilder::Make(1, 2, 44100, 16, AsBytes<std::int16_t>({1, 2, 3, 4})); };
+    // Offsets into Make's layout: RIFF 0, LIST 12, fmt 24 (body 32), data 48 (size at 52).
+    struct Case {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        const char* Message;
+    };
+    std::vector<Case> cases;
+    auto patch = [&](const char* Name, std::size_t At, std::vector<std::uint8_t> With, const char* Msg) {
+        TWavBuilder w = good();
+        std::copy(With.begin(), With.end(), w.Bytes.begin() + std::ptrdiff_t(At));
+        cases.push_back({Name, w.Bytes, Msg});
+    };
+    cases.push_back({"empty", {}, "not a WAV file"});
+    cases.push_back({"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a WAV file"});
+    patch("data size past the end", 52, {0xFF, 0xFF, 0xFF, 0xFF}, "runs past the end");
+    patch("data size one past the end", 52, {9, 0, 0, 0}, "runs past the end");
+    patch("fmt size past the end", 28, {0xF0, 0xFF, 0xFF, 0x7F}, "runs past the end");
+    patch("no fmt chunk", 24, {'x', 'x', 'x', 'x'}, "no format chunk");
+    patch("no data chunk", 48, {'x', 'x', 'x', 'x'}, "no data chunk");
+    patch("zero channels", 34, {0, 0}, "zero channels");
+    patch("rate 0", 36, {0, 0, 0, 0}, "sample rate");
+    patch("rate 4 GHz", 36, {0, 0, 0, 0xF0}, "sample rate");
+    patch("ADPCM", 32, {2, 0}, "only PCM and IEEE float");
+    patch("12 bits", 46, {12, 0}, "sample size");
+    patch("block size lies", 44, {3, 0}, "block size");
+    patch("fmt too short", 28, {8, 0, 0, 0}, "too short");
+    TWavBuilder cut = good();
+    cut.Bytes.resize(54);
+    cases.push_back({"cut inside the data size", cut.Bytes, "no data chunk"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWavAudio a;
+        a.Stereo = {1, 2};
+        std::string err;
+        EXPECT_FALSE(ReadWav(c.Bytes.data(), c.Bytes.size(), a, err));
+        EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+        EXPECT_TRUE(a.Stereo.empty());
+    }
+    // Every truncation of a good file is refused or read short, never read past its end.
+    const TWavBuilder w = good();
+    for (std::size_t n = 0; n < w.Bytes.size(); ++n) {
+        std::vector<std::uint8_t> part(w.Bytes.begin(), w.Bytes.begin() + std::ptrdiff_t(n));
+        TWavAudio a;
+        std::string err;
+        if (ReadWav(part.data(), part.size(), a, err)) EXPECT_LE(a.Frames(), 2);
+        else EXPECT_FALSE(err.empty());
+    }
+}
+
+TEST(DemoSignal, MeterStepsAndVectorscopeCircle) {
+    const int rate = 48000;
+    const std::vector<float> m = DemoSignal(TDemoView::Meter, rate);
+    ASSERT_EQ(m.size(), std::size_t(2 * 4 * rate));
+    // Peak of each second-long step on the left, right 6 dB below.
+    const double steps[] = {-20, -12, -6, -3};
+    for (int s = 0; s < 4; ++s) {
+        double pl = 0, pr = 0;
+        for (int i = s * rate; i < (s + 1) * rate; ++i)
+            pl = std::max(pl, double(std::fabs(m[2 * i]))), pr = std::max(pr, double(std::fabs(m[2 * i + 1])));
+        EXPECT_NEAR(20 * std::log10(pl), steps[s], 0.01);
+        EXPECT_NEAR(pr, pl / 2, 1e-6);
+    }
+    EXPECT_NEAR(DemoMeterExpect().PeakL, std::pow(10.0, -3 / 20.0), 1e-12);
+    const std::vector<float> v = DemoSignal(TDemoView::Vectorscope, rate);
+    for (std::size_t i = 0; i < v.size(); i += 2 * 97)
+        EXPECT_NEAR(std::hypot(v[i], v[i + 1]), 0.5, 1e-5); // quadrature: a circle of radius 0.5
+}
