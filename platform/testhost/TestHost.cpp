@@ -204,7 +204,9 @@ void TTestHost::AudioLoop(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks,
         }
         if (Fill) Fill(src.data(), Frames, b);
         EnterCriticalSection(&FAudioLock);
+        const double t0 = RenderUs.empty() ? 0 : Now();
         Plug->Render(src.data(), InPlace ? src.data() : dst.data(), Frames);
+        if (std::uint64_t(b) < RenderUs.size()) RenderUs[size_t(b)] = float((Now() - t0) * 1e6);
         LeaveCriticalSection(&FAudioLock);
         if (AfterBlock) AfterBlock(b);
         FStats.Blocks = b + 1;

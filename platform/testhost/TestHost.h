@@ -132,6 +132,10 @@ class TTestHost final : public IHostObject {
     void StartAudio(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks, int PeriodUs, TFill Fill,
                     bool InPlace = false, TBlockHook AfterBlock = {});
     TAudioStats StopAudio();
+    // When not empty, the audio thread stores the time of block b's
+    // RenderEffect call, in microseconds, at RenderUs[b] (sized beforehand,
+    // so the audio thread allocates nothing).
+    std::vector<float> RenderUs;
     bool AudioRunning() const { return FAudioRunning; }
     DWORD AudioThreadId() const { return FAudioThreadId; }
     CRITICAL_SECTION* AudioLock() { return &FAudioLock; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DemoSignal.h"
+#include "HostBlock.h"
 #include "WavFile.h"
 
 using namespace testhost;
@@ -165,4 +166,28 @@ TEST(DemoSignal, MeterStepsAndVectorscopeCircle) {
     const std::vector<float> v = DemoSignal(TDemoView::Vectorscope, rate);
     for (std::size_t i = 0; i < v.size(); i += 2 * 97)
         EXPECT_NEAR(std::hypot(v[i], v[i + 1]), 0.5, 1e-5); // quadrature: a circle of radius 0.5
+}
+
+TEST(HostBlock, SwitchesTheViewOfAVersion9Block) {
+    // version, Hold, colours, a 3-byte title, a long-form 2-byte font name, font, record, flags, rectangles
+    std::vector<std::uint8_t> b = {9, 0, 0, 0, 0, 0, 0, 0};
+    b.resize(b.size() + 672, 0x11);
+    for (int c : {3, int('a'), int('b'), int('c'), 255, 2, 0, 0, 0, int('x'), int('y')}) b.push_back(std::uint8_t(c));
+    const std::size_t rec = b.size() + 8;
+    b.resize(rec + 88 + 36, 0);
+    ASSERT_EQ(SettingsRecordOffset(b), (long long)rec);
+    b[rec + 63] = 1;
+    ASSERT_TRUE(SetBlockView(b, 2, 5));
+    EXPECT_EQ(b[rec], 2);
+    EXPECT_EQ(b[rec + 62], 5);
+    EXPECT_EQ(b[rec + 63], 0);
+    // Blocks the host must not patch.
+    std::vector<std::uint8_t> old = b;
+    old[0] = 8;
+    EXPECT_FALSE(SetBlockView(old, 1, 0));
+    std::vector<std::uint8_t> cut(b.begin(), b.end() - 1);
+    EXPECT_EQ(SettingsRecordOffset(cut), -1);
+    std::vector<std::uint8_t> lie = b;
+    lie[8 + 672] = 200; // the title claims more than the block holds
+    EXPECT_EQ(SettingsRecordOffset(lie), -1);
 }
