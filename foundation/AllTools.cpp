@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "IppEntries.h"
+#include "SyncObjs.h"
 
 const Double InvSqrt2 = 1.0 / std::sqrt(2.0);
 const Double InvSqrt3 = 1.0 / std::sqrt(3.0);
@@ -228,42 +229,32 @@ void TGrowBuffer::Free() {
 }
 
 namespace {
-// A plain pointer per thread: a thread-local object with a destructor would
-// have the runtime call into this library when a host thread ends, even
-// after the library was unloaded.
-thread_local TThreadProgress* CurrentProgress = nullptr;
-// Whether any thread has made its record. The first touch of a thread-local
-// on a thread allocates that thread's block of them, which an unloaded
-// library never gets back: unloading touches it only when there is a record.
-std::atomic<bool> AnyProgress{false};
+// Each thread's record, made on its first use; not a thread_local, whose
+// per-thread blocks would outlive an unloaded library.
+TThreadPointer CurrentProgress;
+TThreadProgress* Current() { return static_cast<TThreadProgress*>(CurrentProgress.Get()); }
 } // namespace
 
 TThreadProgress& ThreadProgress() {
-    if (!CurrentProgress) {
-        CurrentProgress = new TThreadProgress();
-        AnyProgress = true;
-    }
-    return *CurrentProgress;
+    if (!Current()) CurrentProgress.Set(new TThreadProgress());
+    return *Current();
 }
 
 void ReportProgress(TObject* Sender, Int32 Position, Int32 Total) {
-    if (!AnyProgress) return;
-    TThreadProgress* p = CurrentProgress;
+    TThreadProgress* p = Current();
     if (p && p->ProgressHandler) p->ProgressHandler(Sender, Position, Total);
 }
 
 void ReportProgressText(TObject* Sender, const String& Text, Int32 Position, Int32 Total) {
-    if (!AnyProgress) return;
-    TThreadProgress* p = CurrentProgress;
+    TThreadProgress* p = Current();
     if (!p || !p->ProgressHandler) return;
     p->ProgressText = Text;
     p->ProgressHandler(Sender, Position, Total);
 }
 
 void DoneAllTools() {
-    if (!AnyProgress) return;
-    delete CurrentProgress;
-    CurrentProgress = nullptr;
+    delete Current();
+    CurrentProgress.Set(nullptr);
 }
 
 // ---------------------------------------------------------------------------

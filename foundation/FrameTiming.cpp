@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "SlimSync.h"
+
 #include "QuickFont.h"
 #include "VistaUtil.h"
 
@@ -55,12 +57,12 @@ Int32 GetFrameInterval(Int32 N) {
 
 // ---------------------------------------------------------------------------
 namespace {
-std::mutex CapacityLock;
+TSlimLock CapacityLock;
 std::map<const TThreadJobBlock*, Int32> Capacities;
 } // namespace
 
 Int32 JobBlockCapacity(const TThreadJobBlock* Block) {
-    std::lock_guard<std::mutex> lock(CapacityLock);
+    std::lock_guard<TSlimLock> lock(CapacityLock);
     auto it = Capacities.find(Block);
     return it == Capacities.end() ? 0 : it->second;
 }
@@ -85,7 +87,7 @@ void InitJobBlock(TThreadJobBlock*& Block, Int32 Count, Int32 FirstIndex, const 
         b->Jobs[i].Reserved1 = 0;
     }
     {
-        std::lock_guard<std::mutex> lock(CapacityLock);
+        std::lock_guard<TSlimLock> lock(CapacityLock);
         Capacities[b] = Count;
     }
     Block = b;
@@ -114,7 +116,7 @@ void FreeJobBlock(TThreadJobBlock*& Block) {
     if (!Block) return;
     if (Block->Event) CloseHandle(Block->Event);
     {
-        std::lock_guard<std::mutex> lock(CapacityLock);
+        std::lock_guard<TSlimLock> lock(CapacityLock);
         Capacities.erase(Block);
     }
     std::free(Block);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <mutex>
+
+#include "SlimSync.h"
 #include <set>
 
 #include "FrameTiming.h"
@@ -22,7 +24,7 @@ bool ClassRegistered = false;
 // Every timer that exists. A tick message that names a timer no longer in
 // this set, or one that was stopped since, is dropped: messages queued for
 // a timer stopped or freed from another thread can never reach it.
-std::mutex LiveLock;
+TSlimLock LiveLock;
 std::set<TQuickBaseTimer*> LiveTimers;
 
 HINSTANCE ThisModule() {
@@ -36,7 +38,7 @@ LRESULT CALLBACK TimerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != QuickTimerMessage) return DefWindowProcW(wnd, msg, wp, lp);
     auto* timer = reinterpret_cast<TQuickBaseTimer*>(wp);
     {
-        std::lock_guard<std::mutex> lock(LiveLock);
+        std::lock_guard<TSlimLock> lock(LiveLock);
         if (!LiveTimers.count(timer)) return 0;
         if (auto* t = dynamic_cast<TQuickCustomTimer*>(timer); t && !t->Running()) {
             t->Pending = 0;
@@ -46,7 +48,7 @@ LRESULT CALLBACK TimerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     timer->MissedTicks = static_cast<Int32>(lp);
     timer->OnTimer(timer);
     // The handler may have freed its timer.
-    std::lock_guard<std::mutex> lock(LiveLock);
+    std::lock_guard<TSlimLock> lock(LiveLock);
     if (!LiveTimers.count(timer)) return 0;
     // Cleared only now: ticks during a slow handler are counted, not queued.
     timer->Pending = 0;
@@ -78,13 +80,13 @@ TQuickBaseTimer::TQuickBaseTimer(TComponent* AOwner) : TComponent(AOwner) {}
 
 void TQuickBaseTimer::AfterConstruction() {
     TComponent::AfterConstruction();
-    std::lock_guard<std::mutex> lock(LiveLock);
+    std::lock_guard<TSlimLock> lock(LiveLock);
     LiveTimers.insert(this);
 }
 
 void TQuickBaseTimer::BeforeDestruction() {
     {
-        std::lock_guard<std::mutex> lock(LiveLock);
+        std::lock_guard<TSlimLock> lock(LiveLock);
         LiveTimers.erase(this);
     }
     TComponent::BeforeDestruction();

@@ -18,10 +18,21 @@ void SetCornerStyle(Byte (&Corners)[4], Int32 Index, Byte Style) {
 
 void ClearCornerStyles(Byte (&Corners)[4]) { SetAllCornerStyles(Corners, BC_Square); }
 
+namespace {
+// Metrics for frames drawn before any were made; made on first use and
+// freed with the library (a function-local static's guard would leave
+// records of the threads library behind at every unload).
+struct TFallbackMetrics {
+    TDispMetrics* Instance = nullptr;
+    ~TFallbackMetrics() { FreeAndNil(Instance); }
+} FallbackMetrics;
+} // namespace
+
 const TDispMetrics& TBtnFrameParams::DM() const {
-    static TDispMetrics* fallback = New<TDispMetrics>();
     if (Metrics) return *Metrics;
-    return DefaultDispMetrics ? *DefaultDispMetrics : *fallback;
+    if (DefaultDispMetrics) return *DefaultDispMetrics;
+    if (!FallbackMetrics.Instance) FallbackMetrics.Instance = New<TDispMetrics>();
+    return *FallbackMetrics.Instance;
 }
 
 void TBtnFrameParams::MakeShape(TBtnShape& Shape) const {

@@ -7,6 +7,7 @@
 
 #include "ImageFileFormats.h"
 #include "PngCodec.h"
+#include "SyncObjs.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ String UpperFileExt(const String& FileName) {
 
 // The picture loader hands some files back to the bitmap: this depth stops
 // a file type whose class is a bitmap again from looping forever.
-thread_local Int32 PictureHandOff = 0;
+TThreadPointer PictureHandOff; // the depth, per thread
 
 } // namespace
 
@@ -222,10 +223,10 @@ void TDIB::LoadFromFile(const String& FileName) {
     } else if (ext == L".TGA") {
         LoadTGA(FileName);
     } else {
-        if (PictureHandOff > 0) throw EInvalidGraphic(L"Unknown picture file extension (" + ext + L")");
+        if (PictureHandOff.Get()) throw EInvalidGraphic(L"Unknown picture file extension (" + ext + L")");
         struct THandOff {
-            THandOff() { ++PictureHandOff; }
-            ~THandOff() { --PictureHandOff; }
+            THandOff() { PictureHandOff.Set(reinterpret_cast<void*>(1)); }
+            ~THandOff() { PictureHandOff.Set(nullptr); }
         } handOff;
         TOwned<TPicture> picture(New<TPicture>());
         picture->LoadFromFile(FileName);

@@ -125,8 +125,6 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     }
     const Int32 flatL = RoundI(std::min(X1, X2) - HW), flatR = RoundI(std::max(X1, X2) + HW);
     const float full = float(256.0 * sharpness);
-    thread_local std::vector<float> dist; // grows once, reused by every call on this thread
-    if (dist.size() < size_t(box.Width())) dist.resize(size_t(box.Width()) + 16);
     for (Int32 y = box.Top; y < box.Bottom; ++y) {
         Int32 a, b;
         if (flat) {
@@ -140,27 +138,33 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         a = std::max(a, box.Left);
         b = std::min(b, box.Right - 1);
         if (a > b) continue;
-        const Int32 n = b - a + 1;
         const double py = y - Y1;
-        for (Int32 i = 0; i < n; ++i) {
-            const double px = (a + i) - X1;
-            const double t = px * dx + py * dy;
-            double d2;
-            if (t > 0 && t <= len2) {
-                const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
-                d2 = ex * ex + ey * ey;
-            } else {
-                const double qx = (a + i) - X2, qy = y - Y2;
-                d2 = std::min(px * px + py * py, qx * qx + qy * qy);
+        // In runs of a stack buffer: the three passes stay vectorisable and
+        // no call allocates.
+        constexpr Int32 Run = 256;
+        float dist[Run];
+        for (Int32 a0 = a; a0 <= b; a0 += Run) {
+            const Int32 n = std::min(Run, b - a0 + 1);
+            for (Int32 i = 0; i < n; ++i) {
+                const double px = (a0 + i) - X1;
+                const double t = px * dx + py * dy;
+                double d2;
+                if (t > 0 && t <= len2) {
+                    const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
+                    d2 = ex * ex + ey * ey;
+                } else {
+                    const double qx = (a0 + i) - X2, qy = y - Y2;
+                    d2 = std::min(px * px + py * py, qx * qx + qy * qy);
+                }
+                dist[i] = float(d2);
             }
-            dist[i] = float(d2);
-        }
-        for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
-        for (Int32 i = 0; i < n; ++i) {
-            const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
-            const Int32 v = RoundI(v0);
-            if (v >= 256) PlotPixel(s, a + i, y, color);
-            else if (v > 0) BlendPixel(s, a + i, y, color, v);
+            for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
+            for (Int32 i = 0; i < n; ++i) {
+                const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
+                const Int32 v = RoundI(v0);
+                if (v >= 256) PlotPixel(s, a0 + i, y, color);
+                else if (v > 0) BlendPixel(s, a0 + i, y, color, v);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "Forms.h"
+#include "SyncObjs.h"
 
 TControl* QuickCaptureControl = nullptr;
 
@@ -19,18 +20,8 @@ TControl* MouseOverControl = nullptr;
 // The object whose window CreateWindowEx is making: messages reach the
 // window before CreateWindowEx returns its handle. A system TLS slot, not a
 // thread_local: the runtime's per-thread blocks of those outlive an unload.
-struct TCreationSlot {
-    DWORD Index = TlsAlloc();
-    ~TCreationSlot() {
-        if (Index != TLS_OUT_OF_INDEXES) TlsFree(Index);
-    }
-    TWinControl* Get() const {
-        return Index == TLS_OUT_OF_INDEXES ? nullptr : static_cast<TWinControl*>(TlsGetValue(Index));
-    }
-    void Set(TWinControl* C) const {
-        if (Index != TLS_OUT_OF_INDEXES) TlsSetValue(Index, C);
-    }
-} CreationControl;
+TThreadPointer CreationSlot;
+TWinControl* CreationControlGet() { return static_cast<TWinControl*>(CreationSlot.Get()); }
 const wchar_t* const ControlProp = L"LumacrestControl";
 
 bool IsMouseButtonMsg(UINT m) {
@@ -851,9 +842,9 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 LRESULT CALLBACK LcStdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     auto* control = static_cast<TWinControl*>(GetPropW(Wnd, ControlProp));
-    if (!control && CreationControl.Get()) {
-        control = CreationControl.Get();
-        CreationControl.Set(nullptr);
+    if (!control && CreationControlGet()) {
+        control = CreationControlGet();
+        CreationSlot.Set(nullptr);
         control->AttachHandle(Wnd);
     }
     if (!control) return DefWindowProcW(Wnd, Msg, WParam, LParam);
@@ -947,11 +938,11 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
-    CreationControl.Set(this);
+    CreationSlot.Set(this);
     HWND w = CreateWindowExW(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
                              Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr,
                              ModuleInstance(), Params.Param);
-    CreationControl.Set(nullptr);
+    CreationSlot.Set(nullptr);
     if (!w && FHandle) FHandle = nullptr;
     if (!w) throw EOutOfResources(L"Error creating window");
 }

@@ -854,7 +854,17 @@ void TClipboard::AssignTo(TPersistent* Dest) {
     TPersistent::AssignTo(Dest);
 }
 
+namespace {
+// Made on first use and freed with the library. Not a function-local
+// static: its guard would leave records of the threads library behind at
+// every unload.
+struct TClipboardOwner {
+    TClipboard* Instance = nullptr;
+    ~TClipboardOwner() { FreeAndNil(Instance); }
+} ClipboardOwner;
+} // namespace
+
 TClipboard* Clipboard() {
-    static TClipboard* c = New<TClipboard>();
-    return c;
+    if (!ClipboardOwner.Instance) ClipboardOwner.Instance = New<TClipboard>();
+    return ClipboardOwner.Instance;
 }

@@ -463,10 +463,11 @@ bool CpuHasAvx() {
     return (lo & 6) == 6; // XMM and YMM state
 }
 
-bool AvxAvailable() {
-    static const bool avx = CpuHasAvx();
-    return avx;
-}
+// Asked once when the library loads; a function-local static's guard would
+// leave records of the threads library behind at every unload.
+const bool AvxPresent = CpuHasAvx();
+
+bool AvxAvailable() { return AvxPresent; }
 
 // One radix-4 butterfly on vectors (or scalars through the same code).
 template <class O, class V>

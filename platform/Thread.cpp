@@ -5,6 +5,8 @@
 #include <exception>
 #include <mutex>
 
+#include "SlimSync.h"
+
 #include "Classes.h"
 
 Cardinal MainThreadID = GetCurrentThreadId();
@@ -53,7 +55,7 @@ struct TSyncItem {
 };
 
 struct TSyncState {
-    std::mutex Lock;
+    TSlimLock Lock;
     std::deque<TSyncItem*> Queue;
     HWND Window = nullptr;
     // Set whenever a call is queued; the GUI thread's waits watch it.
@@ -112,7 +114,7 @@ bool CheckSynchronize() {
     for (;;) {
         TSyncItem* item;
         {
-            std::lock_guard<std::mutex> g(s.Lock);
+            std::lock_guard<TSlimLock> g(s.Lock);
             if (s.Queue.empty()) break;
             item = s.Queue.front();
             s.Queue.pop_front();
@@ -232,7 +234,7 @@ void TThread::Synchronize(TThread*, TThreadMethod Method) {
     TSyncItem item{Method, CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
     if (!item.Done) throw EOutOfMemory(L"Cannot synchronise");
     {
-        std::lock_guard<std::mutex> g(s.Lock);
+        std::lock_guard<TSlimLock> g(s.Lock);
         s.Queue.push_back(&item);
     }
     SetEvent(s.Signal);

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
+#include <mutex> // std::lock_guard
 #include <vector>
 
 #include "GlyphVaultApi.h"
+#include "SlimSync.h"
 
 using namespace glyphvault;
 
@@ -67,7 +68,7 @@ private:
     // object, and a stop racing an AddParasite would strand the parasite.
     // Recursive: the message peek of a stop may dispatch a sent message
     // whose handler adds a tick.
-    std::recursive_mutex FRunLock;
+    TSlimRecursiveLock FRunLock;
     HANDLE FQueueTimer = nullptr;
     std::atomic<std::int32_t> FPending{0};
     LONGLONG FLastFrame = 0, FFrequency = 1;
@@ -75,7 +76,7 @@ private:
 };
 
 TAnimTimer* Instance = nullptr;
-std::mutex InstanceLock;
+TSlimLock InstanceLock;
 
 LRESULT CALLBACK TimerWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == FrameMessage) {
@@ -109,7 +110,7 @@ bool TAnimTimer::Create() {
 
 void TAnimTimer::Destroy() {
     {
-        std::lock_guard<std::recursive_mutex> lock(FRunLock);
+        std::lock_guard<TSlimRecursiveLock> lock(FRunLock);
         StopQueueTimer();
     }
     if (Window) {
@@ -146,7 +147,7 @@ void TAnimTimer::StopQueueTimer() {
 }
 
 void TAnimTimer::UpdateRunning() {
-    std::lock_guard<std::recursive_mutex> lock(FRunLock);
+    std::lock_guard<TSlimRecursiveLock> lock(FRunLock);
     bool parasites;
     EnterCriticalSection(&FParasiteLock);
     parasites = !FParasites.empty();
@@ -205,7 +206,7 @@ void TAnimTimer::SetInterval(std::int32_t Ms) {
     Ms = std::clamp(Ms, 1, 1000);
     if (Ms == FInterval.load()) return;
     FInterval = Ms;
-    std::lock_guard<std::recursive_mutex> lock(FRunLock);
+    std::lock_guard<TSlimRecursiveLock> lock(FRunLock);
     if (FQueueTimer) ChangeTimerQueueTimer(nullptr, FQueueTimer, static_cast<ULONG>(Ms), static_cast<ULONG>(Ms));
 }
 
@@ -252,7 +253,7 @@ void TAnimTimer::AddParasite(const TGVMethod* Method) {
     LeaveCriticalSection(&FParasiteLock);
     // The queue timer is started from any thread; it is stopped only on the
     // timer's own thread.
-    std::lock_guard<std::recursive_mutex> lock(FRunLock);
+    std::lock_guard<TSlimRecursiveLock> lock(FRunLock);
     StartQueueTimer();
 }
 
@@ -266,7 +267,7 @@ void TAnimTimer::RemoveParasite(void* Object) {
 }
 
 void TAnimTimer::Release() {
-    std::lock_guard<std::mutex> lock(InstanceLock);
+    std::lock_guard<TSlimLock> lock(InstanceLock);
     if (--FRefs > 0) return;
     if (Instance == this) Instance = nullptr;
     Destroy();
@@ -276,7 +277,7 @@ void TAnimTimer::Release() {
 } // namespace
 
 extern "C" ISharedAnimTimer* AcquireSharedAnimTimer() {
-    std::lock_guard<std::mutex> lock(InstanceLock);
+    std::lock_guard<TSlimLock> lock(InstanceLock);
     if (!Instance) {
         auto* t = new TAnimTimer();
         if (!t->Create()) {
@@ -291,7 +292,7 @@ extern "C" ISharedAnimTimer* AcquireSharedAnimTimer() {
 }
 
 void AnimTimerShutdown() {
-    std::lock_guard<std::mutex> lock(InstanceLock);
+    std::lock_guard<TSlimLock> lock(InstanceLock);
     if (Instance) {
         Instance->Destroy();
         delete Instance;

@@ -12,13 +12,14 @@
 
 #include "GlyphRaster.h"
 #include "GlyphVaultApi.h"
+#include "SlimSync.h"
 #include "HNFont.h"
 
 using namespace glyphvault;
 
 namespace {
 
-std::mutex CacheLock;
+TSlimLock CacheLock;
 std::map<std::wstring, std::shared_ptr<TFontFace>> Faces;
 std::map<std::wstring, bool> PrivateFonts; // files added with FR_PRIVATE
 
@@ -251,7 +252,7 @@ extern "C" IFontCacheFont* FontCache_AcquireFont(const char* FontFile, const TQF
         path.resize(static_cast<std::size_t>(n - 1));
         std::shared_ptr<TFontFace> face;
         {
-            std::lock_guard<std::mutex> lock(CacheLock);
+            std::lock_guard<TSlimLock> lock(CacheLock);
             const std::wstring key = Lower(path);
             auto it = Faces.find(key);
             if (it != Faces.end()) {
@@ -269,12 +270,12 @@ extern "C" IFontCacheFont* FontCache_AcquireFont(const char* FontFile, const TQF
 }
 
 extern "C" void FontCache_CleanUp() {
-    std::lock_guard<std::mutex> lock(CacheLock);
+    std::lock_guard<TSlimLock> lock(CacheLock);
     Faces.clear(); // font objects keep their own faces alive
 }
 
 extern "C" std::int32_t FontCache_GetStats(std::int32_t* FontCount, std::int32_t* GlyphCount) {
-    std::lock_guard<std::mutex> lock(CacheLock);
+    std::lock_guard<TSlimLock> lock(CacheLock);
     if (FontCount) *FontCount = static_cast<std::int32_t>(Faces.size());
     if (GlyphCount) *GlyphCount = 0;
     return static_cast<std::int32_t>(Faces.size());
@@ -282,7 +283,7 @@ extern "C" std::int32_t FontCache_GetStats(std::int32_t* FontCount, std::int32_t
 
 void FontEngineShutdown() {
     FontCache_CleanUp();
-    std::lock_guard<std::mutex> lock(CacheLock);
+    std::lock_guard<TSlimLock> lock(CacheLock);
     for (auto& [file, added] : PrivateFonts)
         if (added) RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr);
     PrivateFonts.clear();

@@ -8,7 +8,7 @@
 namespace glyphvault {
 
 const TGlyph* TFontFace::Glyph(char32_t ch) {
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<TSlimLock> lock(FLock);
     auto it = FCache.find(ch);
     if (it != FCache.end()) return it->second.get();
     auto g = std::make_unique<TGlyph>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GlyphVaultApi.h"
+#include "SlimSync.h"
 #include "HNFont.h"
 
 namespace glyphvault {
@@ -26,7 +27,7 @@ protected:
     virtual bool LoadGlyph(char32_t ch, TGlyph& out) = 0;
 
 private:
-    std::mutex FLock;
+    TSlimLock FLock;
     std::unordered_map<char32_t, std::unique_ptr<TGlyph>> FCache;
 };
 
