@@ -188,18 +188,18 @@ const TSpanProcs AVX2Procs{BlendCoveredAVX2, BlendRunAVX2, FillAVX2};
 
 const TSpanProcs& SpanProcsSSE2() { return SSE2Procs; }
 
-const TSpanProcs* SpanProcsAVX2() {
-    // The processor check includes the system's saving of the wide registers.
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have ? &AVX2Procs : nullptr;
-}
+namespace {
+// Asked once when the library loads, not in function-local statics: their
+// guards leave records of the threads library behind at every unload. The
+// processor check includes the system's saving of the wide registers.
+const bool HaveAVX2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+} // namespace
 
-const TSpanProcs& SpanProcs() {
-    static const TSpanProcs& chosen = SpanProcsAVX2() ? *SpanProcsAVX2() : SpanProcsSSE2();
-    return chosen;
-}
+const TSpanProcs* SpanProcsAVX2() { return HaveAVX2 ? &AVX2Procs : nullptr; }
+
+const TSpanProcs& SpanProcs() { return HaveAVX2 ? AVX2Procs : SSE2Procs; }
 
 } // namespace agg
