@@ -10,6 +10,8 @@
 
 #include "OSDWindowKit.h"
 #include "SynthOSDViews.h"
+#include "WAV.h"
+#include "WAVScope.h"
 
 namespace {
 class OSDViewSignals : public OSDWindowTest {
@@ -57,6 +59,21 @@ void PaintVectorscope(TSynthOSDForm* F, TWindowEditor* E) {
     OSDPaintVectorscope(b, in, E->Plug->FVectorEnvelope);
 }
 
+// The oscilloscope over the frames the update handed to the analysis.
+void PaintOscilloscope(TSynthOSDForm* F, TWindowEditor* E) {
+    TDIB* b = F->BackBuffer();
+    for (Int32 y = 0; y < b->GetHeight(); ++y) std::memset(b->ScanLine(y), 0, size_t(b->GetWidth()) * 4);
+    if (!E->Viewed || E->ViewedLength <= 0) return;
+    TOwned<TWAVSample> sample(TWAVSample::CreateSized(2, 1, E->ViewedLength, true));
+    sample->SampleRate = 44100;
+    for (Int32 i = 0; i < E->ViewedLength; ++i)
+        for (Int32 c = 0; c < 2; ++c) sample->SetSample(i, c, E->Viewed[2 * i + c]);
+    TOwned<THQWAVScope> scope(New<THQWAVScope>(nullptr));
+    scope->SetSample(sample.get());
+    OSDPaintOscilloscope(b, scope.get(), F->FViewRect, F->FLaneY, 0xFFFFFFFF);
+    scope->SetSample(nullptr);
+}
+
 // The principal axis of the pixels lit in Signal but not in Silence, in
 // degrees 0..180 from the x axis, y downward; the lit weight in Weight.
 Double PrincipalAxis(const testhost::THostImageBuffer& Signal, const testhost::THostImageBuffer& Silence, Double& Weight) {
@@ -101,4 +118,25 @@ TEST_F(OSDViewSignals, VectorscopeLinesLieAlongTheirAxes) {
         // The nearest way round: 0 and 180 degrees are the same axis.
         EXPECT_LE(std::min(std::fabs(axis - c.Axis), 180 - std::fabs(axis - c.Axis)), 2.0) << axis;
     }
+}
+
+TEST_F(OSDViewSignals, OscilloscopeSinePeaksReachFullScaleAboutItsLane) {
+    Open(vmOscilloscope, MakeRect(600, 200, 901, 325));
+    Editor->Painter = [this](TSynthOSDForm* F) { PaintOscilloscope(F, Editor); };
+    Play(10, [](std::int64_t n) {
+        const Single v = Single(std::sin(2 * std::numbers::pi * 200 * Double(n) / 44100));
+        return std::pair<Single, Single>(v, v);
+    });
+    const testhost::THostImageBuffer p = Picture();
+    const Int32 w = p.Record.WrittenWidth, h = p.Record.WrittenHeight;
+    ASSERT_EQ(w, 301);
+    Int32 top = INT_MAX, bottom = -1;
+    for (Int32 y = 0; y < h; ++y)
+        for (Int32 x = 0; x < w; ++x)
+            if (p.Pixels[(size_t(h - 1 - y) * w + x) * 3] > 64) top = std::min(top, y), bottom = std::max(bottom, y);
+    const TSynthOSDForm* win = Editor->Window;
+    const Int32 lane = win->FLaneY[0], a = lane - win->FViewRect.Top;
+    ASSERT_GT(a, 10);
+    EXPECT_NEAR(top, lane - a, 1);
+    EXPECT_NEAR(bottom, lane + a, 1);
 }
