@@ -45,6 +45,11 @@ class TWindowEditor : public TEditorDouble {
         TEditorDouble::ViewModeChanged(Mode);
         Window->Rebuild();
     }
+    // The analysis forgets the monitor's frames, which a reconfiguration moves.
+    void DetachAnalysis() override {
+        Viewed = nullptr;
+        ViewedLength = 0;
+    }
     void InvalidateView() override {
         TEditorDouble::InvalidateView();
         Window->Invalidate();
