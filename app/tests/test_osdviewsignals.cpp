@@ -140,3 +140,102 @@ TEST_F(OSDViewSignals, OscilloscopeSinePeaksReachFullScaleAboutItsLane) {
     EXPECT_NEAR(top, lane - a, 1);
     EXPECT_NEAR(bottom, lane + a, 1);
 }
+
+namespace {
+// The editor's spectrum side: the analyser over the analysis sample, the
+// window's spectrogram picture and a palette whose entry i has blue i
+// (255 at most) and red 255 only for the top entry.
+class TSpectrumEditor : public TWindowEditor {
+  public:
+    TOwned<TWAVSample> Analysis{TWAVSample::CreateSized(2, 1, 1 << 16, true)};
+    TOwned<THQWAVScope> Scope{New<THQWAVScope>(nullptr)};
+    TOwned<TDIB> Spectro;
+    TSpectrumEditor() {
+        Analysis->SampleRate = 44100;
+        Scope->SetSample(Analysis.get());
+        Window->FFreqScale.Setup(20, 22050, 1, 0x01); // logarithmic from 20 Hz at 44.1 kHz
+        for (Int32 i = 0; i <= 256; ++i) Palette[i] = TPixel(0xFF000000u | (i == 256 ? 0xFF0000u : 0) | Cardinal(std::min(i, 255)));
+    }
+    bool SetupSpectrum(Int32 MaxBands, TSpectrumSetup& S) override {
+        const TRect v = Window->FViewRect;
+        if (v.Width() <= 0 || v.Height() <= 0) return false;
+        Spectro.reset(New<TDIB>(v.Width(), v.Height(), 32, true));
+        WriteColumn = 0;
+        NextLevels.assign(size_t(v.Height()), 0);
+        Scope->SetAnalysisSize(MaxBands, 512);
+        Scope->SetFrequencyCurve(v.Height(), &Window->FFreqScale);
+        S = TSpectrumSetup{Scope->GetFFTLength(), v.Width(), 1.0f, 1500};
+        return true;
+    }
+    bool Spectrogram(TSpectrogramTarget& T) override {
+        Picture = Spectro.get();
+        return TWindowEditor::Spectrogram(T);
+    }
+    void ViewAnalysis(const Single* F, Int32 N) override {
+        TWindowEditor::ViewAnalysis(F, N);
+        const Int32 n = F ? std::min(N, Analysis->Length) : 0;
+        if (n > 0) std::memcpy(Analysis->Data, F, size_t(n) * 8);
+        Analysis->DataChanged(false);
+    }
+    void AnalyzeSpectrum(Int32 First, Int32 Last, Int32 Span, Single* L, Int32 Rows) override {
+        Scope->AnalyzeSpectrum(First, Last, Span, L, Rows);
+    }
+    void Paint(TSynthOSDForm* F) {
+        TDIB* b = F->BackBuffer();
+        for (Int32 y = 0; y < b->GetHeight(); ++y) std::memset(b->ScanLine(y), 0, size_t(b->GetWidth()) * 4);
+        OSDPaintSpectrogram(b, Spectro.get(), WriteColumn, F->FViewRect);
+    }
+};
+} // namespace
+
+TEST_F(OSDViewSignals, SpectrogramSineIsBrightestOnItsAxisRow) {
+    auto* e = new TSpectrumEditor;
+    Editor = e;
+    Plug = Make(0x77, e);
+    Plug->HostCommand(PC_SampleRate, 0, 44100);
+    HostPlug = std::make_unique<testhost::TPlug>(Host, Plug, 0x77);
+    e->Window->FReflection = 0;
+    e->Window->SetLayeredBounds(MakeRect(600, 200, 900, 400), false);
+    Plug->SetViewMode(vmSpectrum);
+    e->Painter = [e](TSynthOSDForm* F) { e->Paint(F); };
+    const TRect v = e->Window->FViewRect;
+    const Int32 rows = v.Height();
+    ASSERT_GT(rows, 100);
+    const TFreqScale& axis = e->Window->FFreqScale;
+    for (const Double f : {250.0, 1000.0, 5000.0}) {
+        SCOPED_TRACE(f);
+        Play(40, [&](std::int64_t n) {
+            const Single s = Single(0.5 * std::sin(2 * std::numbers::pi * f * Double(n) / 44100));
+            return std::pair<Single, Single>(s, s);
+        });
+        const testhost::THostImageBuffer p = Picture();
+        const Int32 w = p.Record.WrittenWidth, h = p.Record.WrittenHeight;
+        ASSERT_EQ(w, 300);
+        // The newest column at the view's right edge; blue is the palette index.
+        const Int32 x = v.Right - 1;
+        auto index = [&](Int32 y) {
+            const std::uint8_t* px = p.Pixels.data() + (size_t(h - 1 - y) * w + x) * 3;
+            return px[2] == 255 ? 256 : Int32(px[0]);
+        };
+        Int32 best = v.Top;
+        for (Int32 y = v.Top; y < v.Bottom; ++y)
+            if (index(y) > index(best)) best = y;
+        // The row the frequency labels use for f on the window's axis.
+        const Int32 expected = v.Top + Round((1 - axis.FreqToPos(f * 2 / 44100 * axis.MaxFreq)) * (rows - MainDispMetrics->LineWidth));
+        EXPECT_NEAR(best, expected, 1);
+        // Rows wholly beyond the window's main lobe (4 bins either side of f,
+        // of the transform the column's span takes) lie 60 dB down: 160 of
+        // the palette's 256 steps over 96 dB.
+        Int32 fft = e->Scope->GetFFTLength();
+        while (fft > Plug->FSpectrumSpan) fft /= 2;
+        const Double lobe = 4 * 44100.0 / fft;
+        auto rowFreq = [&](Int32 y) { return axis.PosToFreq(1 - Double(y - v.Top) / (rows - 1)) / axis.MaxFreq * 22050; };
+        Int32 checked = 0;
+        for (Int32 y = v.Top + 1; y < v.Bottom - 1; ++y)
+            if (rowFreq(y + 1) > f + lobe || rowFreq(y - 1) < f - lobe) {
+                EXPECT_LE(index(y), index(best) - 160) << "row " << y << ", " << rowFreq(y) << " Hz";
+                ++checked;
+            }
+        EXPECT_GT(checked, rows / 2);
+    }
+}
