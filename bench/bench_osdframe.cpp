@@ -16,7 +16,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../host/tests/EditorDouble.h"
+#include "../app/tests/WindowEditor.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "QuickDispMetrics.h"
@@ -35,35 +35,17 @@
 namespace {
 constexpr Int32 FrameAudio = 735;
 
-// The editor double with a real window whose paint draws the current view.
-class TBenchEditor : public TEditorDouble {
+// The window editor double whose paint draws the current view.
+class TBenchEditor : public TWindowEditor {
   public:
-    TSynthOSDForm* Window = nullptr;
-    TWAVSample* Sample = nullptr;
-    THQWAVScope* Scope = nullptr;
+    TOwned<TWAVSample> Sample{TWAVSample::CreateSized(2, 1, 8192, true)};
+    TOwned<THQWAVScope> Scope{New<THQWAVScope>(nullptr)};
     TBenchEditor() {
-        Window = New<TSynthOSDForm>(nullptr);
-        Window->OnPaint = TNotifyEvent(this, &TBenchEditor::Paint);
-        Sample = TWAVSample::CreateSized(2, 1, 8192, true);
         Sample->SampleRate = 44100;
-        Scope = New<THQWAVScope>(nullptr);
-        Scope->SetSample(Sample);
+        Scope->SetSample(Sample.get());
+        Painter = [this](TSynthOSDForm*) { PaintView(); };
     }
-    void AttachInstance(TTestPlug* P) override {
-        TEditorDouble::AttachInstance(P);
-        Window->FPlug = P;
-    }
-    void ViewModeChanged(Int32 Mode) override {
-        TEditorDouble::ViewModeChanged(Mode);
-        Window->Rebuild();
-    }
-    // The analysis forgets the monitor's frames, which a reconfiguration moves.
-    void DetachAnalysis() override {
-        Viewed = nullptr;
-        ViewedLength = 0;
-    }
-    void InvalidateView() override { Window->InvalidateRect(Window->FViewRect); }
-    void Paint(TObject*) {
+    void PaintView() {
         TDIB* b = Window->BackBuffer();
         const TRect d = Window->DirtyRect();
         for (Int32 y = std::max(d.Top, 0); y < std::min(d.Bottom, b->GetHeight()); ++y)
@@ -75,7 +57,7 @@ class TBenchEditor : public TEditorDouble {
             std::memcpy(Sample->Data, Viewed, size_t(n) * 8);
             Sample->Length = n;
             Sample->DataChanged(false);
-            OSDPaintOscilloscope(b, Scope, Window->FViewRect, Window->FLaneY, 0xFFFFFFFF);
+            OSDPaintOscilloscope(b, Scope.get(), Window->FViewRect, Window->FLaneY, 0xFFFFFFFF);
             break;
         }
         case vmVectorscope: {
