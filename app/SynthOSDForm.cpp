@@ -5,6 +5,8 @@
 #include "TestPlug.h"
 #include "VistaUtil.h"
 
+TUpdateTiming OSDPaintTiming;
+
 namespace {
 constexpr UINT WM_DWMCOMPOSITIONCHANGED_ = 0x031E;
 } // namespace
@@ -44,6 +46,10 @@ void TSynthOSDForm::FormCreate() {
     SetMinMax(MakeRect(m.ScaleInt(41), m.ScaleInt(41), m.ScaleInt(1041), m.ScaleInt(791)));
     SetSizingSnap(MakePoint(m.ScaleInt(2), m.ScaleInt(2)));
     OnResizing = TNotifyEvent(this, &TSynthOSDForm::LayeredResizing);
+    OnMouseDown = TMouseEvent(this, &TSynthOSDForm::FormMouseDown);
+    OnMouseMove = TMouseMoveEvent(this, &TSynthOSDForm::FormMouseMove);
+    OnMouseLeave = TNotifyEvent(this, &TSynthOSDForm::FormMouseLeave);
+    OnResize = TNotifyEvent(this, &TSynthOSDForm::FormResize);
     FontsChanged();
     FTitle = L"Lumacrest";
     FReflection = 64;
@@ -131,6 +137,13 @@ void TSynthOSDForm::UpdateExStyle() {
 }
 
 void TSynthOSDForm::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_PAINT) {
+        // The paint and the push to the screen, for the timing counters.
+        const Int64 start = TimingTicks();
+        TLayeredFormEx::Dispatch(Message);
+        CountTime(OSDPaintTiming, TimingTicks() - start);
+        return;
+    }
     TLayeredFormEx::Dispatch(Message);
     if (Message.Msg == WM_DWMCOMPOSITIONCHANGED_) UpdateBlurBehind();
 }

@@ -8,11 +8,18 @@
 #include <windows.h>
 
 #include "LayeredForms.h"
+#include "SoundProcs.h"
 #include "SynthOSDLayout.h"
+#include "TestPlug.h"
 
 #include <string>
 
+class THQWAVScope;
 class TTestPlug;
+
+// The windows' paints with their pushes to the screen: count, total and
+// longest time in performance-counter ticks (the diagnostic export reads it).
+extern TUpdateTiming OSDPaintTiming;
 
 class TSynthOSDForm : public TLayeredFormEx {
   public:
@@ -33,6 +40,22 @@ class TSynthOSDForm : public TLayeredFormEx {
     void Dispatch(TMessage& Message) override;
     void LayeredResizing(TObject* Sender);
     Int32 ViewMode() const;
+
+    // ---- mouse, hints and sizing (SynthOSDForm_Input.cpp)
+    String GetHintText(Int32 Y, const String& Separator);
+    void SetHintText(const String& Text);
+    void ClearHint();
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, Int32 X, Int32 Y);
+    void FormMouseLeave(TObject* Sender);
+    void FormResize(TObject* Sender);
+    // Shown without activation when it has an instance, the editor's
+    // Visible box is down and no state block is being applied.
+    void ShowIfVisible();
+    String FHintText;
+    TFreqScale FFreqScale;
+    THQWAVScope* FScope = nullptr; // the editor's analyser, not owned
+    Int32 FLastWidth = 0, FLastHeight = 0;
 
     // ---- state the editor writes and the renders read
     TRect FBlurRect{};
