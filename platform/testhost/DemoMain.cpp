@@ -53,17 +53,14 @@ struct TSamples {
     double Max() const { return V.empty() ? 0 : *std::max_element(V.begin(), V.end()); }
 };
 
-using TDiag = int (*)(const wchar_t*, wchar_t*, int);
-
 // A counter triple of the plug-in's diagnostic export: calls, total and
 // longest time (microseconds). All zero when the name is unknown.
 struct TCounter {
     long long Calls = 0, TotalUs = 0, MaxUs = 0;
 };
-TCounter ReadCounter(TDiag Diag, const wchar_t* Name) {
+TCounter ReadCounter(const TTestHost& Host, const wchar_t* Name) {
     TCounter c;
-    wchar_t buf[128];
-    if (Diag && Diag(Name, buf, 128) > 0) std::swscanf(buf, L"%lld %lld %lld", &c.Calls, &c.TotalUs, &c.MaxUs);
+    std::swscanf(Host.Diagnostic(Name).c_str(), L"%lld %lld %lld", &c.Calls, &c.TotalUs, &c.MaxUs);
     return c;
 }
 
@@ -73,8 +70,8 @@ struct TCounterSampler {
     const wchar_t* Name;
     TCounter Last{};
     TSamples Samples;
-    void Poll(TDiag Diag) {
-        const TCounter c = ReadCounter(Diag, Name);
+    void Poll(const TTestHost& Host) {
+        const TCounter c = ReadCounter(Host, Name);
         if (c.Calls == Last.Calls + 1) Samples.V.push_back(double(c.TotalUs - Last.TotalUs));
         Last = c;
     }
@@ -196,7 +193,6 @@ int wmain(int argc, wchar_t** argv) {
         std::fwprintf(stderr, L"cannot load %ls (error %lu)\n", plugin.c_str(), GetLastError());
         return 2;
     }
-    const auto diag = reinterpret_cast<TDiag>(reinterpret_cast<void*>(GetProcAddress(host.Module(), "LumacrestDiagnostic")));
     rtcheck::InstallByName({L"Lumacrest.dll", L"quorin_x64.dll", L"GlyphVault_x64.dll", L"TimeStretch_x64.dll"});
     TPlug* plug = host.Create(0x1000);
     if (!plug) {
@@ -233,8 +229,8 @@ int wmain(int argc, wchar_t** argv) {
         const std::int64_t blocks = std::max<std::int64_t>(1, total / frames);
         host.RenderUs.assign(size_t(blocks), 0.0f);
         TCounterSampler update{L"UpdateVisuals", {}, {}}, paint{L"PaintAndPush", {}, {}};
-        update.Last = ReadCounter(diag, update.Name);
-        paint.Last = ReadCounter(diag, paint.Name);
+        update.Last = ReadCounter(host, update.Name);
+        paint.Last = ReadCounter(host, paint.Name);
         const double cpu0 = ThreadCpuSeconds(gui), wall0 = NowSeconds();
         const std::size_t n = signal.size() / 2;
         host.StartAudio(plug, frames, blocks, int(1e6 * frames / rate), [&](float* Src, std::int32_t F, std::int64_t B) {
@@ -246,8 +242,8 @@ int wmain(int argc, wchar_t** argv) {
         while (host.AudioRunning()) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
             host.Pump();
-            update.Poll(diag);
-            paint.Poll(diag);
+            update.Poll(host);
+            paint.Poll(host);
         }
         host.StopAudio();
         const double cpu = ThreadCpuSeconds(gui) - cpu0, wall = NowSeconds() - wall0;
@@ -268,9 +264,7 @@ int wmain(int argc, wchar_t** argv) {
         }
 
         THostImageBuffer pic(v.Width, v.Height);
-        plug->Command(1, 0, 0x10);
-        plug->Command(35, 0, pic.Value());
-        plug->Command(1, 0, 0);
+        host.TakePicture(plug, pic);
         host.Pump();
         const bool ok = WritePicture(pic, out + L"\\" + v.File);
         if (!ok) ++failures;
