@@ -73,6 +73,7 @@ void TQuickScroller::ApplyBtnStyle() {
             o |= tbShowPressed;
         } else {
             p->SetFXType(FX_Color);
+            p->SetFXWhen(FX_OnOver); // the highlight follows the hover
             p->SetFXAttack(96);
             p->SetFXRelease(48);
             border = s == FS_VectorTransparent ? bsNone
