@@ -449,7 +449,7 @@ void TQuickScroller::UpdateKnobSize() {
         Int32 K = Int32(std::clamp<Int64>(std::max(L, m), 0, full));
         OnSetKnobWidth(this, K);
         K = std::clamp<Int32>(K, 0, Int32(full));
-        if (FOptions & nbSnapKnobWidth) {
+        if ((FOptions & nbSnapKnobWidth) && FStyle == ssDefault) {
             const Int32 s = std::max(Scaled(this, 3), 1);
             K = s * ((a + K) / s) - a;
         }

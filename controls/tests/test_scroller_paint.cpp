@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "AllTools.h"
@@ -297,5 +299,50 @@ TEST_F(ScrollerPaint, SoberArrowShadowOnlyAtThickLines) {
         plain->Free();
         b->Free();
     }
+}
+} // namespace
+
+namespace {
+TEST_F(ScrollerPaint, TinyBarsStayDefined) {
+    struct Case {
+        Int32 W, H;
+        bool Arrows, Knob;
+    } cases[] = {{0, 0, false, false}, {10, 10, false, false}, {30, 16, false, true}, {60, 16, true, true}};
+    for (const Case& c : cases)
+        for (Int32 s = 0; s <= ssRoundedEnds; ++s) {
+            SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " style " << s);
+            TQuickScroller* b = Bar(TQuickScrollerStyle(s), FS_Sober, trHorizontal, c.W, c.H, nbSlideKnob);
+            b->SetPosition(std::numeric_limits<double>::quiet_NaN());
+            EXPECT_EQ(b->Arrow(0)->Visible(), c.Arrows); // 23-pixel arrows need 45 pixels
+            EXPECT_EQ(b->KnobVisible(), c.Knob);
+            EXPECT_GE(b->TrackLength(), 0);
+            TOwned<TDIBmp> d{New<TDIBmp>(64, 20, 32, true)};
+            d->FillRect(TRect{0, 0, 64, 20}, Ground, 256);
+            Draw(b, d.get(), 0, 0);
+            for (Word key : {Word(VK_END), Word(VK_LEFT), Word(VK_INSERT)}) {
+                b->KeyDown(key, 0);
+                EXPECT_TRUE(std::isfinite(b->Position()));
+                EXPECT_GE(b->Position(), 0);
+                EXPECT_LE(b->Position(), 100);
+            }
+            EXPECT_TRUE(b->DoMouseWheel(0, -120, TPoint{0, 0}));
+            EXPECT_GT(b->Position(), 50);
+            EXPECT_LE(b->Position(), 100);
+            EXPECT_EQ(At(d.get(), 63, 19), Ground); // nothing drawn outside the bar
+            b->Free();
+        }
+}
+
+TEST_F(ScrollerPaint, ChangeScaleScalesTheArrows) {
+    TQuickScroller* b = Bar(ssDefault, FS_ZevFlat2, trHorizontal, 120, 16, nbSlideKnob);
+    b->ChangeScale(2, 1);
+    EXPECT_EQ(b->ArrowsWidth(), 45); // 2 x (23 - 1) + 1: the shared line stays one line
+    EXPECT_EQ(b->Width(), 240);
+    // Arrows alone: the bar is as long as its two arrows.
+    TQuickScroller* a = Bar(ssDefault, FS_ZevFlat2, trHorizontal, 45, 16, nbSlideKnob | nbArrowsOnly);
+    ASSERT_EQ(a->ArrowsWidth(), 23);
+    a->ChangeScale(2, 1);
+    EXPECT_EQ(a->ArrowsWidth(), 45);
+    EXPECT_EQ(a->Width(), 89);
 }
 } // namespace
