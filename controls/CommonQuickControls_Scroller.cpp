@@ -446,7 +446,16 @@ void TQuickScroller::UpdateKnobSize() {
                                         : std::max<Int64>(Scaled(this, 11),
                                                           std::min<Int64>(Round64(Double(full) * 2 / 3), Scaled(this, 22)));
         }
-        Int32 K = Int32(std::clamp<Int64>(std::max(L, m), 0, full));
+        if (FOptions & nbShowNumber) {
+            // Room for the widest number of the range.
+            Int32 w = 0, h = 0;
+            if (QuickFont())
+                QuickFont()->MeasureText(IntToStr(Round64(std::max(std::abs(FMin), std::abs(FMax)))), w, h);
+            L = std::max<Int64>(L, Scaled(this, Single(w + 16)));
+        } else {
+            L = std::max(L, m);
+        }
+        Int32 K = Int32(std::clamp<Int64>(L, 0, full));
         OnSetKnobWidth(this, K);
         K = std::clamp<Int32>(K, 0, Int32(full));
         if ((FOptions & nbSnapKnobWidth) && FStyle == ssDefault) {

@@ -345,4 +345,19 @@ TEST_F(ScrollerPaint, ChangeScaleScalesTheArrows) {
     EXPECT_EQ(a->ArrowsWidth(), 45);
     EXPECT_EQ(a->Width(), 89);
 }
+TEST_F(ScrollerPaint, ShownNumberOnTheKnob) {
+    TQuickScroller* b = Bar(ssDefault, FS_Sober, trHorizontal, 200, 16, nbHideArrows | nbShowNumber);
+    b->CreateQuickFont();
+    b->SetRange(0, 1000);
+    b->SetPosition(42.4);
+    EXPECT_EQ(b->KnobText(), String(L"42"));
+    EXPECT_TRUE(b->Knob()->Options() & tbTextCenterUpper);
+    Int32 w = 0, h = 0;
+    ASSERT_TRUE(b->QuickFont());
+    b->QuickFont()->MeasureText(L"1000", w, h);
+    EXPECT_GE(b->KnobLength(), w + 16); // room for the widest number
+    b->SetOptions(nbHideArrows);
+    EXPECT_EQ(b->KnobText(), String());
+    EXPECT_FALSE(b->Knob()->Options() & tbTextCenterUpper);
+}
 } // namespace
