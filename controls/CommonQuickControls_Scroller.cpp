@@ -6,6 +6,7 @@
 #include "QuickAnimTimer.h"
 #include "QuickControlHooks.h"
 #include "QuickDispMetrics.h"
+#include "QuickTimers.h"
 
 namespace {
 constexpr Double MaxSelection = 2147483647.0;
@@ -41,6 +42,10 @@ TQuickScroller::TQuickScroller(TComponent* AOwner) : TQuickBorderedControl(AOwne
 TQuickScroller::~TQuickScroller() { RemoveAnimCallbacksOf(this); }
 
 void TQuickScroller::BeforeDestruction() {
+    // An arrow's repeat or an endless drag must not outlive the bar.
+    StopSharedTimerFor(this);
+    if (FDragMode == 2) EndHiddenDrag();
+    FDragMode = -1;
     SetLinkedScroller(nullptr);
     TQuickBorderedControl::BeforeDestruction();
 }

@@ -133,6 +133,14 @@ TEST_F(ScrollerInput, HeldArrowStepsAtOnceThenAfter240ThenEvery30) {
     EXPECT_EQ(Bar->RepeatDirection(), 0);
     EXPECT_EQ(Bar->Position(), 3);
     EXPECT_GE(Releases(), 1);
+    // A bar freed while its arrow repeats leaves no tick behind.
+    Send(WM_LBUTTONDOWN, x, 10, MK_LBUTTON);
+    ASSERT_TRUE(SharedTimerRuns());
+    Bar->Free();
+    Bar = nullptr;
+    EXPECT_FALSE(SharedTimerRuns());
+    Make(trHorizontal, nbSlideKnob);
+    Bar->SetPosition(3);
     // The first arrow steps down, and a reversed bar steps the other way.
     Send(WM_LBUTTONDOWN, 5, 10, MK_LBUTTON);
     Send(WM_LBUTTONUP, 5, 10);

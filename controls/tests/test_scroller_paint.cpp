@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "AllTools.h"
 #include "CommonQuickControls_Scroller.h"
@@ -359,5 +360,28 @@ TEST_F(ScrollerPaint, ShownNumberOnTheKnob) {
     b->SetOptions(nbHideArrows);
     EXPECT_EQ(b->KnobText(), String());
     EXPECT_FALSE(b->Knob()->Options() & tbTextCenterUpper);
+}
+class TPaintLog : public TObject {
+  public:
+    std::vector<std::pair<Int32, Int32>> Calls; // DrawWhat, State
+    void Paint(TObject*, TCanvas*, const TRect&, Int32 DrawWhat, Int32 State) { Calls.push_back({DrawWhat, State}); }
+};
+
+TEST_F(ScrollerPaint, CustomPaintingReplacesEachPart) {
+    TPaintLog log;
+    TQuickScroller* b = Bar(ssDefault, FS_Sober, trHorizontal, 120, 16,
+                            nbSlideKnob | nbPaint_Background | nbPaint_Handle | nbPaint_Arrows);
+    b->OnPaintKnob = TOnPaintEvent(&log, &TPaintLog::Paint);
+    b->Knob()->SetDown(true);
+    TOwned<TDIBmp> d = Picture(b);
+    using P = std::pair<Int32, Int32>;
+    EXPECT_EQ(log.Calls, (std::vector<P>{{-1, 0}, {0, 0}, {1, 0}, {-2, 1}})); // track, arrows, knob (down)
+    for (Int32 y = 0; y < 16; ++y)
+        for (Int32 x = 0; x < 120; ++x) ASSERT_EQ(At(d.get(), x, y), Ground) << x << ", " << y;
+    // Without the paint options the handler is not asked.
+    log.Calls.clear();
+    b->SetOptions(nbSlideKnob);
+    Picture(b);
+    EXPECT_TRUE(log.Calls.empty());
 }
 } // namespace
