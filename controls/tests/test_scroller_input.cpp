@@ -20,11 +20,6 @@ using namespace lctest;
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
 
-void FireSharedTimer() {
-    ASSERT_TRUE(SharedTimer);
-    SendMessageW(QuickTimerWindow(), QuickTimerMessage, reinterpret_cast<WPARAM>(SharedTimer), 0);
-}
-bool SharedTimerRuns() { return SharedTimer && SharedTimer->Enabled(); }
 
 class ScrollerInput : public testing::Test {
   public:
