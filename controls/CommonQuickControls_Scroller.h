@@ -307,6 +307,14 @@ class TNumBar : public TQuickScroller {
     void SetMoveMax(Int32 V) { TQuickScroller::SetMoveMax(V); }
     // Places the value without notification.
     void SetPosition(Int32 V) { TQuickScroller::SetPosition(V); }
+    // Values in doubles still reach the bar's own setters, rounded there.
+    using TQuickScroller::SetLineSize;
+    using TQuickScroller::SetPageSize;
+    using TQuickScroller::SetMin;
+    using TQuickScroller::SetMax;
+    using TQuickScroller::SetMoveMin;
+    using TQuickScroller::SetMoveMax;
+    using TQuickScroller::SetPosition;
     TQuickScroller* LinkedNumBar() const { return FLinkedScroller; }
     void SetLinkedNumBar(TQuickScroller* Value) { SetLinkedScroller(Value); }
 

@@ -40,6 +40,10 @@ TEST(NumBar, KeepsWholeValuesAndNeverSelects) {
     Bar->SetRange(0, 5);
     Bar->SetPosition(7);
     EXPECT_EQ(Bar->Position(), 5);
+    Bar->SetPosition(2.6); // a double is rounded, not cut
+    EXPECT_EQ(Bar->Position(), 3);
+    Bar->SetPosition(std::nan(""));
+    EXPECT_EQ(Bar->Position(), 3);
     TQuickScroller* Base = Bar;
     struct Case {
         double Set;

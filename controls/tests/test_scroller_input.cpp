@@ -374,3 +374,22 @@ TEST_F(ScrollerInput, ExtraButtonsStepThroughTheArrows) {
     }
 }
 } // namespace
+
+namespace {
+TEST_F(ScrollerInput, MovingTheKnobRepaintsOnlyItsTwoPlaces) {
+    Bar->SetPosition(10);
+    const TRect k0 = Bar->Knob()->BoundsRect();
+    Pump();
+    ValidateAll(Root->Handle());
+    Bar->SetPosition(60);
+    const TRect k1 = Bar->Knob()->BoundsRect();
+    ASSERT_GT(k1.Left, k0.Right);
+    std::vector<TRect> rects = UpdateRects(Bar->Handle());
+    for (const TRect& r : UpdateRects(Root->Handle())) rects.push_back(r);
+    ASSERT_FALSE(rects.empty());
+    for (const TRect& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.Left << ", " << r.Top << " - " << r.Right << ", " << r.Bottom);
+        EXPECT_LE(r.Width(), k0.Width() + 2);
+    }
+}
+} // namespace
