@@ -8,6 +8,7 @@
 #include "FakeAnimTimer.h"
 #include "FakeCursor.h"
 #include "PaintRootKit.h"
+#include "QuickTimers.h"
 
 namespace lctest {
 
@@ -110,5 +111,12 @@ inline void SendMouseInput(DWORD Flags, Int32 X = 0, Int32 Y = 0) {
     WheelFixture::Pump();
 }
 inline void MovePointerTo(TPoint P) { SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, P.X, P.Y); }
+
+// Fires one tick of the shared repeat timer through its tick message.
+inline void FireSharedTimer() {
+    ASSERT_TRUE(SharedTimer);
+    SendMessageW(QuickTimerWindow(), QuickTimerMessage, reinterpret_cast<WPARAM>(SharedTimer), 0);
+}
+inline bool SharedTimerRuns() { return SharedTimer && SharedTimer->Enabled(); }
 
 } // namespace lctest

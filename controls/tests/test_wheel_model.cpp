@@ -13,12 +13,6 @@ using namespace lctest;
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
 
-// Fires one tick of the shared repeat timer through its tick message.
-void FireSharedTimer() {
-    ASSERT_TRUE(SharedTimer);
-    SendMessageW(QuickTimerWindow(), QuickTimerMessage, reinterpret_cast<WPARAM>(SharedTimer), 0);
-}
-bool SharedTimerRuns() { return SharedTimer && SharedTimer->Enabled(); }
 } // namespace
 
 // ---------------------------------------------------------------------------
