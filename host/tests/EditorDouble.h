@@ -100,6 +100,16 @@ class TEditorDouble final : public TEffectEditor {
     void RenderPanelToHost(THostImageBuffer*) override { Calls.push_back("panel"); }
     void DetachWindow() override { Calls.push_back("detach"); }
 
+    // The window's colours and live values, as the test sets them.
+    TColorTargetValue Targets[ColorTargetCount] = {};
+    THQWAVScope* ScopeObject = nullptr; // not owned
+    Int32 OSep = 0;
+    TColorTargetValue ColorTarget(Int32 Slot) override {
+        return Slot >= 0 && Slot < ColorTargetCount ? Targets[Slot] : TColorTargetValue{};
+    }
+    THQWAVScope* Scope() override { return ScopeObject; }
+    Int32 StereoSeparation() override { return OSep; }
+
     // The next instance made gets this editor (or a fresh one).
     static TEditorDouble*& Next() {
         static TEditorDouble* next = nullptr;
