@@ -193,8 +193,9 @@ void MeterBarsAndSilhouettes(TStaticPass& P, TDIB* Meter) {
     const TOSDMeterBars bars = OSDMeterBars(P.Out.View, P.I, P.m, In.Frame.Background, P.M);
     P.Out.View.Left = bars.ViewLeft;
     // Too narrow for a bar: no bars rather than a negative picture.
-    P.Out.BarWidth = std::max(bars.BarWidth, 0);
-    const Int32 w = P.Out.BarWidth, h = std::max(P.Out.View.Height(), 0);
+    const Int32 h = std::max(P.Out.View.Height(), 0);
+    P.Out.BarWidth = h > 0 ? std::max(bars.BarWidth, 0) : 0;
+    const Int32 w = P.Out.BarWidth;
     if (Meter->GetWidth() != 2 * w || Meter->GetHeight() != h) Meter->SetSize(2 * w, h, 32);
     if (w <= 0 || h <= 0) return;
     Meter->FillRect(MakeRect(0, 0, 2 * w, h), 0, 256);
