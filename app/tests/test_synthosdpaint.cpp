@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/LayeredTestKit.h"
+#include "OSDTestKit.h"
 #include "../../host/tests/EditorDouble.h"
+#include "../../testsupport/ReferenceImage.h"
 #include "DSP_IPP.h"
 #include "NativeVantorPlug.h"
 #include "PixelRows.h"
@@ -20,30 +21,13 @@
 #include "WPControl.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 using namespace lctest;
 
 namespace {
 
-class TOSDPaintEnvironment : public TLayeredTestEnvironment {
-  public:
-    void SetUp() override {
-        TLayeredTestEnvironment::SetUp();
-        QuickSysUtilsInit();
-        ASSERT_TRUE(LoadIPP());
-        WPControlInit();
-        NativeVantorPlugInit();
-    }
-    void TearDown() override {
-        NativeVantorPlugDone();
-        QuickSysUtilsDone();
-        TLayeredTestEnvironment::TearDown();
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TOSDPaintEnvironment);
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TOSDEnvironment);
 
 // The window with the drag state and the dirty rectangle in the test's hands.
 class TPaintForm : public TSynthOSDForm {
@@ -354,13 +338,6 @@ TEST_F(SynthOSDPaint, EverySizeRendersAndPaintsInsideItsBitmaps) {
     Form->FBackground = true;
 }
 
-namespace {
-std::wstring ReferencePath() {
-    std::wstring w = L"Z:";
-    for (const char* s = LC_TEST_SOURCE_DIR; *s; ++s) w.push_back(*s == '/' ? L'\\' : static_cast<unsigned char>(*s));
-    return w + L"\\osd_contact_sheet.png";
-}
-} // namespace
 
 TEST_F(SynthOSDPaint, ContactSheetOfTheFourViews) {
     // Each view at the default size and look: the static layer on the left,
@@ -401,30 +378,5 @@ TEST_F(SynthOSDPaint, ContactSheetOfTheFourViews) {
         Back()->DrawAlpha(&sheet, 2 * Pad + W, y, Back()->BoundsRect(), 256);
     }
 
-    const std::wstring ref = ReferencePath();
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::string(regen) == "1") {
-        sheet.SavePNGFile(ref, 0);
-        return;
-    }
-    TOwned<TDIBmp> wantOwner(New<TDIBmp>());
-    TDIBmp& want = *wantOwner;
-    want.LoadPNGFile(ref);
-    ASSERT_EQ(want.Width(), SheetW) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
-    ASSERT_EQ(want.Height(), SheetH);
-    want.ConvertBitCount(32);
-    Int64 off = 0;
-    for (Int32 y = 0; y < SheetH; ++y)
-        for (Int32 x = 0; x < SheetW; ++x) {
-            Cardinal a, b;
-            std::memcpy(&a, sheet.PixelAddress(x, y), 4);
-            std::memcpy(&b, want.PixelAddress(x, y), 4);
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 2) {
-                    ++off;
-                    break;
-                }
-        }
-    if (off) sheet.SavePNGFile(TempDir(L"osd_contact_sheet") + L"\\osd_contact_sheet.png", 0);
-    EXPECT_EQ(off, 0) << off << " pixels differ from the reference picture";
+    ExpectMatchesReference(sheet, LC_TEST_SOURCE_DIR, L"osd_contact_sheet.png", 2, 0);
 }
