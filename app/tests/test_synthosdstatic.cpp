@@ -158,6 +158,8 @@ TEST(SynthOSDStatic, MeterScaleRowsAndTheZeroDecibelGlow) {
                 if (!l) continue;
                 const Double level = std::pow(10.0, (sign[0] == L'-' ? -d : d) / 20.0);
                 EXPECT_EQ(l->Rect.Bottom - 6, row(level)) << std::string(text.begin(), text.end());
+                // A narrow meter centres its scale across both bars.
+                if (c.W < 100) EXPECT_NEAR((l->Rect.Left + l->Rect.Right) / 2.0, (v.Left + v.Right) / 2.0, 1.5);
                 ++checked;
             }
         EXPECT_GE(checked, 3);
