@@ -20,6 +20,7 @@
 #include "WAVScope.h"
 #include "WPControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -154,6 +155,17 @@ TEST_F(SynthOSDPaint, ReflectionMirrorsThePaintedRowsFadingDownwards) {
     }
     // The mirrored rows are pushed too.
     EXPECT_EQ(Form->DirtyRect().Bottom, Back()->GetHeight());
+    // A dirty strip low in the form, with no view: its mirror, just below
+    // the form, is refreshed, and only that.
+    Form->FViewRect = TRect{};
+    Fill(kMarker);
+    Paint(MakeRect(0, hb - 4, 50, hb));
+    EXPECT_NE(PixelAt(Back(), 10, hb), kMarker);
+    EXPECT_NE(PixelAt(Back(), 10, hb + 3), kMarker);
+    EXPECT_EQ(PixelAt(Back(), 10, hb + 4), kMarker);
+    EXPECT_EQ(PixelAt(Back(), 60, hb), kMarker);
+    EXPECT_EQ(Form->DirtyRect(), MakeRect(0, hb - 4, 50, hb + 4));
+    Form->RenderBackground();
     // No reflection: the rows below the form stay as they were.
     Form->FReflection = 0;
     Fill(kMarker);
@@ -299,6 +311,15 @@ TEST_F(SynthOSDPaint, InnerMarginsAndTheMiniView) {
     // No title in the mini view.
     for (const TOSDLabel& l : Form->FLabels) EXPECT_NE(l.Text, L"Lumacrest");
     Form->FMiniView = false;
+    // In the spectrum view a new size reconfigures the analysis (one column
+    // per view pixel); the same size again does not.
+    View(vmSpectrum);
+    auto configured = [&] { return std::count(Editor->Calls.begin(), Editor->Calls.end(), std::string("rate 44100")); };
+    const auto before = configured();
+    Resize(400, 150);
+    EXPECT_EQ(configured(), before + 1);
+    Form->FormResize(nullptr);
+    EXPECT_EQ(configured(), before + 1);
 }
 
 TEST_F(SynthOSDPaint, EverySizeRendersAndPaintsInsideItsBitmaps) {
