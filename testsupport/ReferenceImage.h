@@ -25,7 +25,7 @@ inline std::wstring SourceFilePath(const char* Dir, const std::wstring& Name) {
 // Sheet (opaque, 32 bits) against the reference: pixels whose colour bytes
 // differ by more than Tolerance are counted, and at most Allowed may. A
 // differing sheet is saved in a temporary folder for a look.
-inline void ExpectMatchesReference(TDIBmp& Sheet, const char* Dir, const std::wstring& Name, Int32 Tolerance,
+inline void ExpectMatchesReference(TDIB& Sheet, const char* Dir, const std::wstring& Name, Int32 Tolerance,
                                    Int64 Allowed) {
     const std::wstring ref = SourceFilePath(Dir, Name);
     const char* regen = std::getenv("LC_REGEN_REFERENCE");

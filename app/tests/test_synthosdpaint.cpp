@@ -8,10 +8,10 @@
 
 #include "OSDTestKit.h"
 #include "../../host/tests/EditorDouble.h"
-#include "../../testsupport/ReferenceImage.h"
 #include "DSP_IPP.h"
 #include "NativeVantorPlug.h"
 #include "PixelRows.h"
+#include "ReferenceImage.h"
 #include "QuickSysUtils.h"
 #include "TestHost.h"
 #include "TestPlug.h"
