@@ -6,25 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "../../framework/tests/LayeredTestKit.h"
-#include "DSP_IPP.h"
 #include "NativeVantorPlug.h"
-#include "QuickSysUtils.h"
-#include "WPControl.h"
 
 namespace lctest {
-class TOSDEnvironment : public TLayeredTestEnvironment {
+class TOSDEnvironment : public TLayeredFormTestEnvironment {
   public:
     void SetUp() override {
-        TLayeredTestEnvironment::SetUp();
-        QuickSysUtilsInit();
-        ASSERT_TRUE(LoadIPP());
-        WPControlInit();
+        TLayeredFormTestEnvironment::SetUp();
         NativeVantorPlugInit();
     }
     void TearDown() override {
         NativeVantorPlugDone();
-        QuickSysUtilsDone();
-        TLayeredTestEnvironment::TearDown();
+        TLayeredFormTestEnvironment::TearDown();
     }
 };
 } // namespace lctest
