@@ -24,10 +24,10 @@ String TSynthOSDForm::GetHintText(Int32 Y, const String& Separator) {
     in.LaneY[1] = FLaneY[1];
     in.Curve = FMeterCurve;
     in.FreqScale = &FFreqScale;
-    if (FScope) {
-        in.StereoSplit = FScope->FStereoSplit;
-        in.Gain = FScope->FVisualGain;
-        if (TWAVSample* s = FScope->Sample()) in.SampleRate = s->SampleRate;
+    if (THQWAVScope* scope = Scope()) {
+        in.StereoSplit = scope->FStereoSplit;
+        in.Gain = scope->FVisualGain;
+        if (TWAVSample* s = scope->Sample()) in.SampleRate = s->SampleRate;
     }
     return OSDHintText(in, Y, Separator);
 }

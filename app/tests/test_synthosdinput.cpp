@@ -63,7 +63,7 @@ TEST_F(SynthOSDInput, HintsPerViewInTheWindowAndTheHostBar) {
 
 TEST_F(SynthOSDInput, OscilloscopeLanesAndHintWidths) {
     Open(vmOscilloscope);
-    W()->FOSep = 1000; // lanes at a quarter and three quarters
+    Editor->OSep = 1000; // lanes at a quarter and three quarters
     W()->RenderBackground();
     const Int32 y0 = W()->FLaneY[0], y1 = W()->FLaneY[1];
     ASSERT_GT(y1 - y0, 2);

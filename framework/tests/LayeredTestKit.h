@@ -9,12 +9,15 @@
 #include <atomic>
 #include <mutex>
 
+#include "DIB.h"
+#include "DSP_IPP.h"
 #include "FontUnits.h"
 #include "QuickAnimTimer.h"
 #include "QuickDispMetrics.h"
 #include "QuickSysUtils.h"
 #include "SysTools.h"
 #include "VistaUtil.h"
+#include "WPControl.h"
 
 namespace lctest {
 
@@ -32,6 +35,23 @@ class TLayeredTestEnvironment : public testing::Environment {
         DoneQuickDispMetrics();
         ReleaseSharedAnimTimer();
         StopFontUnits();
+    }
+};
+
+// The same with what forms of the window framework need besides: the system
+// helpers, the primitive library and the framework's start-up.
+class TLayeredFormTestEnvironment : public TLayeredTestEnvironment {
+  public:
+    void SetUp() override {
+        TLayeredTestEnvironment::SetUp();
+        QuickSysUtilsInit();
+        ASSERT_TRUE(LoadIPP());
+        WPControlInit();
+    }
+    void TearDown() override {
+        FreeScratchPool();
+        QuickSysUtilsDone();
+        TLayeredTestEnvironment::TearDown();
     }
 };
 

@@ -19,21 +19,7 @@
 using namespace lctest;
 
 namespace {
-class TLayeredFormEnvironment : public TLayeredTestEnvironment {
-  public:
-    void SetUp() override {
-        TLayeredTestEnvironment::SetUp();
-        QuickSysUtilsInit();
-        ASSERT_TRUE(LoadIPP());
-        WPControlInit();
-    }
-    void TearDown() override {
-        FreeScratchPool();
-        QuickSysUtilsDone();
-        TLayeredTestEnvironment::TearDown();
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TLayeredFormEnvironment);
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TLayeredFormTestEnvironment);
 
 // How the test forms fill their back buffer.
 enum TFill { fillPattern, fillGreyWithDot };
