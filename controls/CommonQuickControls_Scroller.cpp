@@ -30,7 +30,11 @@ Int32 LineW(TControl* C) {
 } // namespace
 
 TQuickScroller::TQuickScroller(TComponent* AOwner) : TQuickBorderedControl(AOwner) {
+    FKnob = New<TQuickScrollerHandle>(this);
+    SetupPart(FKnob);
     SetColor(static_cast<TColor>(0xC0C0C0));
+    FColorShades.Init(ColorToRGB(Color()), 86);
+    ApplyBtnStyle();
     SetupSmoother();
 }
 
@@ -94,9 +98,27 @@ void TQuickScroller::SetPosition(Double Value) {
     } else {
         kp = ValueToPixel(K);
     }
-    const Int32 old = FKnobPos;
     FKnobPos = kp - FTrackStart;
-    if (old != FKnobPos && HandleAllocated()) Invalidate();
+    if ((FOptions & nbShowNumber) && FKnob) FKnob->SetCaption(IntToStr(Round(FPosition)));
+    PlaceKnob();
+}
+
+void TQuickScroller::PlaceKnob() {
+    if (!FKnob) return;
+    const Int32 lw = LineW(this);
+    const TRect c = GetClientRect();
+    const bool h = FOrientation == trHorizontal;
+    const Int32 thick = std::max(h ? c.Height() : c.Width(), 0);
+    const Int32 a = FTrackStart + FKnobPos - lw;
+    const TRect r = h ? TRect{a, 0, a + FKnobLength, thick} : TRect{0, a, thick, a + FKnobLength};
+    const TRect old = FKnob->BoundsRect();
+    if (r == old) return;
+    FKnob->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    // The track beside the knob changes with it; only the two places repaint.
+    if (HandleAllocated()) {
+        InvalidateRect(TRect{old.Left - lw, old.Top - lw, old.Right + lw, old.Bottom + lw});
+        InvalidateRect(TRect{r.Left - lw, r.Top - lw, r.Right + lw, r.Bottom + lw});
+    }
 }
 
 void TQuickScroller::SetSpan(Double Value, Double Length, bool Notify, Int32 Flags) {
@@ -341,13 +363,22 @@ void TQuickScroller::SetOptions(TNumBarOptions V) {
         FSelMin = 0;
         FSelMax = 0;
     }
+    if (!(V & nbHideArrows)) CreateArrows();
+    if (FKnob) {
+        FKnob->SetCaption(String());
+        const TTransBtnOptions o = FKnob->Options() & ~TTransBtnOptions(tbTextCenterUpper);
+        FKnob->SetOptions((V & nbShowNumber) ? o | tbTextCenterUpper : o);
+    }
     UpdateLayout();
 }
 
 void TQuickScroller::SetOrientation(TTrackBarOrientation V) {
     if (V == FOrientation) return;
     FOrientation = V;
-    UpdateLayout();
+    for (Int32 i = 0; i < 2; ++i)
+        if (FArrows[i]) FArrows[i]->Tag = Int32(V) * 2 + i;
+    if (FKnob) FKnob->SetBounds(0, 0, FKnob->Width(), FKnob->Height());
+    ApplyBtnStyle();
 }
 
 void TQuickScroller::SetArrowsWidth(Int32 V) {
@@ -372,7 +403,27 @@ void TQuickScroller::UpdateLayout() {
         FArrowsWidth = (W + lw) >> 1;
     }
     FTrackStart = lw;
-    FTrackLength = std::max<Int32>((FOptions & nbPages) ? Int32(B) : W - 2 * FTrackStart, 0);
+    // A knob without a border keeps a line between itself and the arrows.
+    const Int32 e = (FKnob && FKnob->BorderStyleEx() != 0) ? 0 : lw;
+    if (FArrows[0]) {
+        const bool show = Enabled() && !(FOptions & nbHideArrows) &&
+                          ((FOptions & nbCanSelect) || W >= 2 * FArrowsWidth - lw);
+        const Int32 aw = std::min(FArrowsWidth, W);
+        const bool h = FOrientation == trHorizontal;
+        if (show) {
+            if (h) {
+                FArrows[0]->SetBounds(0, 0, aw, H);
+                FArrows[1]->SetBounds(W - aw, 0, aw, H);
+            } else {
+                FArrows[0]->SetBounds(0, 0, H, aw);
+                FArrows[1]->SetBounds(0, W - aw, H, aw);
+            }
+            FTrackStart = FArrowsWidth + e;
+        }
+        FArrows[0]->SetVisible(show);
+        FArrows[1]->SetVisible(show);
+    }
+    FTrackLength = std::max<Int32>((FOptions & nbPages) ? Int32(B) - 2 * e : W - 2 * FTrackStart, 0);
     SetPosition(FPosition);
     UpdateKnobSize();
 }
@@ -406,6 +457,7 @@ void TQuickScroller::UpdateKnobSize() {
         FKnobLength = K;
         FKnobVisible = Enabled() && m < FTrackLength;
     }
+    if (FKnob) FKnob->SetVisible(FKnobVisible);
     SetPositionEx(FPosition, false, spSmooth);
 }
 

@@ -46,6 +46,55 @@ enum : Int32 {
 };
 
 using TSetKnobWidth = TMethod<void(TObject* Sender, Int32& KnobWidth)>;
+// Custom painting of the track (DrawWhat -1), the knob (its Tag, -2) or an
+// arrow (its Tag 0..3); State says focused, down or pressed.
+using TOnPaintEvent =
+    TMethod<void(TObject* Sender, TCanvas* Canvas, const TRect& ARect, Int32 DrawWhat, Int32 State)>;
+
+enum TQuickScrollerStyle : Byte {
+    ssDefault, // opaque; framed track halves beside the knob
+    ssSimple, // flat fill at opacity 224
+    ssSimpleOpaque,
+    ssSimpleTransparent, // no fill
+    ssSober, // vector frame
+    ssSoberOpaque, // framed groove
+    ssArrowEnds, // vector frame, arrow-shaped ends
+    ssRoundedEnds, // vector frame, rounded ends
+};
+
+class TQuickScroller;
+
+// The knob of a scroll bar.
+class TQuickScrollerHandle : public TQuickBtn {
+  public:
+    explicit TQuickScrollerHandle(TComponent* AOwner);
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseMove(TShiftState Shift, Int32 X, Int32 Y) override;
+    // 0 the body, 1 the start edge, 2 the end edge (only on a selecting bar).
+    Int32 HitPart(Int32 X, Int32 Y, TShiftState Shift);
+    bool PressedOnKnob() const { return FPressedOnKnob; }
+    TQuickScroller* Bar() const;
+
+  protected:
+    ~TQuickScrollerHandle() override = default;
+    friend class TQuickScroller;
+    bool FPressedOnKnob = false;
+};
+
+// An arrow button of a scroll bar; its Tag: 0 left, 1 right, 2 up, 3 down.
+class TQuickScrollerBtn : public TQuickBtn {
+  public:
+    using TQuickBtn::TQuickBtn;
+    void Paint() override;
+    void SetDown(bool Value) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    TQuickScroller* Bar() const;
+
+  protected:
+    ~TQuickScrollerBtn() override = default;
+};
 
 class TQuickScroller : public TQuickBorderedControl {
   public:
@@ -79,6 +128,7 @@ class TQuickScroller : public TQuickBorderedControl {
     Int32 TrackLength() const { return FTrackLength; }
     Int32 KnobReduction() const { return FKnobReduction; }
     bool KnobVisible() const { return FKnobVisible; }
+    Int32 PageTabWidth() const { return FPageTabWidth; }
 
     void SetMin(Double V) { if (V != FMin) SetRange(V, FMax); }
     void SetMax(Double V) { if (V != FMax) SetRange(FMin, V); }
@@ -124,11 +174,50 @@ class TQuickScroller : public TQuickBorderedControl {
     void UpdateLayout();
     void UpdateKnobSize();
 
+    // ---- parts and look
+    TQuickScrollerHandle* Knob() const { return FKnob; }
+    // Index 0 the first (left or top), 1 the second; nil before the arrows
+    // were first shown.
+    TQuickScrollerBtn* Arrow(Int32 Index) const { return FArrows[Index & 1]; }
+    Byte BtnStyle() const { return FBtnStyle; }
+    void SetBtnStyle(Byte Value);
+    TQuickScrollerStyle Style() const { return FStyle; }
+    void SetStyle(TQuickScrollerStyle Value);
+    // The knob's caption.
+    const String& KnobText() const { return FKnob->Caption(); }
+    void SetKnobText(const String& Value);
+    const TColorShades& ColorShades() const { return FColorShades; }
+    // The arrow colour at a highlight level 0..1 (red in the low byte).
+    Cardinal ArrowColor(Single Level) const;
+    void Paint() override;
+    TColor GetBackColor() override;
+    void ChangeScale(Int32 M, Int32 D) override;
+    void Dispatch(TMessage& Message) override;
+
+    // ---- input
+    // Part: -1 track, 0 knob body, 1 start edge, 2 end edge.
+    void Press(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y, Int32 Part);
+    void ArrowPressed(Int32 Direction, bool Down);
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseMove(TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    bool DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint MousePos) override;
+    // -1 none, 1 knob drag, 2 endless drag, 3 selection from an anchor,
+    // 4 selection start edge, 5 selection end edge.
+    Int32 ScrollDragMode() const { return FDragMode; }
+    Int32 RepeatDirection() const { return FRepeatDir; }
+    bool KeyStepPending() const { return FKeyStepPending; }
+    Int32 GrabOffset() const { return FGrabOffset; }
+
     TNotifyEvent OnChange;
     TNotifyEvent OnRelease;
     TSetKnobWidth OnSetKnobWidth;
+    TOnPaintEvent OnPaintKnob;
 
   protected:
+    friend class TQuickScrollerHandle;
     ~TQuickScroller() override;
     void Loaded() override;
     void BeforeDestruction() override;
@@ -139,6 +228,19 @@ class TQuickScroller : public TQuickBorderedControl {
     void SnapToPage();
     void SetupSmoother();
     void Changed(bool Notify);
+    void SetupPart(TQuickBtn* Part);
+    void CreateArrows();
+    void ApplyBtnStyle();
+    void PlaceKnob();
+    void PaintGroove(TDIB* D, const TRect& R, TPixel Frame, Cardinal K, bool TowardEnd);
+    void RepeatTick(TObject* Sender);
+    void StepArrow();
+    // Along-bar and cross-bar coordinate of a point of the bar.
+    Int32 Along(Int32 X, Int32 Y) const { return FOrientation == trHorizontal ? X : Y; }
+    // The arrow that an extra button or an incremental press hands over to:
+    // nil when it is missing or hidden.
+    TQuickScrollerBtn* ShownArrow(Int32 Index) const;
+    void EndDrag(TShiftState Shift);
 
     Double FMin = 0, FMax = 100, FSelMin = 0, FSelMax = 0;
     Double FMoveMin = 0, FMoveMax = 100;
@@ -165,6 +267,23 @@ class TQuickScroller : public TQuickBorderedControl {
     bool FKnobVisible = false;
     Single FMoveSpeed = 1.0f;
     TQuickScroller* FLinkedScroller = nullptr;
+
+    TQuickScrollerHandle* FKnob = nullptr;
+    TQuickScrollerBtn* FArrows[2] = {nullptr, nullptr};
+    Byte FBtnStyle = FS_ZevFlat2;
+    TQuickScrollerStyle FStyle = ssDefault;
+    TColorShades FColorShades{};
+    bool FApplyingColor = false;
+    // Drag state.
+    Int32 FDragMode = -1;
+    Int32 FGrabOffset = 0;
+    Double FDragValue = 0;
+    Double FZoomBase = 0;
+    Int32 FZoomAcc = 0;
+    TPoint FPressPoint{};
+    Int32 FLastAlong = 0; // the previous pointer position of a reversed drag
+    Int32 FRepeatDir = 0;
+    bool FKeyStepPending = false;
 };
 
 // The scroll bar with integer accessors, used by menus, panels and editors.

@@ -119,7 +119,7 @@ TEST(ScrollBoxScroller, NoTouchUiAndNoContextMenu) {
         c.Bar->SetParent(Form);
         c.Bar->OnContextPopup = TContextPopupEvent(&Log, &TBarLog::Popup);
         Log.Popups = 0;
-        const TPoint at = c.Bar->ClientToScreen(TPoint{20, 8});
+        const TPoint at = c.Bar->ClientToScreen(TPoint{150, 8}); // over the track
         SendMessageW(c.Bar->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.Bar->Handle()),
                      MAKELPARAM(at.X, at.Y));
         EXPECT_EQ(Log.Popups, c.Popups);
