@@ -2,6 +2,8 @@
 // pointer input other than scrolling.
 #include "CommonQuickControls_Panel.h"
 
+#include "CommonQuickControls_Scroller.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,11 @@ void TCustomVectorPanel::AfterConstruction() {
 
 void TCustomVectorPanel::BeforeDestruction() {
     RemoveAnimCallbacksOf(this);
+    for (TQuickScrollBoxScroller*& s : FScrollers) {
+        TQuickScrollBoxScroller* gone = s;
+        s = nullptr;
+        if (gone) gone->Free();
+    }
     TExtraQuickCustomControl::BeforeDestruction();
 }
 
@@ -79,6 +86,19 @@ void TCustomVectorPanel::Dispatch(TMessage& M) {
     case WM_SETFOCUS: WMSetFocus(M); return;
     case WM_KILLFOCUS: WMKillFocus(M); return;
     case WM_TOUCHHITTESTING: WMTouchHitTesting(M); return;
+    case WM_GESTURENOTIFY:
+        for (TQuickScrollBoxScroller* s : FScrollers)
+            if (s) s->KnobReleased();
+        TExtraQuickCustomControl::Dispatch(M);
+        return;
+    case CM_CONTROLCHANGE: {
+        TExtraQuickCustomControl::Dispatch(M);
+        auto* c = reinterpret_cast<TControl*>(M.WParam);
+        if (c && c != FScrollers[0] && c != FScrollers[1] && !InState(csDestroying))
+            for (TQuickScrollBoxScroller* s : FScrollers)
+                if (s) s->BringToFront();
+        return;
+    }
     }
     TExtraQuickCustomControl::Dispatch(M);
 }
@@ -538,18 +558,24 @@ void TCustomVectorPanel::Loaded() {
     }
 }
 
-void TCustomVectorPanel::AlignControls(TControl* AControl, TRect& Rect) {
-    TExtraQuickCustomControl::AlignControls(AControl, Rect);
-}
-
-void TCustomVectorPanel::Resize() { TExtraQuickCustomControl::Resize(); }
-
 void TCustomVectorPanel::ChangeScale(Int32 M, Int32 D) {
     if (M != D && D != 0) {
+        if (FScrollOptions & sbScrollChildren) {
+            // Children back at their unscrolled places before they scale.
+            SetScrollPos(0, 0);
+            SetScrollPos(1, 0);
+            StopScrollerSmoothing();
+        }
+        for (Int32& s : FScrollerSize) s = Int32(Int64(s) * M / D);
+        for (Int32 a = 0; a < 2; ++a)
+            if (FMax[a] >= 0) {
+                const Int32 pos = Int32(Int64(FPos[a]) * M / D);
+                SetScrollMax(a, Int32(Int64(FMax[a]) * M / D));
+                SetScrollPos(a, pos);
+            }
         FTextLeft = Int32(Int64(FTextLeft) * M / D);
         FCaptionHeight = Int32(Int64(FCaptionHeight) * M / D);
         FExpandedHeight = Int32(Int64(FExpandedHeight) * M / D);
-        for (Int32& s : FScrollerSize) s = Int32(Int64(s) * M / D);
     }
     TExtraQuickCustomControl::ChangeScale(M, D);
     UpdateOutsideMargin();
@@ -583,6 +609,7 @@ bool TCustomVectorPanel::IsOverSizeGrip(Int32 X, Int32 Y) {
 }
 
 void TCustomVectorPanel::MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) {
+    StopScrollerInertia();
     if (Button == mbLeft && FPanState == 0) {
         if (IsOverCollapseArrow(X, Y)) {
             SetCollapsed(!FCollapsed);
@@ -597,10 +624,16 @@ void TCustomVectorPanel::MouseDown(TMouseButton Button, TShiftState Shift, Int32
             }
     }
     TExtraQuickCustomControl::MouseDown(Button, Shift, X, Y);
+    if (FScrollOptions & sbPan) StartPan(this, Button, Shift, X, Y);
 }
 
 void TCustomVectorPanel::MouseMove(TShiftState Shift, Int32 X, Int32 Y) {
     TExtraQuickCustomControl::MouseMove(Shift, X, Y);
+    if (FPanState == 1) {
+        for (Int32 a = 0; a < 2; ++a)
+            if (CanScroll(a)) SetScrollerPosition(a, a == 0 ? FPanStart.X - X : FPanStart.Y - Y, spSmooth | spTrackSpeed);
+        return;
+    }
     TCursor want = FSavedCursor;
     if (IsOverCollapseArrow(X, Y))
         want = crCollapseArrow;
@@ -612,16 +645,3 @@ void TCustomVectorPanel::MouseMove(TShiftState Shift, Int32 X, Int32 Y) {
         FSettingCursor = false;
     }
 }
-
-void TCustomVectorPanel::MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) {
-    TExtraQuickCustomControl::MouseUp(Button, Shift, X, Y);
-}
-
-bool TCustomVectorPanel::DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint MousePos) {
-    return TExtraQuickCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
-}
-
-// ---------------------------------------------------------------------------
-// Content
-
-void TCustomVectorPanel::GetContentRect(TRect& R) { R = TRect{0, FCaptionRect.Bottom, Width(), Height()}; }

@@ -68,6 +68,13 @@ class TCustomVectorPanel : public TExtraQuickCustomControl {
     void Resize() override;
 
     // ---- new virtual operations, in slot order
+    // The OnChange of both scrollers: scrolls the content and the children.
+    virtual void ScrollerChanged(TObject* Sender);
+    // Places, sizes and configures the scrollers; nothing before the window
+    // exists.
+    virtual void UpdateScrollers();
+    // The client area below the caption, without the shown scrollers of an
+    // opaque scroller style.
     virtual void GetContentRect(TRect& R);
     virtual void UpdateCaptionRect();
 
@@ -114,15 +121,41 @@ class TCustomVectorPanel : public TExtraQuickCustomControl {
     TQuickScrollBoxScroller* Scroller(Int32 Axis) const { return FScrollers[Axis & 1]; }
     Int32 HScrollerSize() const { return FScrollerSize[0]; }
     Int32 VScrollerSize() const { return FScrollerSize[1]; }
+    // Mask 1 horizontal, 2 vertical, 3 both.
+    void SetScrollerSize(Int32 Mask, Int32 Value);
     Int32 HPos() const { return FPos[0]; }
     Int32 VPos() const { return FPos[1]; }
     Int32 HMax() const { return FMax[0]; }
     Int32 VMax() const { return FMax[1]; }
+    // Axis 0 horizontal, 1 vertical. A negative Max means no scroller.
+    void SetScrollMax(Int32 Axis, Int32 Max);
+    void SetHMax(Int32 Max) { SetScrollMax(0, Max); }
+    void SetVMax(Int32 Max) { SetScrollMax(1, Max); }
+    // Through the scroller, smoothed unless loading; nothing without one.
+    void SetScrollPos(Int32 Axis, Int32 Pos);
+    void SetHPos(Int32 Pos) { SetScrollPos(0, Pos); }
+    void SetVPos(Int32 Pos) { SetScrollPos(1, Pos); }
+    // With the scroller's position flags (spSmooth ...).
+    void SetScrollerPosition(Int32 Axis, Int32 Pos, Int32 Flags);
+    // Q in content coordinates (client coordinates plus the offsets).
+    void ScrollIntoView(const TRect& Q);
+    void GetVisibleContentRect(TRect& R);
+    void InvalidateContent();
+    void StopScrollerSmoothing();
+    void StopScrollerInertia();
+    bool CanScroll(Int32 Axis);
+    bool IsScrollerShown(Int32 Axis);
+    // A middle-button pan, or an extra button handed to a scroller; True
+    // when something was done. Source may be a child passing its press on.
+    bool StartPan(TControl* Source, TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y);
     bool Panning() const { return FPanState == 1; }
     TColor ScrollerColor() const { return FScrollerColor; }
+    void SetScrollerColor(TColor Value);
     Byte ScrollerBtnStyle() const { return FScrollerBtnStyle; }
+    void SetScrollerBtnStyle(Byte Value);
     // A TQuickScrollerStyle.
     Byte ScrollerStyle() const { return FScrollerStyle; }
+    void SetScrollerStyle(Byte Value);
     TOnAdjustScroller OnAdjustScroller;
 
   protected:
@@ -131,6 +164,10 @@ class TCustomVectorPanel : public TExtraQuickCustomControl {
     void FocusAnimTick();
     void ApplyCollapse(Single OldPos);
     void PaintCaptionBar(TDIB* D, Cardinal Border, bool HasBorder);
+    void ApplyScrollerLook();
+    void UpdateScroller(Int32 Axis);
+    void UpdateAutoExtent();
+    bool IsOpaqueScrollerStyle() const;
     void CMTextChanged(TMessage& Message);
     void WMSetFocus(TMessage& Message);
     void WMKillFocus(TMessage& Message);
