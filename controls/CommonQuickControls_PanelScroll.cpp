@@ -108,6 +108,16 @@ void TCustomVectorPanel::UpdateScrollers() {
         }
         if (!(rV > 0)) break;
     }
+    if (FScrollOptions & sbReversedPosition) {
+        // Mirrored: the horizontal bar right under the caption, the vertical
+        // one at the left edge below it; the ranges stay those above.
+        const Int32 top = FCaptionRect.Bottom > FCaptionRect.Top ? capB : C.Top;
+        if (hs) hb = TRect{hb.Left, top, hb.Right, top + hb.Height()};
+        if (vs) {
+            const Int32 vt = (rH > 0 && FScrollerSize[0] > 0 && hs) ? hb.Bottom : top;
+            vb = TRect{C.Left, vt, C.Left + vb.Width(), std::max(vt, C0.Bottom + a)};
+        }
+    }
     const Int32 ranges[2] = {rH, rV};
     const TRect bounds[2] = {hb, vb};
     for (Int32 axis = 0; axis < 2; ++axis) {
@@ -140,9 +150,15 @@ void TCustomVectorPanel::UpdateScrollers() {
         }
         OnAdjustScroller(this, s);
     }
-    if (FScrollOptions & sbAutoPadding)
-        Padding()->SetMargins(Padding()->Left(), Padding()->Top(), vs ? Width() - vs->Left() : Padding()->Right(),
-                              hs ? Height() - hs->Top() : Padding()->Bottom());
+    if (FScrollOptions & sbAutoPadding) {
+        if (FScrollOptions & sbReversedPosition)
+            Padding()->SetMargins(vs ? vs->Left() + vs->Width() : Padding()->Left(),
+                                  hs ? hs->Top() + hs->Height() : Padding()->Top(), Padding()->Right(),
+                                  Padding()->Bottom());
+        else
+            Padding()->SetMargins(Padding()->Left(), Padding()->Top(), vs ? Width() - vs->Left() : Padding()->Right(),
+                                  hs ? Height() - hs->Top() : Padding()->Bottom());
+    }
 }
 
 void TCustomVectorPanel::SetScrollerSize(Int32 Mask, Int32 Value) {
@@ -196,6 +212,11 @@ bool TCustomVectorPanel::CanScroll(Int32 Axis) {
 
 void TCustomVectorPanel::GetVisibleContentRect(TRect& R) {
     R = TRect{0, FCaptionRect.Bottom, Width(), Height()};
+    if (FScrollOptions & sbReversedPosition) {
+        if (IsScrollerShown(0)) R.Top = std::max(R.Top, FScrollers[0]->Top() + FScrollers[0]->Height());
+        if (IsScrollerShown(1)) R.Left = std::max(R.Left, FScrollers[1]->Left() + FScrollers[1]->Width());
+        return;
+    }
     if (IsScrollerShown(0)) R.Bottom = std::min(R.Bottom, FScrollers[0]->Top());
     if (IsScrollerShown(1)) R.Right = std::min(R.Right, FScrollers[1]->Left());
 }

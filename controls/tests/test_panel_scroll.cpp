@@ -184,3 +184,20 @@ TEST_F(PanelScroll, ScrollIntoViewWithACaption) {
     P->StopScrollerSmoothing();
     EXPECT_EQ(P->VPos(), keep);
 }
+
+TEST_F(PanelScroll, ReversedPositions) {
+    P->SetCaptionHeight(20);
+    P->SetScrollOptions(sbScrollChildren | sbReversedPosition);
+    P->SetHMax(500);
+    P->SetVMax(500);
+    TNumBar* h = P->Scroller(0);
+    TNumBar* v = P->Scroller(1);
+    EXPECT_EQ(h->BoundsRect(), (TRect{0, 21, 200, 38})) << "under the caption";
+    EXPECT_EQ(v->BoundsRect(), (TRect{0, 38, 17, 150})) << "at the left, below it";
+    TRect c;
+    P->GetVisibleContentRect(c);
+    EXPECT_EQ(c, (TRect{17, 38, 200, 150}));
+    // The same ranges as at the usual places: the extent past the other bar.
+    EXPECT_EQ(h->Max(), 500 - (200 - 17));
+    EXPECT_EQ(v->Max(), 500 - (150 - 17));
+}
