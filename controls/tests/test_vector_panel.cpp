@@ -2,7 +2,8 @@
 // of the background, border and caption bar on a coloured ground, the early
 // end of painting below the caption, the collapse (instant and on the fake
 // timer), the arrow and size grip under the mouse, the effective colours
-// and what the children hear of them, and key forwarding.
+// and what the children hear of them, key forwarding, and a reference sheet
+// of the looks (LC_REGEN_REFERENCE=1 writes it anew).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "FakeAnimTimer.h"
 #include "FontUnits.h"
 #include "PaintRootKit.h"
+#include "ReferenceSheet.h"
 #include "GlassForm.h"
 #include "VistaUtil.h"
 #include "WPControl_Forms.h"
@@ -536,4 +538,47 @@ TEST(VectorPanel, AutoSizeTakesTheChildrensBottom) {
     EXPECT_EQ(p->Height(), 80);
     p->SetAutoSize(true);
     EXPECT_EQ(p->Height(), 65);
+}
+
+// Every painting style with single, double and opaque borders, expanded and
+// collapsed, without and with focus, against the picture beside this test.
+TEST(VectorPanel, ReferenceSheet) {
+    struct TFocusPanel : TVectorPanel {
+        using TVectorPanel::TVectorPanel;
+        void SetFocusLevel(Single F) { FFocusLevel = F; }
+    };
+    FancyLevel fancy(0);
+    constexpr Int32 CellW = 110, CellH = 80;
+    const TVectorPanelStyle styles[] = {psDefault, psSober, psSoberFocus};
+    const TQuickBorderStyle borders[] = {bsSingle, bsDouble, bsOpaqueSingle};
+    TGround g;
+    TOwned<TDIBmp> sheet(New<TDIBmp>(4 * CellW, 9 * CellH, 32, true));
+    for (Int32 y = 0; y < sheet->Height(); ++y)
+        for (Int32 x = 0; x < sheet->Width(); ++x) *reinterpret_cast<TPixel*>(sheet->PixelAddress(x, y)) = GroundPx;
+    Int32 row = 0;
+    for (TVectorPanelStyle st : styles)
+        for (TQuickBorderStyle b : borders) {
+            for (Int32 col = 0; col < 4; ++col) {
+                TFocusPanel* p = New<TFocusPanel>(g.Root.get());
+                p->QuickFont()->SetName(L"DejaVuSans");
+                p->QuickFont()->SetHeight(13);
+                p->QuickFont()->SetColor(0x00F0F0F0);
+                p->SetParentColor(false);
+                p->SetColor(Back);
+                p->SetGradColor(col & 1 ? 0x00203040 : clNone);
+                p->SetBounds(0, 0, 90, 60);
+                p->SetParent(g.Root.get());
+                p->SetStyle(st);
+                p->SetBorderStyle(b);
+                p->SetFocusRingColor(0x0030C0FF);
+                p->SetScrollOptions(sbCollapsible);
+                p->SetCaption(L"Panel");
+                p->SetCollapsed(col >= 2);
+                p->SetFocusLevel(col & 1 ? 1.0f : 0.0f);
+                PaintControlToDIB(p, sheet.get(), col * CellW + 10, row * CellH + 10);
+                FreeAndNil(p);
+            }
+            ++row;
+        }
+    ExpectSheetMatches(*sheet, LC_TEST_SOURCE_DIR, L"panel_sheet.png");
 }
