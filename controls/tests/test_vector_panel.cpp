@@ -235,7 +235,9 @@ TEST(VectorPanel, BackgroundOpacityFlatAndGradient) {
                 EXPECT_EQ(bottom, GroundPx);
                 continue;
             }
-            if (!gradient) EXPECT_EQ(top, bottom);
+            if (!gradient) {
+                EXPECT_EQ(top, bottom);
+            }
             // At full opacity the fill starts at the back colour; at half it
             // lies halfway over the ground.
             for (Int32 s : {0, 8, 16}) {
@@ -243,7 +245,9 @@ TEST(VectorPanel, BackgroundOpacityFlatAndGradient) {
                 const Int32 want = alpha == 256 ? c : (c + gr) / 2;
                 EXPECT_NEAR(got, want, gradient ? 4 : 1) << "byte " << s / 8;
             }
-            if (gradient) EXPECT_GT(bottom & 0xFF, top & 0xFF) << "lighter toward the second colour";
+            if (gradient) {
+                EXPECT_GT(bottom & 0xFF, top & 0xFF) << "lighter toward the second colour";
+            }
         }
 }
 
@@ -581,4 +585,50 @@ TEST(VectorPanel, ReferenceSheet) {
             ++row;
         }
     ExpectSheetMatches(*sheet, LC_TEST_SOURCE_DIR, L"panel_sheet.png");
+}
+
+namespace {
+struct TTouchFake {
+    static inline std::vector<RECT> Rects;
+    static BOOL WINAPI Evaluate(const RECT* R, const TOUCH_HIT_TESTING_INPUT*, TOUCH_HIT_TESTING_PROXIMITY_EVALUATION* E) {
+        Rects.push_back(*R);
+        E->score = 9;
+        E->adjustedPoint = POINT{R->left, R->top};
+        return TRUE;
+    }
+    static LRESULT WINAPI Pack(const TOUCH_HIT_TESTING_INPUT*, const TOUCH_HIT_TESTING_PROXIMITY_EVALUATION* E) {
+        return E->score;
+    }
+};
+} // namespace
+
+// Touch finds the panel by its caption band unless it takes touch itself.
+TEST(VectorPanel, TouchHitTesting) {
+    TGround g;
+    TVectorPanel* p = NewPanel(g.Root.get());
+    p->SetCaptionHeight(20);
+    g.Root->ShowAt(100, 100, 200, 140);
+    auto& f = BindQuickTouchFunctions();
+    const auto savedEval = f.EvaluateProximityToRect;
+    const auto savedPack = f.PackTouchHitTestingProximityEvaluation;
+    f.EvaluateProximityToRect = &TTouchFake::Evaluate;
+    f.PackTouchHitTestingProximityEvaluation = &TTouchFake::Pack;
+    TOUCH_HIT_TESTING_INPUT in{};
+    const NativeInt lp = reinterpret_cast<NativeInt>(&in);
+    const TPoint o = p->ClientToScreen(TPoint{});
+    EXPECT_EQ(p->Perform(WM_TOUCHHITTESTING, 0, lp), 9);
+    ASSERT_EQ(TTouchFake::Rects.size(), 1u);
+    EXPECT_EQ(TTouchFake::Rects[0].top, o.Y - 1);
+    EXPECT_EQ(TTouchFake::Rects[0].bottom, o.Y + 21) << "the caption band";
+    EXPECT_EQ(TTouchFake::Rects[0].right - TTouchFake::Rects[0].left, 120) << "across the full width";
+    p->SetQuickFlags(p->QuickFlags() | qfTouch);
+    TTouchFake::Rects.clear();
+    p->Perform(WM_TOUCHHITTESTING, 0, lp);
+    ASSERT_EQ(TTouchFake::Rects.size(), 1u);
+    EXPECT_EQ(TTouchFake::Rects[0].bottom, o.Y + 80) << "the whole panel";
+    f.EvaluateProximityToRect = nullptr;
+    f.PackTouchHitTestingProximityEvaluation = nullptr;
+    EXPECT_EQ(p->Perform(WM_TOUCHHITTESTING, 0, lp), DefWindowProcW(p->Handle(), WM_TOUCHHITTESTING, 0, lp));
+    f.EvaluateProximityToRect = savedEval;
+    f.PackTouchHitTestingProximityEvaluation = savedPack;
 }
