@@ -225,7 +225,7 @@ void TQuickCustomTabSelector::ArrangeTabs() {
     Byte Oc;
     if (FStyle == tsClassic || FStyle == tsClassicClipped) Oc = BC_Skew_H;
     else if (FStyle == tsAltClassic) Oc = BC_AltSkew_H;
-    else Oc = FBtnGap < Round(5 * dm->Scale - 0.49999997) ? BC_SharpSkew_H : Hc;
+    else Oc = FBtnGap < Round(5 * dm->Scale - 0.49999997) ? Byte(BC_SharpSkew_H) : Hc;
     // The corners at the shaped side and the opposite one.
     const Int32 upL = bottomUp ? cBL : cTL, upR = bottomUp ? cBR : cTR;
     const Int32 loL = bottomUp ? cTL : cBL;
@@ -486,20 +486,22 @@ void TQuickSheetSelector::ArrangeTabs() {
 // ---------------------------------------------------------------------------
 // Sheets
 
-namespace {
-// Selector change of either sheet class.
-void ChangeSelector(TQuickCustomControl* Sheet, TSheetTab& T, TQuickSheetSelector* Value) {
-    if (Value == T.Selector) return;
-    if (T.Selector) T.Selector->UnregisterSheet(Sheet);
-    if (Value) Value->RegisterSheet(Sheet);
+void ISheetTabbed::SetSelector(TQuickSheetSelector* Value) {
+    if (Value == FSheetTab.Selector) return;
+    if (FSheetTab.Selector) FSheetTab.Selector->UnregisterSheet(SheetControl());
+    if (Value) Value->RegisterSheet(SheetControl());
 }
 
-// The notifications a sheet passes to its selector; True when handled.
-void SheetNotice(TQuickCustomControl* Sheet, TSheetTab& T, TMessage& M) {
-    if (M.Msg == CM_ENABLEDCHANGED && !Sheet->Enabled()) Sheet->SetVisible(false);
-    if ((M.Msg == CM_TEXTCHANGED || M.Msg == CM_ENABLEDCHANGED) && T.Selector) T.Selector->ArrangeTabs();
+void ISheetTabbed::SetBtnHint(const String& Value) {
+    FSheetTab.BtnHint = Value;
+    if (FSheetTab.Tab) FSheetTab.Tab->SetHint(Value);
 }
-} // namespace
+
+void ISheetTabbed::SheetNotice(TMessage& M) {
+    TQuickCustomControl* sheet = SheetControl();
+    if (M.Msg == CM_ENABLEDCHANGED && !sheet->Enabled()) sheet->SetVisible(false);
+    if ((M.Msg == CM_TEXTCHANGED || M.Msg == CM_ENABLEDCHANGED) && FSheetTab.Selector) FSheetTab.Selector->ArrangeTabs();
+}
 
 TQuickSheet::TQuickSheet(TComponent* AOwner) : TQuickBorderedControl(AOwner) {
     ControlStyle |= csAcceptsControls | csNoDesignVisible;
@@ -513,14 +515,7 @@ void TQuickSheet::BeforeDestruction() {
 
 void TQuickSheet::Dispatch(TMessage& M) {
     TQuickBorderedControl::Dispatch(M);
-    SheetNotice(this, FSheetTab, M);
-}
-
-void TQuickSheet::SetSelector(TQuickSheetSelector* Value) { ChangeSelector(this, FSheetTab, Value); }
-
-void TQuickSheet::SetBtnHint(const String& Value) {
-    FSheetTab.BtnHint = Value;
-    if (FSheetTab.Tab) FSheetTab.Tab->SetHint(Value);
+    SheetNotice(M);
 }
 
 void TQuickSheet::Paint() {
@@ -543,15 +538,8 @@ void TVectorSheet::BeforeDestruction() {
 
 void TVectorSheet::Dispatch(TMessage& M) {
     TVectorPanel::Dispatch(M);
-    SheetNotice(this, FSheetTab, M);
+    SheetNotice(M);
     if (M.Msg == CM_SHOWINGCHANGED) OnVisibleChanged(this);
-}
-
-void TVectorSheet::SetSelector(TQuickSheetSelector* Value) { ChangeSelector(this, FSheetTab, Value); }
-
-void TVectorSheet::SetBtnHint(const String& Value) {
-    FSheetTab.BtnHint = Value;
-    if (FSheetTab.Tab) FSheetTab.Tab->SetHint(Value);
 }
 
 void TVectorSheet::UpdateCaptionRect() { FCaptionRect = TRect{}; }

@@ -121,13 +121,25 @@ struct TSheetTab {
     TQuickSheetSelector* Selector = nullptr;
 };
 
-// The part the two sheet classes share.
+// The part the two sheet classes share: the tab record and its accessors.
 class ISheetTabbed {
   public:
-    virtual TSheetTab& SheetTab() = 0;
+    TSheetTab& SheetTab() { return FSheetTab; }
+    TQuickSheetSelector* Selector() const { return FSheetTab.Selector; }
+    // Leaves the former selector and registers with the new one.
+    void SetSelector(TQuickSheetSelector* Value);
+    Int32 SheetIndex() const { return FSheetTab.SheetIndex; }
+    void SetSheetIndex(Int32 Value) { FSheetTab.SheetIndex = Value; }
+    const String& BtnHint() const { return FSheetTab.BtnHint; }
+    void SetBtnHint(const String& Value);
 
   protected:
     ~ISheetTabbed() = default;
+    // The sheet itself.
+    virtual TQuickCustomControl* SheetControl() = 0;
+    // Hides a disabled sheet and re-arranges the selector's tabs.
+    void SheetNotice(TMessage& Message);
+    TSheetTab FSheetTab;
 };
 
 // The tab record of a sheet, nil for a control that is no sheet.
@@ -172,18 +184,10 @@ class TQuickSheet : public TQuickBorderedControl, public ISheetTabbed {
     void BeforeDestruction() override;
     void Dispatch(TMessage& Message) override;
     void Paint() override;
-    TSheetTab& SheetTab() override { return FSheetTab; }
-
-    TQuickSheetSelector* Selector() const { return FSheetTab.Selector; }
-    void SetSelector(TQuickSheetSelector* Value);
-    Int32 SheetIndex() const { return FSheetTab.SheetIndex; }
-    void SetSheetIndex(Int32 Value) { FSheetTab.SheetIndex = Value; }
-    const String& BtnHint() const { return FSheetTab.BtnHint; }
-    void SetBtnHint(const String& Value);
 
   protected:
     ~TQuickSheet() override = default;
-    TSheetTab FSheetTab;
+    TQuickCustomControl* SheetControl() override { return this; }
 };
 
 // A vector panel as a page; it slides in from the side of travel.
@@ -194,14 +198,6 @@ class TVectorSheet : public TVectorPanel, public ISheetTabbed {
     void Dispatch(TMessage& Message) override;
     void Paint() override;
     void UpdateCaptionRect() override;
-    TSheetTab& SheetTab() override { return FSheetTab; }
-
-    TQuickSheetSelector* Selector() const { return FSheetTab.Selector; }
-    void SetSelector(TQuickSheetSelector* Value);
-    Int32 SheetIndex() const { return FSheetTab.SheetIndex; }
-    void SetSheetIndex(Int32 Value) { FSheetTab.SheetIndex = Value; }
-    const String& BtnHint() const { return FSheetTab.BtnHint; }
-    void SetBtnHint(const String& Value);
     TNotifyEvent OnVisibleChanged;
 
     // ---- the slide
@@ -216,7 +212,7 @@ class TVectorSheet : public TVectorPanel, public ISheetTabbed {
 
   protected:
     ~TVectorSheet() override = default;
-    TSheetTab FSheetTab;
+    TQuickCustomControl* SheetControl() override { return this; }
     Single FSlidePos = 0;
     Int32 FContentOffset = 0;
     Int32 FSlideDir = 0;

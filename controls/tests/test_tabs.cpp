@@ -128,7 +128,9 @@ TEST(TabStrip, Layout) {
         }
         const bool fillsClient = (c.Options & tsFillWidth) && c.MaxWidth < 1;
         EXPECT_EQ(s.Sel->Width(), fillsClient ? 300 : total - A) << "the strip's width";
-        if (fillsClient) EXPECT_EQ(s.Tab(2)->Left() + s.Tab(2)->Width(), 300) << "to the pixel";
+        if (fillsClient) {
+            EXPECT_EQ(s.Tab(2)->Left() + s.Tab(2)->Width(), 300) << "to the pixel";
+        }
         if (c.Style == tsAltItalic) {
             // Upside down: the slant at the lower right of every tab and the
             // upper left of all but the first; precise hit tests.

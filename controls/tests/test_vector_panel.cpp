@@ -608,11 +608,7 @@ TEST(VectorPanel, TouchHitTesting) {
     TVectorPanel* p = NewPanel(g.Root.get());
     p->SetCaptionHeight(20);
     g.Root->ShowAt(100, 100, 200, 140);
-    auto& f = BindQuickTouchFunctions();
-    const auto savedEval = f.EvaluateProximityToRect;
-    const auto savedPack = f.PackTouchHitTestingProximityEvaluation;
-    f.EvaluateProximityToRect = &TTouchFake::Evaluate;
-    f.PackTouchHitTestingProximityEvaluation = &TTouchFake::Pack;
+    TWithTouchEvaluators fake(&TTouchFake::Evaluate, &TTouchFake::Pack);
     TOUCH_HIT_TESTING_INPUT in{};
     const NativeInt lp = reinterpret_cast<NativeInt>(&in);
     const TPoint o = p->ClientToScreen(TPoint{});
@@ -626,9 +622,6 @@ TEST(VectorPanel, TouchHitTesting) {
     p->Perform(WM_TOUCHHITTESTING, 0, lp);
     ASSERT_EQ(TTouchFake::Rects.size(), 1u);
     EXPECT_EQ(TTouchFake::Rects[0].bottom, o.Y + 80) << "the whole panel";
-    f.EvaluateProximityToRect = nullptr;
-    f.PackTouchHitTestingProximityEvaluation = nullptr;
+    fake.Set(nullptr, nullptr);
     EXPECT_EQ(p->Perform(WM_TOUCHHITTESTING, 0, lp), DefWindowProcW(p->Handle(), WM_TOUCHHITTESTING, 0, lp));
-    f.EvaluateProximityToRect = savedEval;
-    f.PackTouchHitTestingProximityEvaluation = savedPack;
 }
