@@ -201,3 +201,16 @@ TEST_F(PanelScroll, ReversedPositions) {
     EXPECT_EQ(h->Max(), 500 - (200 - 17));
     EXPECT_EQ(v->Max(), 500 - (150 - 17));
 }
+
+TEST_F(PanelScroll, ScalingBringsTheChildrenBackFirst) {
+    P->SetVMax(1000);
+    P->SetVPos(100);
+    Settle();
+    ASSERT_EQ(Child->Top(), 40 - 100);
+    P->ChangeScale(2, 1);
+    Settle();
+    EXPECT_EQ(P->VPos(), 0);
+    EXPECT_EQ(P->VMax(), 2000);
+    EXPECT_EQ(P->VScrollerSize(), 34);
+    EXPECT_EQ(Child->Top(), 80) << "scaled from its unscrolled place";
+}

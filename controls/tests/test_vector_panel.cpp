@@ -625,3 +625,19 @@ TEST(VectorPanel, TouchHitTesting) {
     fake.Set(nullptr, nullptr);
     EXPECT_EQ(p->Perform(WM_TOUCHHITTESTING, 0, lp), DefWindowProcW(p->Handle(), WM_TOUCHHITTESTING, 0, lp));
 }
+
+TEST(VectorPanel, CollapsedHeightFollowsTheScale) {
+    FancyLevel fancy(0);
+    TGround g;
+    TVectorPanel* p = NewPanel(g.Root.get());
+    p->SetScrollOptions(sbCollapsible);
+    p->SetCaption(L"Group");
+    p->SetCollapsed(true);
+    const Int32 before = p->CaptionRect().Bottom;
+    p->ChangeScale(2, 1);
+    EXPECT_GT(p->CaptionRect().Bottom, before);
+    EXPECT_EQ(p->Height(), p->CaptionRect().Bottom - 1);
+    EXPECT_EQ(p->ExpandedHeight(), 160);
+    p->SetCollapsed(false);
+    EXPECT_EQ(p->Height(), 160);
+}
