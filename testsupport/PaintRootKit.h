@@ -127,6 +127,22 @@ inline TRect UpdateBox(HWND Wnd) {
     return TRect{r.left, r.top, r.right, r.bottom};
 }
 
+// Touch hit-testing evaluators in place of the bound ones for one scope
+// (nil for none).
+struct TWithTouchEvaluators {
+    TQuickTouchFunctions& F = BindQuickTouchFunctions();
+    const decltype(F.EvaluateProximityToRect) SavedEval = F.EvaluateProximityToRect;
+    const decltype(F.PackTouchHitTestingProximityEvaluation) SavedPack = F.PackTouchHitTestingProximityEvaluation;
+    TWithTouchEvaluators(decltype(SavedEval) Eval, decltype(SavedPack) Pack) { Set(Eval, Pack); }
+    ~TWithTouchEvaluators() { Set(SavedEval, SavedPack); }
+    void Set(decltype(SavedEval) Eval, decltype(SavedPack) Pack) {
+        F.EvaluateProximityToRect = Eval;
+        F.PackTouchHitTestingProximityEvaluation = Pack;
+    }
+    TWithTouchEvaluators(const TWithTouchEvaluators&) = delete;
+    TWithTouchEvaluators& operator=(const TWithTouchEvaluators&) = delete;
+};
+
 // Drops every pending repaint of a window and its children.
 inline void ValidateAll(HWND Wnd) { RedrawWindow(Wnd, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN); }
 
