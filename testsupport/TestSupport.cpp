@@ -1,6 +1,11 @@
 #include "TestSupport.h"
 
 #include <filesystem>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace lctest {
 namespace {
@@ -32,4 +37,24 @@ std::wstring TempDir(const std::wstring& name) {
     std::filesystem::create_directories(p, ec);
     return p.wstring();
 }
+
+#ifdef _WIN32
+unsigned long long BusyHeapBytes() {
+    std::vector<HANDLE> heaps(64);
+    DWORD n = GetProcessHeaps(DWORD(heaps.size()), heaps.data());
+    if (n > heaps.size()) {
+        heaps.resize(n);
+        n = GetProcessHeaps(n, heaps.data());
+    }
+    unsigned long long busy = 0;
+    for (DWORD i = 0; i < n && i < heaps.size(); ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY e{};
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return busy;
+}
+#endif
 } // namespace lctest

@@ -53,24 +53,6 @@ DWORD KernelHandles() {
     return n;
 }
 
-unsigned long long BusyHeapBytes() {
-    std::vector<HANDLE> heaps(64);
-    DWORD n = GetProcessHeaps(DWORD(heaps.size()), heaps.data());
-    if (n > heaps.size()) {
-        heaps.resize(n);
-        n = GetProcessHeaps(n, heaps.data());
-    }
-    unsigned long long busy = 0;
-    for (DWORD i = 0; i < n && i < heaps.size(); ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY e{};
-        while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += e.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return busy;
-}
-
 struct TSnapshot {
     long long Heap = 0, Gdi = 0, Windows = 0;
     int ProcessWindows = 0, TimerClients = 0;
@@ -161,9 +143,9 @@ TEST(LifecycleStress, LoadAndUnloadWithThePanelShownLeaveNothingBehind) {
             if (HasFatalFailure()) return;
             host.Unload();
         }
-        if (i == 10) heap10 = BusyHeapBytes(), windows10 = ProcessWindows(), handles10 = KernelHandles();
+        if (i == 10) heap10 = lctest::BusyHeapBytes(), windows10 = ProcessWindows(), handles10 = KernelHandles();
     }
-    const long long grown = (long long)BusyHeapBytes() - (long long)heap10;
+    const long long grown = (long long)lctest::BusyHeapBytes() - (long long)heap10;
     std::printf("100 loads: busy heap %llu after the 10th, %+lld after the 100th; windows %+d, handles %+ld\n", heap10,
                 grown, ProcessWindows() - windows10, long(KernelHandles()) - long(handles10));
     // Under a kilobyte left per cycle still shows over 90 cycles.

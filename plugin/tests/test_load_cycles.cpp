@@ -12,25 +12,6 @@
 
 namespace {
 
-// Bytes in busy blocks over all heaps of the process.
-unsigned long long BusyHeapBytes() {
-    std::vector<HANDLE> heaps(64);
-    DWORD n = GetProcessHeaps(DWORD(heaps.size()), heaps.data());
-    if (n > heaps.size()) {
-        heaps.resize(n);
-        n = GetProcessHeaps(n, heaps.data());
-    }
-    unsigned long long busy = 0;
-    for (DWORD i = 0; i < n && i < heaps.size(); ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY e{};
-        while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += e.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return busy;
-}
-
 struct TGrowth {
     unsigned long long After10 = 0, After100 = 0;
 };
@@ -42,8 +23,8 @@ TGrowth Cycle(const std::wstring& Path) {
         EXPECT_NE(h, nullptr) << GetLastError();
         if (!h) break;
         EXPECT_TRUE(FreeLibrary(h));
-        if (i == 10) g.After10 = BusyHeapBytes();
-        if (i == 100) g.After100 = BusyHeapBytes();
+        if (i == 10) g.After10 = lctest::BusyHeapBytes();
+        if (i == 100) g.After100 = lctest::BusyHeapBytes();
     }
     return g;
 }
