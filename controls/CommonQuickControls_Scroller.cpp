@@ -36,6 +36,24 @@ TQuickScroller::TQuickScroller(TComponent* AOwner) : TQuickBorderedControl(AOwne
 
 TQuickScroller::~TQuickScroller() { RemoveAnimCallbacksOf(this); }
 
+void TQuickScroller::BeforeDestruction() {
+    SetLinkedScroller(nullptr);
+    TQuickBorderedControl::BeforeDestruction();
+}
+
+void TQuickScroller::Notification(TComponent* AComponent, TOperation Operation) {
+    TQuickBorderedControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLinkedScroller) FLinkedScroller = nullptr;
+}
+
+void TQuickScroller::SetLinkedScroller(TQuickScroller* Value) {
+    if (Value == this) Value = nullptr;
+    if (Value == FLinkedScroller) return;
+    if (FLinkedScroller) FLinkedScroller->RemoveFreeNotification(this);
+    FLinkedScroller = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
 void TQuickScroller::Loaded() {
     TQuickBorderedControl::Loaded();
     UpdateLayout();
@@ -389,4 +407,20 @@ void TQuickScroller::UpdateKnobSize() {
         FKnobVisible = Enabled() && m < FTrackLength;
     }
     SetPositionEx(FPosition, false, spSmooth);
+}
+
+void TNumBar::SetOptions(TNumBarOptions V) { TQuickScroller::SetOptions((V | nbInteger) & ~TNumBarOptions(nbCanSelect)); }
+
+Double TNumBar::GetDisplayPosition() const { return Round(TQuickScroller::GetDisplayPosition()); }
+
+TQuickScrollBoxScroller::TQuickScrollBoxScroller(TComponent* AOwner) : TNumBar(AOwner) {
+    Touch()->SetParentTabletOptions(false);
+    Touch()->SetTabletOptions(toTouchUIForceOff | toFlickFallbackKeys);
+}
+
+void TQuickScrollBoxScroller::Dispatch(TMessage& M) {
+    // A panel's scroll bar offers no menu, and the parent's must not open
+    // over it either.
+    if (M.Msg == WM_CONTEXTMENU) return;
+    TNumBar::Dispatch(M);
 }

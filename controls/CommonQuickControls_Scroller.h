@@ -6,6 +6,8 @@
 #include "CommonQuickControls.h"
 #include "DSP_Smoothing.h"
 
+#include <cmath>
+
 enum TTrackBarOrientation { trHorizontal, trVertical };
 
 enum TNumBarOption : Cardinal {
@@ -104,11 +106,18 @@ class TQuickScroller : public TQuickBorderedControl {
     void SetMoveRange(Double AMin, Double AMax);
     Double ConstrainValue(Double V) const;
     // The value to show: smoothed, clamped, elastic-compressed.
-    Double GetDisplayPosition() const;
+    virtual Double GetDisplayPosition() const;
     void StopSmoothing(bool Notify);
     void StopInertia();
     // End of a gesture: OnRelease, inertia or spring back, page snap.
     void KnobReleased();
+    // Pixels-to-value factor of the endless drag.
+    Single MoveSpeed() const { return FMoveSpeed; }
+    void SetMoveSpeed(Single V) { if (std::isfinite(V)) FMoveSpeed = V; }
+    // The bar that the cross axis of an endless drag moves; forgotten when
+    // it goes.
+    TQuickScroller* LinkedScroller() const { return FLinkedScroller; }
+    void SetLinkedScroller(TQuickScroller* Value);
     Double StopThreshold() const { return (FOptions & nbInteger) ? 0.5 : 1.0 / 1048576.0; }
     Int32 ValueToPixel(Double V) const;
     Double PixelToValue(Int32 P) const;
@@ -122,6 +131,8 @@ class TQuickScroller : public TQuickBorderedControl {
   protected:
     ~TQuickScroller() override;
     void Loaded() override;
+    void BeforeDestruction() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void SmoothTick();
     void InertiaTick();
     void SnapBack();
@@ -152,4 +163,48 @@ class TQuickScroller : public TQuickBorderedControl {
     TNumBarOptions FOptions = nbHideArrows | nbSlideKnob;
     Int32 FKnobLength = 0, FTrackStart = 0, FTrackLength = 0, FKnobPos = 0;
     bool FKnobVisible = false;
+    Single FMoveSpeed = 1.0f;
+    TQuickScroller* FLinkedScroller = nullptr;
+};
+
+// The scroll bar with integer accessors, used by menus, panels and editors.
+// Its values are always whole and it never selects.
+class TNumBar : public TQuickScroller {
+  public:
+    explicit TNumBar(TComponent* AOwner) : TQuickScroller(AOwner) { SetOptions(FOptions); }
+
+    Int32 LineSize() const { return Round(FLineSize); }
+    Int32 PageSize() const { return Round(FPageSize); }
+    Int32 Min() const { return Round(FMin); }
+    Int32 Max() const { return Round(FMax); }
+    Int32 MoveMin() const { return Round(FMoveMin); }
+    Int32 MoveMax() const { return Round(FMoveMax); }
+    Int32 Position() const { return Round(FPosition); }
+    void SetLineSize(Int32 V) { TQuickScroller::SetLineSize(V); }
+    void SetPageSize(Int32 V) { TQuickScroller::SetPageSize(V); }
+    void SetMin(Int32 V) { TQuickScroller::SetMin(V); }
+    void SetMax(Int32 V) { TQuickScroller::SetMax(V); }
+    void SetMoveMin(Int32 V) { TQuickScroller::SetMoveMin(V); }
+    void SetMoveMax(Int32 V) { TQuickScroller::SetMoveMax(V); }
+    // Places the value without notification.
+    void SetPosition(Int32 V) { TQuickScroller::SetPosition(V); }
+    TQuickScroller* LinkedNumBar() const { return FLinkedScroller; }
+    void SetLinkedNumBar(TQuickScroller* Value) { SetLinkedScroller(Value); }
+
+    void SetOptions(TNumBarOptions V) override;
+    Double GetDisplayPosition() const override;
+
+  protected:
+    ~TNumBar() override = default;
+};
+
+// The scroll bar a vector panel makes for itself: no touch UI, and no
+// context menu over it.
+class TQuickScrollBoxScroller : public TNumBar {
+  public:
+    explicit TQuickScrollBoxScroller(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+
+  protected:
+    ~TQuickScrollBoxScroller() override = default;
 };

@@ -127,7 +127,14 @@ using TAnchors = Byte;
 enum : TAnchors { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 using TTabletOptions = Cardinal;
-enum : TTabletOptions { toPressAndHold = 1, toPenTapFeedback = 2, toPenBarrel = 4, toFlickFallbackKeys = 8 };
+enum : TTabletOptions {
+    toPressAndHold = 1,
+    toPenTapFeedback = 2,
+    toPenBarrel = 4,
+    toFlickFallbackKeys = 8,
+    toTouchUIForceOn = 16,
+    toTouchUIForceOff = 32,
+};
 using TInteractiveGestures = Cardinal;
 enum : TInteractiveGestures { igZoom = 1, igPan = 2, igRotate = 4, igTwoFingerTap = 8, igPressAndTap = 16 };
 using TInteractiveGestureOptions = Cardinal;
