@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "CommonQuickControls.h"
+#include "CommonQuickControls_Scroller.h"
 #include "DIB.h"
 #include "Forms.h"
 #include "QuickAnimTimer.h"
@@ -608,6 +609,7 @@ void TQuickPopupMenu::HandleMouse(MSG& Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         if (W) {
+            W->FScrollBar->StopInertia();
             if (msg == WM_LBUTTONDOWN) {
                 FButtonState = 1;
                 const TPoint c = W->ScreenToClient(P);

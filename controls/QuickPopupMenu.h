@@ -209,15 +209,18 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
     void Paint() override;
 
     // ---- scrolling
-    // The scroll bar's state; the bar itself is drawn by the window.
+    // The horizontal scroll bar, shown when the columns do not fit.
+    TNumBar* ScrollBar() const { return FScrollBar; }
     bool ScrollBarVisible() const { return FScrollBarVisible; }
     Int32 ScrollBarHeight() const { return FScrollBarHeight; }
-    Int32 ScrollMax() const { return FScrollMax; }
     Int32 ScrollOffset() const { return FScrollOffset; }
-    Int32 ScrollLineSize() const { return FScrollLineSize; }
-    // Moves the scroll position (clamped to the range).
+    // Places the scroll bar (clamped to its range) and follows it.
     void SetScrollPosition(Int32 Value);
     void ScrollBarChange(TObject* Sender);
+    void ScrollBarSetKnobWidth(TObject* Sender, Int32& KnobWidth);
+    // A horizontal pan moves the scroll bar as a knob drag would.
+    void FormGesture(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled);
+    void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
 
     // ---- fields the menu and the painting share
     TMenuItem* SelectedItem() const { return FSelectedItem; }
@@ -277,11 +280,10 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
     TMenuItem* FParentItem = nullptr;
     Int32 FLevel = 0;
     Int32 FContentWidth = 0;
+    TNumBar* FScrollBar = nullptr;
+    Int32 FGestureStart = 0;
     bool FScrollBarVisible = false;
     Int32 FScrollBarHeight = 0;
-    Int32 FScrollArrowWidth = 0;
-    Int32 FScrollMax = 0;
-    Int32 FScrollLineSize = 50;
     String FHint;
 };
 

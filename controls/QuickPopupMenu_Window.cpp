@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "CommonQuickControls.h"
+#include "CommonQuickControls_Scroller.h"
 #include "DIB.h"
 #include "DIBFormat.h"
 #include "Forms.h"
@@ -59,7 +60,30 @@ void TQuickPopupMenuWindow::AfterConstruction() {
     FLook = New<TQuickMenuProp>();
     ControlStyle &= ~csCaptureMouse;
     FOpenLevel = FancyAnimations >= 3 ? 1.0f : 0.0f;
+    if (Touch()) {
+        Touch()->InteractiveGestures = 0;
+        Touch()->SetTabletOptions(toTouchUIForceOff);
+    }
     if (PopupDispMetrics) SetDispMetrics(this, PopupDispMetrics);
+    // The scroll bar of the form resource: hidden until the columns
+    // overflow.
+    FScrollBar = New<TNumBar>(this);
+    FScrollBar->SetVisible(false);
+    FScrollBar->SetOrientation(trHorizontal);
+    FScrollBar->SetOptions(nbInteger | nbElastic | nbAutoElastic | nbSlideKnob | nbUpdateOnChange | nbPaint_Arrows |
+                           nbPaint_Handle);
+    FScrollBar->SetLineSize(50);
+    FScrollBar->SetPageSize(100);
+    FScrollBar->SetRange(0, 100);
+    FScrollBar->SetMoveMin(0);
+    FScrollBar->SetMoveMax(5);
+    FScrollBar->SetMoveSpeed(4.0f);
+    FScrollBar->SetSmoothingTime(350);
+    FScrollBar->SetInertiaTime(1500);
+    FScrollBar->SetArrowsWidth(23);
+    FScrollBar->OnChange = TNotifyEvent(this, &TQuickPopupMenuWindow::ScrollBarChange);
+    FScrollBar->OnSetKnobWidth = TSetKnobWidth(this, &TQuickPopupMenuWindow::ScrollBarSetKnobWidth);
+    FScrollBar->SetParent(this);
 }
 
 void TQuickPopupMenuWindow::BeforeDestruction() {
@@ -170,7 +194,7 @@ void TQuickPopupMenuWindow::Arrange(Int32 X, Int32 Y, TPopupAlignment Alignment)
     const TQuickPopupOptions options = FMenu ? FMenu->Options() : 0;
     CurrentQuickMenuWindow = this;
     FScrollBarHeight = Round(17 * P->FScale) | 1;
-    FScrollArrowWidth = Round(23 * P->FScale) | 1;
+    FScrollBar->SetArrowsWidth(Round(23 * P->FScale) | 1);
     FScrollBarVisible = false;
     FOpenAtOnce = nullptr;
 
@@ -285,13 +309,22 @@ void TQuickPopupMenuWindow::Arrange(Int32 X, Int32 Y, TPopupAlignment Alignment)
     Int32 WW = (options & poSingleColumn) ? widest + 2 * B + M.Left + M.Right : std::min(AW, CW);
     WW = std::max(WW, 1);
     FScrollOffset = 0;
-    FScrollMax = 0;
+    FScrollBar->SetPosition(0);
     if (FColumns.size() > 1 && (WW < CW || (options & poSingleColumn))) {
         FScrollBarVisible = true;
-        FScrollMax = std::max(0, CW - WW);
+        FScrollBar->SetRange(0, std::max(0, CW - WW));
         height += FScrollBarHeight - 1;
-        FScrollLineSize = FMenu && FMenu->ColumnWidth > 0 ? widest + P->FColumnGap : 50;
+        const Int32 line = FMenu && FMenu->ColumnWidth > 0 ? widest + P->FColumnGap : 50;
+        FScrollBar->SetLineSize(line);
+        FScrollBar->SetPageSize(4 * line);
+        if (Touch()) {
+            Touch()->InteractiveGestures = igPan;
+            Touch()->InteractiveGestureOptions = igoPanSingleFingerHorizontal;
+        }
+    } else if (Touch()) {
+        Touch()->InteractiveGestures = 0;
     }
+    if (Touch()) Touch()->SetTabletOptions(toTouchUIForceOff);
 
     if (FLevel == 0 && FMenu) {
         if (FMenu->PopupAlignment == Popup_Left) X -= WW;
@@ -305,6 +338,9 @@ void TQuickPopupMenuWindow::Arrange(Int32 X, Int32 Y, TPopupAlignment Alignment)
     X = std::max(std::min(X, minLeft + AW - WW), minLeft);
     Y = std::max(std::min(Y, minTop + AH - height), minTop);
     SetBounds(X, Y, WW, height);
+    if (FScrollBarVisible)
+        FScrollBar->SetBounds(B, ClientHeight() - FScrollBarHeight - B, ClientWidth() - 2 * B, FScrollBarHeight);
+    FScrollBar->SetVisible(FScrollBarVisible);
 
     if (!selected && visibles > 0 && radios == visibles) selected = checkedRadio;
     FSelectedItem = nullptr;
@@ -390,19 +426,42 @@ void TQuickPopupMenuWindow::InvalidateItem(TMenuItem* Item) {
 }
 
 void TQuickPopupMenuWindow::SetScrollPosition(Int32 Value) {
-    Value = std::clamp(Value, 0, FScrollMax);
-    if (Value == FScrollOffset) return;
-    FScrollOffset = Value;
-    ScrollBarChange(this);
+    FScrollBar->SetPosition(Value);
+    ScrollBarChange(FScrollBar);
 }
 
 void TQuickPopupMenuWindow::ScrollBarChange(TObject*) {
     if (FMenu) FMenu->CloseChildrenOf(this);
-    if (HandleAllocated()) InvalidateFormRect(ContentRect());
+    const Int32 old = FScrollOffset;
+    FScrollOffset = Round(FScrollBar->Position());
+    if (FScrollOffset != old && HandleAllocated()) InvalidateFormRect(ContentRect());
+}
+
+void TQuickPopupMenuWindow::ScrollBarSetKnobWidth(TObject*, Int32& KnobWidth) {
+    KnobWidth = std::min(FScrollBar->TrackLength() / 4 + 2, 128);
+}
+
+void TQuickPopupMenuWindow::FormGesture(TObject*, const TGestureEventInfo& EventInfo, bool& Handled) {
+    if (EventInfo.GestureID != igiPan) return;
+    if (EventInfo.Flags & gfBegin)
+        FGestureStart = Round(FScrollBar->Position()) + EventInfo.Location.X;
+    else
+        FScrollBar->SetPositionEx(FGestureStart - EventInfo.Location.X, true,
+                                  (EventInfo.Flags & gfEnd) ? spSmooth | spTrackSpeed | spRelease
+                                                            : spSmooth | spTrackSpeed);
+    Handled = true;
+}
+
+void TQuickPopupMenuWindow::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+    FormGesture(this, EventInfo, Handled);
+    if (!Handled) TBaseGlassForm::DoGesture(EventInfo, Handled);
 }
 
 void TQuickPopupMenuWindow::WheelScroll(Int32 Delta) {
-    SetScrollPosition(FScrollOffset - Delta * FScrollLineSize / 120);
+    if (FScrollBar->DoMouseWheel(0, Delta, TPoint{0, 0})) return;
+    // A bar without a wheel handler of its own: a line per notch.
+    FScrollBar->SetPositionEx(FScrollBar->Position() - static_cast<Double>(Delta) * FScrollBar->LineSize() / 120,
+                              true, 0);
 }
 
 void TQuickPopupMenuWindow::WheelStep(Int32 Steps) {
@@ -513,6 +572,7 @@ void TQuickPopupMenuWindow::StartClickFlash(TMenuItem* Item) {
 }
 
 void TQuickPopupMenuWindow::CloseMenuWindow() {
+    ReleaseQuickCapture(FScrollBar);
     if (!FMenu) return;
     TQuickPopupMenu* menu = FMenu;
     if (menu->FActiveWindow == this) {
@@ -563,18 +623,6 @@ void TQuickPopupMenuWindow::Paint() {
             if (Meets(r, clip)) PaintItem(D, i, r);
         }
         D->SetClipRect(saved, 0);
-    }
-    if (FScrollBarVisible) {
-        // The scroll bar: its track and a knob over the visible share.
-        const TRect bar{B, client.Bottom - B - FScrollBarHeight, client.Right - B, client.Bottom - B};
-        D->FillRect(bar, Px(static_cast<TColor>(ColorBlend(static_cast<Cardinal>(P->FLineColor),
-                                                            static_cast<Cardinal>(P->FBackColor), 128))),
-                    256);
-        const Int32 track = std::max(bar.Width() - 2 * FScrollArrowWidth, 1);
-        const Int32 knob = std::max(std::min(track / 4 + 2, 128), 4);
-        const Int32 kx = bar.Left + FScrollArrowWidth +
-                         (FScrollMax > 0 ? (track - knob) * FScrollOffset / FScrollMax : 0);
-        D->FillRect(TRect{kx, bar.Top + 2, kx + knob, bar.Bottom - 2}, Px(P->FHiliteColor), 256);
     }
     D->MultiplyRect(client, FOpacityFactor);
 }
