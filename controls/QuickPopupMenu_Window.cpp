@@ -392,7 +392,8 @@ void TQuickPopupMenuWindow::SelectItem(TMenuItem* Item, bool ScrollIntoView, boo
             const TRect M = FLook->FMargins;
             const Int32 B = FLook->FBorder;
             const TRect& r = FItems[static_cast<size_t>(i)].Rect;
-            const Int32 L = r.Left + M.Left - B, R = r.Right + 2 * M.Left - B;
+            // The column with its margins: the first column scrolls back to 0.
+            const Int32 L = r.Left - M.Left - B, R = r.Right + 2 * M.Left - B;
             const Int32 view = ClientWidth() - 2 * B;
             if (L <= FScrollOffset)
                 SetScrollPosition(L);
@@ -426,7 +427,8 @@ void TQuickPopupMenuWindow::InvalidateItem(TMenuItem* Item) {
 }
 
 void TQuickPopupMenuWindow::SetScrollPosition(Int32 Value) {
-    FScrollBar->SetPosition(Value);
+    // Placed within the range; the elastic margin is for gestures.
+    FScrollBar->SetPosition(std::clamp(Value, FScrollBar->MoveMin(), std::max(FScrollBar->MoveMin(), FScrollBar->MoveMax())));
     ScrollBarChange(FScrollBar);
 }
 

@@ -12,11 +12,40 @@
 #include <deque>
 #include <functional>
 
+#include "DSP_IPP.h"
+#include "EventLog.h"
+#include "FontUnits.h"
 #include "Forms.h"
+#include "QuickDispMetrics.h"
 #include "QuickPopupMenu.h"
 #include "QuickTimers.h"
+#include "WPControl.h"
 
 namespace lctest {
+
+// Starts what the menus rest on: fonts, the primitive library, the display
+// metrics, the work areas and the shared menu state.
+class TMenuEnvironment : public TFontUnitsEnvironment {
+  public:
+    void SetUp() override {
+        TFontUnitsEnvironment::SetUp();
+        ASSERT_TRUE(LoadIPP());
+        InitQuickDispMetrics();
+        WPControlInit();
+        InitQuickPopup();
+    }
+    void TearDown() override {
+        DoneQuickPopup();
+        FreeScratchPool();
+        DoneQuickDispMetrics();
+        TFontUnitsEnvironment::TearDown();
+    }
+};
+
+inline void PumpMenuMessages() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
 
 class TMenuScript {
   public:
@@ -123,6 +152,49 @@ class TMenuScript {
     UINT_PTR FTimer = 0;
     bool FTimedOut = false;
     bool FLeftOpen = false;
+};
+
+// A menu whose items record their clicks, a script, and the checks that a
+// test leaves no menu, hook or window behind.
+class TMenuFixture : public testing::Test {
+  public:
+    static constexpr Int32 X = 200, Y = 150;
+    TQuickPopupMenu* Menu = nullptr;
+    TNotifyLog* Clicks = nullptr;
+    TMenuScript Script;
+
+    void SetUp() override {
+        Clicks = New<TNotifyLog>();
+        Menu = New<TQuickPopupMenu>(nullptr);
+        Menu->SetAutoHotkeys(maManual);
+    }
+    void TearDown() override {
+        FreeAndNil(Menu);
+        FreeAndNil(Clicks);
+        PumpMenuMessages();
+        EXPECT_FALSE(IsQuickMenuActive());
+        EXPECT_EQ(QuickMenuCallWndHook, nullptr);
+        EXPECT_EQ(QuickMenuMouseHook, nullptr);
+    }
+    TMenuItem* Add(TMenuItem* Parent, const String& Caption) {
+        return AddQuickMenuItem(Parent, -1, Caption, Clicks->Event());
+    }
+    void AddAll(TMenuItem* Parent, std::initializer_list<const wchar_t*> Captions) {
+        for (const wchar_t* c : Captions) Add(Parent, c);
+    }
+    TMenuItem* Item(Int32 I) { return Menu->Items()->Items(I); }
+    TQuickPopupMenuWindow* Root() { return Menu->WindowCount() ? Menu->Windows(0) : nullptr; }
+    TQuickPopupMenuWindow* Deepest() { return Menu->WindowCount() ? Menu->Windows(Menu->WindowCount() - 1) : nullptr; }
+    Int32 Selected() {
+        TQuickPopupMenuWindow* w = Deepest();
+        return w && w->SelectedItem() ? w->SelectedItem()->MenuIndex() : -1;
+    }
+    void Popup(Int32 AtX = X, Int32 AtY = Y) { Script.Run([&] { Menu->Popup(AtX, AtY); }); }
+    // The clicks the items' OnClick received once the caller's loop ran.
+    Int32 ClicksAfterPump() {
+        PumpMenuMessages();
+        return static_cast<Int32>(Clicks->Senders.size());
+    }
 };
 
 } // namespace lctest

@@ -10,35 +10,13 @@
 #include "FakeCursor.h"
 #include "FontUnits.h"
 #include "PaintRootKit.h"
-#include "WPControl.h"
 #include "MenuScriptKit.h"
 #include "QuickPopupMenu.h"
 
 using namespace lctest;
 
 namespace {
-class MenuEnvironment : public TFontUnitsEnvironment {
-  public:
-    void SetUp() override {
-        TFontUnitsEnvironment::SetUp();
-        ASSERT_TRUE(LoadIPP());
-        InitQuickDispMetrics();
-        WPControlInit();
-        InitQuickPopup();
-    }
-    void TearDown() override {
-        DoneQuickPopup();
-        FreeScratchPool();
-        DoneQuickDispMetrics();
-        TFontUnitsEnvironment::TearDown();
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new MenuEnvironment);
-
-void PumpMessages() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TMenuEnvironment);
 
 // A plain window that records the mouse messages it receives.
 struct TTargetWindow {
@@ -65,46 +43,7 @@ struct TTargetWindow {
     }
 };
 
-class PopupMenuTest : public testing::Test {
-  public:
-    static constexpr Int32 X = 200, Y = 150;
-    TQuickPopupMenu* Menu = nullptr;
-    TNotifyLog* Clicks = nullptr;
-    TMenuScript Script;
-
-    void SetUp() override {
-        Clicks = New<TNotifyLog>();
-        Menu = New<TQuickPopupMenu>(nullptr);
-        Menu->SetAutoHotkeys(maManual);
-    }
-    void TearDown() override {
-        FreeAndNil(Menu);
-        FreeAndNil(Clicks);
-        PumpMessages();
-        EXPECT_FALSE(IsQuickMenuActive());
-        EXPECT_EQ(QuickMenuCallWndHook, nullptr);
-        EXPECT_EQ(QuickMenuMouseHook, nullptr);
-    }
-    TMenuItem* Add(TMenuItem* Parent, const String& Caption) {
-        return AddQuickMenuItem(Parent, -1, Caption, Clicks->Event());
-    }
-    void AddAll(TMenuItem* Parent, std::initializer_list<const wchar_t*> Captions) {
-        for (const wchar_t* c : Captions) Add(Parent, c);
-    }
-    TMenuItem* Item(Int32 I) { return Menu->Items()->Items(I); }
-    TQuickPopupMenuWindow* Root() { return Menu->WindowCount() ? Menu->Windows(0) : nullptr; }
-    TQuickPopupMenuWindow* Deepest() { return Menu->WindowCount() ? Menu->Windows(Menu->WindowCount() - 1) : nullptr; }
-    Int32 Selected() {
-        TQuickPopupMenuWindow* w = Deepest();
-        return w && w->SelectedItem() ? w->SelectedItem()->MenuIndex() : -1;
-    }
-    void Popup() { Script.Run([&] { Menu->Popup(X, Y); }); }
-    // Clicks the item's OnClick received once the caller's loop ran.
-    Int32 ClicksAfterPump() {
-        PumpMessages();
-        return static_cast<Int32>(Clicks->Senders.size());
-    }
-};
+class PopupMenuTest : public TMenuFixture {};
 } // namespace
 
 TEST_F(PopupMenuTest, KeysMoveTheSelectionOverSelectableItems) {
@@ -331,7 +270,7 @@ TEST_F(PopupMenuTest, ClickOutsideClosesAndReachesTheWindowUnlessEaten) {
             TMenuScript::PostMouse(target.Wnd, WM_LBUTTONDOWN, outside);
         });
         Popup();
-        PumpMessages();
+        PumpMenuMessages();
         const std::vector<UINT> expected =
             eat ? std::vector<UINT>{} : std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN};
         EXPECT_EQ(TTargetWindow::Messages, expected);
@@ -343,7 +282,7 @@ TEST_F(PopupMenuTest, ClickOnThePopupComponentOnlyCloses) {
     AddAll(Menu->Items(), {L"A"});
     TPaintRootWindow* owner = New<TPaintRootWindow>(nullptr);
     owner->ShowAt(700, 500, 100, 100);
-    PumpMessages();
+    PumpMenuMessages();
     for (bool clickAnyOutside : {false, true}) {
         SCOPED_TRACE(clickAnyOutside);
         Menu->SetPopupComponent(owner);
@@ -354,7 +293,7 @@ TEST_F(PopupMenuTest, ClickOnThePopupComponentOnlyCloses) {
         // The passed-on press waits in the queue for the caller's loop.
         EXPECT_EQ(PeekMessageW(&m, owner->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE) != 0,
                   clickAnyOutside);
-        PumpMessages();
+        PumpMenuMessages();
     }
     FreeAndNil(owner);
 }
