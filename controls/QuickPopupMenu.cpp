@@ -70,6 +70,15 @@ void TQuickPopupMenu::BeforeDestruction() {
     if (FAlive) {
         *FAlive = false;
         FAlive = nullptr;
+        // A window whose handler freed the menu is still on the stack: the
+        // closed windows leave with their release messages instead.
+        for (Int32 i = ComponentCount() - 1; i >= 0; --i)
+            if (auto* w = dynamic_cast<TQuickPopupMenuWindow*>(Components(i))) {
+                RemoveComponent(w);
+                w->FMenu = nullptr;
+                Application->InsertComponent(w);
+                if (w->HandleAllocated()) w->Release();
+            }
         if (ActiveQuickMenu == static_cast<IQuickOpenMenu*>(this)) ActiveQuickMenu = nullptr;
         RemoveQuickMenuHooks();
         EndQuickMenuMode();
@@ -541,6 +550,7 @@ TQuickPopupMenuWindow* TQuickPopupMenu::FindWindow(TMenuItem* Item) const {
 
 void TQuickPopupMenu::HandleMouse(MSG& Msg) {
     const TShiftState origin = MouseMessageOrigin();
+    bool* const alive = FAlive;
     for (TQuickPopupMenuWindow* w : FWindows)
         if (Msg.hwnd && w->HandleAllocated() && IsChild(w->Handle(), Msg.hwnd)) {
             TranslateMessage(&Msg);
@@ -572,6 +582,7 @@ void TQuickPopupMenu::HandleMouse(MSG& Msg) {
             }
             if (item && item != W->FSelectedItem) {
                 W->SelectItem(item, false, true);
+                if (alive && !*alive) return; // freed by OnSelectItem
                 TMenuItem* pending = FSubmenuTimer ? reinterpret_cast<TMenuItem*>(FSubmenuTimer->Tag) : nullptr;
                 if (item->Enabled && item->Count() > 0) {
                     StopSubmenuTimer();
@@ -681,6 +692,8 @@ void TQuickPopupMenu::HandleMouse(MSG& Msg) {
     default:
         break;
     }
+    // A handler that ran here may have freed the menu.
+    if (alive && !*alive) return;
     if (closingClick && !FRunning && !(FOptions & poEatClicks)) {
         TComponent* pc = PopupComponent();
         if (!(pc && !(FOptions & poClickAnyOutside) && FindDragTarget(P, true) == pc)) {
@@ -695,11 +708,10 @@ void TQuickPopupMenu::HandleMouse(MSG& Msg) {
 // window unless that was one of the menu's (which held the capture).
 void TQuickPopupMenu::PassOnClick() {
     FHasPassOn = false;
+    // A menu window that held the capture is gone by now.
     HWND target = FPassOn.hwnd;
-    if (!target || FindControl(target) == nullptr || dynamic_cast<TQuickPopupMenuWindow*>(FindControl(target))) {
-        if (!target || dynamic_cast<TQuickPopupMenuWindow*>(FindControl(target)) || !IsWindow(target))
-            target = WindowFromPoint(POINT{FPassOnPoint.X, FPassOnPoint.Y});
-    }
+    if (!target || !IsWindow(target) || dynamic_cast<TQuickPopupMenuWindow*>(FindControl(target)))
+        target = WindowFromPoint(POINT{FPassOnPoint.X, FPassOnPoint.Y});
     if (!target) return;
     POINT c{FPassOnPoint.X, FPassOnPoint.Y};
     ScreenToClient(target, &c);

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 #include "DSP_IPP.h"
 #include "EventLog.h"
@@ -64,6 +65,14 @@ class TMenuScript {
         for (Word k : VKs) Key(k);
         return *this;
     }
+    // Holds the script until Ready is true: the loop sleeps in WaitMessage
+    // until something else posts (a thread, a timer), and the watchdog
+    // ends a wait that never comes true.
+    TMenuScript& WaitFor(std::function<bool()> Ready) {
+        FSteps.push_back([] {});
+        FWaits[FDone + FSteps.size() - 1] = std::move(Ready);
+        return *this;
+    }
 
     // Runs Open, which enters the loop (Popup), with the script fed from
     // the idle step; returns once Open returned. Fails the test when the
@@ -82,6 +91,8 @@ class TMenuScript {
         EXPECT_FALSE(FLeftOpen) << "the menu script ended with the menu open";
         EXPECT_TRUE(FSteps.empty()) << FSteps.size() << " steps did not run";
         FSteps.clear();
+        FWaits.clear();
+        FDone = 0;
     }
 
     bool TimedOut() const { return FTimedOut; }
@@ -127,8 +138,13 @@ class TMenuScript {
     void OnIdle(TObject*, bool& Done) {
         Done = true;
         if (!FSteps.empty()) {
+            if (auto w = FWaits.find(FDone); w != FWaits.end()) {
+                if (!w->second()) return; // nothing posted: the loop sleeps
+                FWaits.erase(w);
+            }
             TStep s = std::move(FSteps.front());
             FSteps.pop_front();
+            ++FDone;
             s();
             Wake();
             return;
@@ -143,12 +159,15 @@ class TMenuScript {
         if (!Current) return;
         Current->FTimedOut = true;
         Current->FSteps.clear();
+        Current->FWaits.clear();
         CloseActiveQuickMenu();
         Wake();
     }
 
     static inline TMenuScript* Current = nullptr;
     std::deque<TStep> FSteps;
+    std::map<size_t, std::function<bool()>> FWaits; // by step number
+    size_t FDone = 0;                               // steps run
     UINT_PTR FTimer = 0;
     bool FTimedOut = false;
     bool FLeftOpen = false;

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <thread>
 #include <vector>
+
+#include "FakeAnimTimer.h"
+#include "VistaUtil.h"
 
 #include "EventLog.h"
 #include "FakeCursor.h"
@@ -392,4 +396,58 @@ TEST_F(PopupMenuTest, SubmenuTimerOpensAndCloses) {
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(closeInterval, 450);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(PopupMenuTest, QueuedSynchronisationRunsInsideTheLoop) {
+    AddAll(Menu->Items(), {L"A"});
+    struct TProbe : TObject {
+        std::atomic<bool> Ran{false};
+        void Run() { Ran = true; }
+    };
+    TProbe* probe = New<TProbe>();
+    std::thread worker;
+    Script.Then([&] {
+        worker = std::thread([probe] { TThread::Synchronize(nullptr, TThreadMethod(probe, &TProbe::Run)); });
+    })
+        .WaitFor([&] { return probe->Ran.load(); })
+        .Then([] { CloseActiveQuickMenu(); });
+    Popup();
+    worker.join();
+    EXPECT_TRUE(probe->Ran);
+    FreeAndNil(probe);
+}
+
+TEST_F(PopupMenuTest, StackedLevelsFadeWithComposition) {
+    auto saved = VistaUtil::DwmIsCompositionEnabled;
+    VistaUtil::DwmIsCompositionEnabled = [](BOOL* b) -> HRESULT { return *b = TRUE, S_OK; };
+    UpdateQuickMenuAlphaMode();
+    ASSERT_EQ(QuickMenuAlphaMode, 2);
+    DefaultQuickMenuProp->SetDefaults();
+    TMenuItem* a = Add(Menu->Items(), L"A");
+    TMenuItem* b = Add(a, L"B");
+    Add(b, L"C");
+    TWithFakeAnimTimer timer;
+    std::vector<Int32> atOnce, firstFrame, rested;
+    auto opacities = [&](std::vector<Int32>& Out) {
+        for (Int32 i = 0; i < Menu->WindowCount(); ++i) Out.push_back(Menu->Windows(i)->Opacity());
+    };
+    // The pointer's window is the deepest: levels above it grow 40 more
+    // transparent each, fading there on the animation timer.
+    Script.Keys({VK_DOWN, VK_RIGHT, VK_DOWN, VK_RIGHT, VK_DOWN}).Then([&] {
+        opacities(atOnce);
+        timer.Fake.Tick(16);
+        opacities(firstFrame);
+        for (Int32 i = 0; i < 200; ++i) timer.Fake.Tick(16);
+        opacities(rested);
+        CloseActiveQuickMenu();
+    });
+    Popup();
+    EXPECT_EQ(atOnce, (std::vector<Int32>{251, 251, 251}));
+    ASSERT_EQ(firstFrame.size(), 3u);
+    EXPECT_LT(firstFrame[0], 251);
+    EXPECT_GT(firstFrame[0], 171);
+    EXPECT_EQ(rested, (std::vector<Int32>{171, 211, 251}));
+    VistaUtil::DwmIsCompositionEnabled = saved;
+    UpdateQuickMenuAlphaMode();
+    DefaultQuickMenuProp->SetDefaults();
 }
