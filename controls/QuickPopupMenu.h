@@ -107,10 +107,13 @@ class TQuickPopupMenu : public TPopupMenu, public IQuickOpenMenu {
     TMenuItem* CreateMenuItem() override;
     void DoPopup(TObject* Sender) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Opens the window of one level at a screen point (the root item must
+    // be set): styled, laid out, shown without activation.
+    TQuickPopupMenuWindow* OpenMenuWindow(TMenuItem* Item, Int32 X, Int32 Y, Int32 Level);
+    void SetRootItem(TMenuItem* Item) { FRootItem = Item; }
 
   private:
     friend class TQuickPopupMenuWindow;
-    TQuickPopupMenuWindow* OpenMenuWindow(TMenuItem* Item, Int32 X, Int32 Y, Int32 Level);
     void OpenSubmenu(TQuickPopupMenuWindow* W, TMenuItem* Item);
     void Run(bool& Alive);
     void RunLoop(bool& Alive);
