@@ -716,7 +716,9 @@ void TQuickPopupMenuWindow::DrawItemContent(TDIB* D, Int32 Index, const TRect& R
         const Single fade = (1 - K) * (1 - K);
         if (glyph != NoItemGlyph) {
             TRect gr{tr.Left - P->FGlyphGap + g, tr.Top, tr.Left + P->FGlyphWidth + g, tr.Bottom};
-            D->TextRectQF(P->FFonts[4], String(1, static_cast<wchar_t>(glyph)), gr, 1081370, colour,
+            // Set in its narrow column like a mark: the layout the glyph
+            // flags ask for, without the engine's measuring bit.
+            D->TextRectQF(P->FFonts[4], String(1, static_cast<wchar_t>(glyph)), gr, TextMark, colour,
                           Round(fade * 226));
         }
         tr.Left += P->FGlyphWidth;

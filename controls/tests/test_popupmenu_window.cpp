@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "CommonQuickControls_Scroller.h"
 #include "FakeAnimTimer.h"
@@ -13,6 +16,7 @@
 #include "MenuScriptKit.h"
 #include "PaintRootKit.h"
 #include "QuickSysUtils.h"
+#include "TestSupport.h"
 #include "VistaUtil.h"
 
 using namespace lctest;
@@ -486,4 +490,69 @@ TEST_F(MenuWindowTest, ClickFlashOutlivesTheMenuOnlyWithComposition) {
     }
     VistaUtil::DwmIsCompositionEnabled = savedOn;
     UpdateLayeredWindowProc = savedUlw;
+}
+
+// One menu with every kind of item at scale 1 and 2, the auto-check item
+// selected (two steps down from the default item), against a shipped picture (LC_REGEN_REFERENCE=1 writes it).
+TEST_F(MenuWindowTest, ReferenceSheetOfEveryItemKind) {
+    AddAll(Menu->Items(), {L"Plain item", L"Second", L"Default", L"Disabled", L"-", L"-Section", L"Checked",
+                           L"Auto check", L"Radio on", L"Radio off", L"Shortcut", L"Submenu", L"Glyph", L"Gutter"});
+    Item(2)->Default = true;
+    Item(3)->Enabled = false;
+    Item(6)->SetChecked(true);
+    Item(7)->AutoCheck = true;
+    Item(8)->SetRadioItem(true);
+    Item(8)->SetChecked(true);
+    Item(9)->SetRadioItem(true);
+    Item(10)->ShortCut = scCtrl | scShift | 'K';
+    Add(Item(11), L"Inner");
+    Item(12)->ImageIndex = static_cast<Int32>((0x0065u << 16) | 0xFFFFu); // item glyph "e", no mark
+    Item(13)->ImageIndex = 0x0031; // gutter character "1"
+    TWithFakeAnimTimer timer; // no animation moves while painting
+    std::vector<TDIB*> pictures;
+    for (Single scale : {1.0f, 2.0f}) {
+        DefaultQuickMenuProp->SetScale(scale);
+        Script.Keys({VK_DOWN, VK_DOWN}).Then([&] {
+            pictures.push_back(PaintOf(Root()));
+            CloseActiveQuickMenu();
+        });
+        Popup();
+    }
+    DefaultQuickMenuProp->UpdateScale();
+    ASSERT_EQ(pictures.size(), 2u);
+    const Int32 W = pictures[0]->Width() + pictures[1]->Width() + 12;
+    const Int32 H = std::max(pictures[0]->Height(), pictures[1]->Height()) + 8;
+    TDIB* sheet = NewTarget(W, H, 0xFF204060u);
+    pictures[0]->CopyRectTo(sheet, 4, 4, TRect{0, 0, pictures[0]->Width(), pictures[0]->Height()});
+    pictures[1]->CopyRectTo(sheet, pictures[0]->Width() + 8, 4, TRect{0, 0, pictures[1]->Width(), pictures[1]->Height()});
+    for (TDIB*& p : pictures) FreeAndNil(p);
+
+    const std::wstring ref = SourceDir() + L"\\menu_sheet.png";
+    const char* regen = std::getenv("LC_REGEN_REFERENCE");
+    if (regen && std::string(regen) == "1") {
+        sheet->SavePNGFile(ref, 0);
+        FreeAndNil(sheet);
+        return;
+    }
+    TDIB* want = New<TDIB>();
+    want->LoadPNGFile(ref);
+    EXPECT_EQ(want->Width(), W) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
+    EXPECT_EQ(want->Height(), H);
+    if (want->Width() == W && want->Height() == H) {
+        size_t off = 0;
+        for (Int32 y = 0; y < H; ++y)
+            for (Int32 x = 0; x < W; ++x) {
+                // An opaque picture may come back at 24 bits.
+                Cardinal b = 0xFF000000u;
+                std::memcpy(&b, want->PixelAddress(x, y), want->BitCount() == 32 ? 4 : 3);
+                const TPixel a = PixelAt(sheet, x, y);
+                Int32 m = 0;
+                for (int s = 0; s < 32; s += 8) m = std::max(m, std::abs(Int32(a >> s & 0xFF) - Int32(b >> s & 0xFF)));
+                if (m > 2) ++off;
+            }
+        if (off) sheet->SavePNGFile(TempDir(L"menu_sheet") + L"\\menu_sheet.png", 0);
+        EXPECT_EQ(off, 0u) << off << " pixels differ from the reference picture";
+    }
+    FreeAndNil(want);
+    FreeAndNil(sheet);
 }
