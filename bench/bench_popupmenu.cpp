@@ -72,37 +72,27 @@ TMenuBench& Bench(Single Scale) {
 }
 } // namespace
 
-LC_BENCHMARK("popup menu: Arrange of 300 items in 5 columns, scale 1") {
-    TMenuBench& b = Bench(1.0f);
-    b.W->Arrange(20, 20, paLeft);
-    result.Items = 300;
-    result.Unit = "items";
+namespace {
+void ArrangeOnce(Single Scale, lcbench::TBenchResult& Result) {
+    Bench(Scale).W->Arrange(20, 20, paLeft);
+    Result.Items = 300;
+    Result.Unit = "items";
 }
 
-LC_BENCHMARK("popup menu: Arrange of 300 items in 5 columns, scale 2") {
-    TMenuBench& b = Bench(2.0f);
-    b.W->Arrange(20, 20, paLeft);
-    result.Items = 300;
-    result.Unit = "items";
-}
-
-LC_BENCHMARK("popup menu: full Paint of 300 items, scale 1") {
-    TMenuBench& b = Bench(1.0f);
+void FullPaint(Single Scale, lcbench::TBenchResult& Result) {
+    TMenuBench& b = Bench(Scale);
     b.W->Invalidate();
     b.Target->ResetClip();
     b.Paint();
-    result.Items = 1;
-    result.Unit = "frames";
+    Result.Items = 1;
+    Result.Unit = "frames";
 }
+} // namespace
 
-LC_BENCHMARK("popup menu: full Paint of 300 items, scale 2") {
-    TMenuBench& b = Bench(2.0f);
-    b.W->Invalidate();
-    b.Target->ResetClip();
-    b.Paint();
-    result.Items = 1;
-    result.Unit = "frames";
-}
+LC_BENCHMARK("popup menu: Arrange of 300 items in 5 columns, scale 1") { ArrangeOnce(1.0f, result); }
+LC_BENCHMARK("popup menu: Arrange of 300 items in 5 columns, scale 2") { ArrangeOnce(2.0f, result); }
+LC_BENCHMARK("popup menu: full Paint of 300 items, scale 1") { FullPaint(1.0f, result); }
+LC_BENCHMARK("popup menu: full Paint of 300 items, scale 2") { FullPaint(2.0f, result); }
 
 LC_BENCHMARK("popup menu: one hover frame (two animated rows), scale 1") {
     TMenuBench& b = Bench(1.0f);

@@ -569,8 +569,6 @@ void TQuickPopupMenuWindow::StartClickFlash(TMenuItem* Item) {
     menu->RemoveComponent(this);
     FMenu = nullptr;
     Application->InsertComponent(this);
-    // The flash's place in the menu goes to the windows below it.
-    if (menu->FWindows.empty() && menu->FRunning) menu->CloseWindow(nullptr);
 }
 
 void TQuickPopupMenuWindow::CloseMenuWindow() {

@@ -1,7 +1,9 @@
 // Drives a popup menu's modal loop from a test: a script of steps, each run
 // from the application's idle step (the loop calls it whenever its queue is
 // empty), each followed by a posted wake-up so the loop never sleeps in
-// WaitMessage between steps. A script must end with the menu closed; one
+// WaitMessage between steps. While a script runs, the loop sees only the
+// mouse messages its steps post: the desktop's pointer (moved by other test
+// programs) never reaches the menu. A script must end with the menu closed; one
 // that leaves it open fails the test and closes the menu, and a watchdog
 // timer closes it and fails the test instead of hanging it. Header only.
 #pragma once
@@ -79,7 +81,9 @@ class TMenuScript {
     // watchdog fired or the script ended with a menu open.
     void Run(const std::function<void()>& Open, UINT WatchdogMs = 4000) {
         TIdleEvent saved = Application->OnIdle;
+        TMessageEvent savedMessage = Application->OnMessage;
         Application->OnIdle = TIdleEvent(this, &TMenuScript::OnIdle);
+        Application->OnMessage = TMessageEvent(this, &TMenuScript::OnMessage);
         Current = this;
         FTimedOut = FLeftOpen = false;
         FTimer = SetTimer(nullptr, 0, WatchdogMs, &TMenuScript::Watchdog);
@@ -87,6 +91,7 @@ class TMenuScript {
         KillTimer(nullptr, FTimer);
         Current = nullptr;
         Application->OnIdle = saved;
+        Application->OnMessage = savedMessage;
         EXPECT_FALSE(FTimedOut) << "the menu script's watchdog fired";
         EXPECT_FALSE(FLeftOpen) << "the menu script ended with the menu open";
         EXPECT_TRUE(FSteps.empty()) << FSteps.size() << " steps did not run";
@@ -100,8 +105,12 @@ class TMenuScript {
     // ---- what steps post
     static void Wake() { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); }
     static void PostKey(Word VK, UINT Msg = WM_KEYDOWN) { PostThreadMessageW(GetCurrentThreadId(), Msg, VK, 0); }
+    // Marks the mouse messages the steps post (a key-state bit no button
+    // uses).
+    static constexpr WPARAM ScriptedMouse = 0x4000;
     // A mouse message for a window at a screen point.
     static void PostMouse(HWND Wnd, UINT Msg, TPoint Screen, WPARAM WParam = 0) {
+        WParam |= ScriptedMouse;
         LPARAM lp;
         if (Msg == WM_MOUSEWHEEL) {
             lp = MAKELPARAM(Screen.X, Screen.Y);
@@ -135,6 +144,10 @@ class TMenuScript {
     }
 
   private:
+    void OnMessage(MSG& Msg, bool& Handled) {
+        if (Msg.message >= WM_MOUSEFIRST && Msg.message <= WM_MOUSELAST && !(Msg.wParam & ScriptedMouse))
+            Handled = true;
+    }
     void OnIdle(TObject*, bool& Done) {
         Done = true;
         if (!FSteps.empty()) {

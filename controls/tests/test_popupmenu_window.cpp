@@ -196,6 +196,22 @@ TEST_F(MenuWindowTest, ColumnsWiderThanTheWorkAreaScrollAndKeysBringTheSelection
     EXPECT_LE(endRect.Right, clientW);
     EXPECT_GE(endRect.Left, 0);
     EXPECT_EQ(offsetAfterHome, 0);
+    // The wheel turns the visible scroll bar instead of moving the selection.
+    Int32 selectedBefore = -2, selectedAfter = -2, offsetAfterWheel = -1;
+    Script.Key(VK_DOWN)
+        .Then([&] {
+            selectedBefore = Selected();
+            TMenuScript::PostMouse(Root()->Handle(), WM_MOUSEWHEEL, TPoint{X + 10, Y + 10},
+                                   MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(-120))));
+        })
+        .Then([&] {
+            selectedAfter = Selected();
+            offsetAfterWheel = Root()->ScrollOffset();
+            CloseActiveQuickMenu();
+        });
+    Popup();
+    EXPECT_EQ(selectedAfter, selectedBefore);
+    EXPECT_GT(offsetAfterWheel, 0);
 }
 
 TEST_F(MenuWindowTest, LeftAndRightMoveBetweenColumnsAndLevels) {
@@ -486,6 +502,21 @@ TEST_F(MenuWindowTest, ClickFlashOutlivesTheMenuOnlyWithComposition) {
         EXPECT_EQ(flashes(), c.Flashes);
         for (Int32 t = 0; t < 32; ++t) timer.Fake.Tick(16);
         PumpMenuMessages();
+        EXPECT_EQ(flashes(), 0);
+    }
+    // An item chosen by a drag shows none either.
+    VistaUtil::DwmIsCompositionEnabled = [](BOOL* b) -> HRESULT { return *b = TRUE, S_OK; };
+    static_cast<TQuickMenuItem*>(Item(0))->Flags = qmfDraggable;
+    {
+        TWithFakeAnimTimer timer;
+        Script.Then([&] {
+            const TPoint p = TMenuScript::ItemPoint(Root(), 0);
+            TMenuScript::PostMouse(Root()->Handle(), WM_MOUSEMOVE, p);
+            TMenuScript::PostMouse(Root()->Handle(), WM_LBUTTONDOWN, p);
+            TMenuScript::PostMouse(Root()->Handle(), WM_MOUSEMOVE, TPoint{p.X, p.Y + 9});
+        });
+        Popup();
+        EXPECT_EQ(ClicksAfterPump(), 1);
         EXPECT_EQ(flashes(), 0);
     }
     VistaUtil::DwmIsCompositionEnabled = savedOn;
