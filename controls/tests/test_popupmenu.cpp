@@ -451,3 +451,24 @@ TEST_F(PopupMenuTest, StackedLevelsFadeWithComposition) {
     UpdateQuickMenuAlphaMode();
     DefaultQuickMenuProp->SetDefaults();
 }
+
+TEST_F(PopupMenuTest, HideIfChildItemsShowOnlyInTheRootWindow) {
+    TMenuItem* sub = Add(Menu->Items(), L"Sub");
+    TMenuItem* inRoot = Add(Menu->Items(), L"Root only");
+    static_cast<TQuickMenuItem*>(inRoot)->Flags = qmfHideIfChild;
+    TMenuItem* inSub = Add(sub, L"Hidden below");
+    static_cast<TQuickMenuItem*>(inSub)->Flags = qmfHideIfChild;
+    Add(sub, L"Shown");
+    bool rootShown = false, subHidden = false;
+    Int32 firstInSub = -2;
+    Script.Keys({VK_DOWN, VK_RIGHT, VK_DOWN}).Then([&] {
+        rootShown = inRoot->Visible();
+        subHidden = !inSub->Visible();
+        firstInSub = Selected();
+        TMenuScript::PostKey(VK_MENU, WM_SYSKEYDOWN); // Alt closes every level
+    });
+    Popup();
+    EXPECT_TRUE(rootShown);
+    EXPECT_TRUE(subHidden);
+    EXPECT_EQ(firstInSub, 1);
+}
