@@ -27,6 +27,8 @@ std::wstring Native(const char* unixPath) { return Widen(unixPath); }
 #endif
 } // namespace
 
+std::wstring NativePath(const char* unixPath) { return Native(unixPath); }
+
 std::wstring BuildDir() { return Native(LC_BUILD_DIR); }
 std::wstring SharedDir() { return Native(LC_SHARED_DIR); }
 

@@ -8,6 +8,12 @@ std::wstring BuildDir();
 std::wstring SharedDir();
 // A fresh, empty folder below the build tree for one test's files.
 std::wstring TempDir(const std::wstring& name);
+// A path of the build machine as the test process opens it.
+std::wstring NativePath(const char* unixPath);
+#ifdef LC_TEST_SOURCE_DIR
+// The folder of the test's sources (reference pictures).
+inline std::wstring SourceDir() { return NativePath(LC_TEST_SOURCE_DIR); }
+#endif
 #ifdef _WIN32
 // Bytes in busy blocks over all heaps of the process.
 unsigned long long BusyHeapBytes();
