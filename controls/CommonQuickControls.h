@@ -15,6 +15,8 @@
 #include "BtnFrames.h"
 #include "QuickControls.h"
 
+class TDIBmpList;
+
 // ---------------------------------------------------------------------------
 // Shared enumerations of knobs, faders and buttons.
 enum THighVisibilityMode : Byte { HV_Off, HV_Always, HV_OnDown };
@@ -562,6 +564,31 @@ class TCustomQuickBtn : public TCustomSelector {
     void SetGlyphSize(Int32 FrameWidth, Int32 FrameHeight, Int32 StripDPI);
     virtual void GlyphChanged();
 
+    // ---- glyph links
+    // The strip taken from the BmpList or a source button; never freed here.
+    TDIBmp* SharedGlyph() const { return FSharedGlyph; }
+    // Copies the image into the current strip; nothing without one.
+    void SetGlyph(TDIBmp* Value);
+    TDIBmpList* BmpList() const { return FBmpList; }
+    void SetBmpList(TDIBmpList* Value);
+    TCustomQuickBtn* SourceButton() const { return FSourceButton; }
+    void SetSourceButton(TCustomQuickBtn* Value);
+    // Takes the strip of the last button of the SourceButton chain.
+    void LinkSourceButton();
+    // Frees the strip unless it is the shared one, and forgets it.
+    void FreeGlyph();
+    // A transparent button without caption becomes its glyph rectangle.
+    void ShrinkToGlyph();
+    bool OutsideFrozen() const { return FOutsideFrozen; }
+    // Frames of the strip (1 without one); setting it sets an owned strip's.
+    Int32 NumGlyphs() const;
+    void SetNumGlyphs(Int32 Value);
+    void ApplyDownArrowDefaults();
+    void ChangeScale(Int32 M, Int32 D) override;
+    void UpdateOutsideRect() override;
+    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     // ---- behaviour
     void UpdateHover(bool Want);
     void StartFX(bool Target, bool Pulse);
@@ -603,7 +630,17 @@ class TCustomQuickBtn : public TCustomSelector {
 
   protected:
     ~TCustomQuickBtn() override = default;
+    // The strip shown: owned, or the shared one.
     TDIBmp* FGlyph = nullptr;
+    TDIBmp* FSharedGlyph = nullptr;
+    // The component whose strip is shared (the list or the chain's last button).
+    TComponent* FGlyphSource = nullptr;
+    TDIBmpList* FBmpList = nullptr;
+    TCustomQuickBtn* FSourceButton = nullptr;
+    void ShareGlyph(TDIBmp* Strip, TComponent* Source);
+    void Unwatch(TComponent* C);
+    bool FrameContains(TPoint P);
+    void OwnedGlyphChanged(TObject*) { GlyphChanged(); }
     void FXTick();
     void CMDialogChar(TMessage& M);
     // Value := Down, and the caption from OnGetText.
@@ -623,7 +660,7 @@ class TCustomQuickBtn : public TCustomSelector {
     TFXBlink FFXBlink = FX_NoBlink;
     Byte FCorners[4] = {0, 0, 0, 0};
     Byte FStyle = 0;
-    Byte FTextAlign = 0;
+    Byte FTextAlign = ttaCenter;
     TTransBtnOptions FOptions = tbHasDownGlyph | tbAutoSize;
     TTransBtnOptions2 FOptions2 = tbStayDown;
     Word FBorderStyleEx = 0;
@@ -679,7 +716,6 @@ class TVectorCheckBox : public TQuickCheckBox {
     void Loaded() override;
     void ChangeScale(Int32 M, Int32 D) override;
     void UpdateOutsideRect() override;
-    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
 
     Int32 CheckSize() const { return FCheckSize; }
     void SetCheckSize(Int32 V) { FCheckSize = V; }

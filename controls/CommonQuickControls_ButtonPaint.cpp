@@ -25,7 +25,10 @@ const TDispMetrics& MetricsOf(TControl* C) {
 } // namespace
 
 TDIBmp* TCustomQuickBtn::Glyph() {
-    if (!FGlyph) FGlyph = New<TDIBmp>();
+    if (!FGlyph) {
+        FGlyph = New<TDIBmp>();
+        FGlyph->OnChange = MakeMethod(this, &TCustomQuickBtn::OwnedGlyphChanged);
+    }
     return FGlyph;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "BmpLists.h"
 #include "BtnFrames.h"
 #include "ButtonTestKit.h"
 #include "FontUnits.h"
@@ -21,13 +22,15 @@ constexpr TPixel FrameColors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
 class ButtonPaint : public ButtonFixture {
   public:
     TOwned<TDIB> Target{NewTarget(200, 200, Ground)};
-    void Strip(Int32 Frames = 3) {
-        TDIBmp* g = B->Glyph();
-        g->SetSize(10 * Frames, 10, 32);
+    static void FillStrip(TDIBmp* G, Int32 Frames) {
+        G->SetSize(10 * Frames, 10, 32);
         for (Int32 y = 0; y < 10; ++y)
             for (Int32 x = 0; x < 10 * Frames; ++x)
-                *reinterpret_cast<TPixel*>(g->PixelAddress(x, y)) = FrameColors[x / 10];
-        g->SetILCount(Frames);
+                *reinterpret_cast<TPixel*>(G->PixelAddress(x, y)) = FrameColors[x / 10];
+        G->SetILCount(Frames);
+    }
+    void Strip(Int32 Frames = 3) {
+        FillStrip(B->Glyph(), Frames);
         B->GlyphChanged();
     }
     void Paint() {
@@ -193,4 +196,185 @@ TEST_F(ButtonPaint, PressedShift) {
         B->SetDown(true);
         EXPECT_EQ(B->GetPressedShift(), c.Shift);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Glyph links: a list's strip and a source button's strip are shown without
+// being copied, and a freed list or source leaves no strip behind.
+TEST_F(ButtonPaint, GlyphFromAListOrASourceButton) {
+    TDIBmpList* list = New<TDIBmpList>(Root);
+    FillStrip(list->Glyph(), 3);
+    B->SetOptions(tbHasDownGlyph | tbAutoSize);
+    B->SetBmpList(list);
+    EXPECT_EQ(B->SharedGlyph(), list->Glyph());
+    EXPECT_EQ(B->Glyph(), list->Glyph());
+    EXPECT_EQ(B->Width(), 10);
+    B->SetDown(true);
+    Paint();
+    EXPECT_EQ(At(5, 5), FrameColors[1]);
+    B->SetDown(false);
+
+    // A chain of two source buttons ends at B: the last one's strip,
+    // offsets and glyph size are taken at load.
+    TQuickBtn* mid = New<TQuickBtn>(Root);
+    mid->SetSourceButton(B);
+    TQuickBtn* c = New<TQuickBtn>(Root);
+    c->SetBounds(120, 50, 10, 10);
+    c->SetParent(Root);
+    c->SetSourceButton(mid);
+    c->BeginLoading();
+    c->EndLoading();
+    EXPECT_EQ(c->SharedGlyph(), list->Glyph());
+    EXPECT_EQ(c->GlyphWidth(), 10);
+    EXPECT_EQ(c->DownGlyphOffset(), 1);
+    c->SetDown(true);
+    Paint();
+    EXPECT_EQ(PixelAt(Target.get(), 125, 55), FrameColors[1]);
+
+    // The list goes: no button keeps its strip.
+    FreeAndNil(list);
+    EXPECT_EQ(B->SharedGlyph(), nullptr);
+    EXPECT_EQ(c->SharedGlyph(), nullptr);
+    Paint();
+    EXPECT_EQ(At(5, 5), Ground);
+    EXPECT_EQ(PixelAt(Target.get(), 125, 55), Ground);
+
+    // An owned strip shared by a source button that goes away.
+    Strip(1);
+    c->SetSourceButton(B);
+    c->LinkSourceButton();
+    EXPECT_EQ(c->SharedGlyph(), B->Glyph());
+    FreeAndNil(B);
+    EXPECT_EQ(c->SharedGlyph(), nullptr);
+    EXPECT_EQ(c->SourceButton(), nullptr);
+    Paint();
+    EXPECT_EQ(PixelAt(Target.get(), 125, 55), Ground);
+
+    // Sources in a circle link nothing and end.
+    TQuickBtn* d = New<TQuickBtn>(Root);
+    c->SetSourceButton(d);
+    d->SetSourceButton(c);
+    c->LinkSourceButton();
+    EXPECT_EQ(c->SharedGlyph(), nullptr);
+}
+
+// SetGlyph copies into the current strip; a shared strip is not replaced.
+TEST_F(ButtonPaint, SetGlyphCopiesIntoTheStrip) {
+    TOwned<TDIBmp> img{New<TDIBmp>()};
+    FillStrip(img.get(), 2);
+    B->SetGlyph(img.get()); // no strip yet: nothing
+    EXPECT_FALSE(B->HasGlyph());
+    B->SetOptions(tbHasDownGlyph | tbAutoSize);
+    B->Glyph();
+    B->SetGlyph(img.get());
+    EXPECT_EQ(B->NumGlyphs(), 2);
+    EXPECT_EQ(B->Width(), 10); // the strip's change event laid the button out
+    Paint();
+    EXPECT_EQ(At(5, 5), FrameColors[0]);
+}
+
+// A transparent button without caption shrinks to its glyph rectangle and
+// keeps repainting the area it covered before.
+TEST_F(ButtonPaint, TransparentButtonShrinksToItsGlyph) {
+    struct Case {
+        const char* Name;
+        Byte Style;
+        TTransBtnOptions Extra;
+        const wchar_t* Caption;
+        bool Shrinks;
+    } cases[] = {
+        {"transparent", FS_Transparent, 0, L"", true},
+        {"vector transparent", FS_VectorTransparent, 0, L"", true},
+        {"with a caption", FS_Transparent, 0, L"Go", false},
+        {"with a border", FS_Transparent, tbBorder, L"", false},
+        {"pressed look", FS_Transparent, tbShowPressed, L"", false},
+        {"framed style", FS_Plain, 0, L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOwned<TQuickBtn> b{New<TQuickBtn>(nullptr)};
+        b->SetBounds(BtnX, BtnY, BtnW, BtnH);
+        b->SetParent(Root);
+        b->SetCaption(c.Caption);
+        b->SetStyle(c.Style);
+        b->SetOptions(tbHasDownGlyph | tbTransparent | c.Extra);
+        TOwned<TDIBmp> img{New<TDIBmp>()};
+        FillStrip(img.get(), 2);
+        b->Glyph()->Assign(img.get()); // the strip's change event runs the glyph layout
+        if (!c.Shrinks) {
+            EXPECT_EQ(b->Width(), BtnW);
+            EXPECT_FALSE(b->OutsideFrozen());
+            continue;
+        }
+        // Centred: the glyph sat at (25, 10) of the 60 x 30 button.
+        EXPECT_EQ(b->BoundsRect(), (TRect{BtnX + 25, BtnY + 10, BtnX + 35, BtnY + 20}));
+        EXPECT_EQ(b->Style(), FS_Bitmap);
+        EXPECT_FALSE(b->Options() & tbTransparent);
+        EXPECT_TRUE(b->OutsideFrozen());
+        TRect outside;
+        b->GetRect_Outside(outside);
+        EXPECT_EQ(outside, (TRect{-25, -10, 35, 20}));
+        b->SetBounds(b->Left(), b->Top(), 10, 10); // a move leaves the frozen rectangle alone
+        b->GetRect_Outside(outside);
+        EXPECT_EQ(outside, (TRect{-25, -10, 35, 20}));
+        Paint();
+        EXPECT_EQ(At(30, 15), FrameColors[0]);
+        EXPECT_EQ(At(24, 15), Ground);
+    }
+}
+
+// A scale change scales Spacing and the strip.
+TEST_F(ButtonPaint, ScaleChangeScalesSpacingAndStrip) {
+    TOwned<TDispMetrics> dm{New<TDispMetrics>()};
+    dm->SetPPI(192, 192);
+    B->SetOptions(tbHasDownGlyph);
+    Strip(2);
+    EXPECT_EQ(B->GlyphWidth(), 10);
+    SetDispMetrics(B, dm.get()); // the display's new resolution, then the scale change
+    B->ChangeScale(2, 1);
+    EXPECT_EQ(B->Spacing(), 4);
+    EXPECT_EQ(B->Glyph()->FrameWidth(), 20);
+    EXPECT_EQ(B->Glyph()->DPI(), 192);
+    EXPECT_EQ(B->GlyphWidth(), 20);
+    EXPECT_EQ(B->GlyphHeight(), 20);
+    // A list is rescaled and taken again.
+    TOwned<TDIBmpList> list{New<TDIBmpList>(nullptr)};
+    FillStrip(list->Glyph(), 2);
+    TOwned<TQuickBtn> b{New<TQuickBtn>(nullptr)};
+    b->SetBmpList(list.get());
+    SetDispMetrics(b.get(), dm.get());
+    b->ChangeScale(2, 1);
+    EXPECT_EQ(list->Glyph()->FrameWidth(), 20);
+    EXPECT_EQ(b->GlyphWidth(), 20);
+    b->SetBmpList(nullptr);
+    SetDispMetrics(B, nullptr);
+}
+
+// Buttons of no size and captions that show nothing paint what they have,
+// and nothing outside.
+TEST_F(ButtonPaint, NoSizeAndEmptyCaptions) {
+    B->SetOptions(tbDownArrow);
+    B->SetCaption(L"Caption");
+    for (Byte style : {Byte(FS_Plain), Byte(FS_Sober)}) {
+        SCOPED_TRACE(int(style));
+        B->SetStyle(style);
+        B->SetBounds(BtnX, BtnY, 0, 0);
+        Paint();
+        EXPECT_EQ(Ink(), (TRect{1000, 1000, -1, -1}));
+        B->SetBounds(BtnX, BtnY, BtnW, BtnH);
+    }
+    // "" and a lone "&" both draw the frame and no text.
+    B->SetOptions(0);
+    B->SetStyle(FS_Sober);
+    B->SetCaption(L"");
+    Paint();
+    TOwned<TDIB> empty{NewTarget(200, 200, Ground)};
+    Target->CopyRectTo(empty.get(), 0, 0, TRect{0, 0, 200, 200});
+    B->SetCaption(L"&");
+    Paint();
+    Int32 differ = 0;
+    for (Int32 y = 0; y < BtnH; ++y)
+        for (Int32 x = 0; x < BtnW; ++x) differ += At(x, y) != PixelAt(empty.get(), BtnX + x, BtnY + y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(Ink(), (TRect{1000, 1000, -1, -1}));
 }
