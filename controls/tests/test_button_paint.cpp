@@ -8,6 +8,7 @@
 #include "BtnFrames.h"
 #include "ButtonTestKit.h"
 #include "FontUnits.h"
+#include "ReferenceSheet.h"
 
 using namespace lctest;
 
@@ -363,18 +364,86 @@ TEST_F(ButtonPaint, NoSizeAndEmptyCaptions) {
         EXPECT_EQ(Ink(), (TRect{1000, 1000, -1, -1}));
         B->SetBounds(BtnX, BtnY, BtnW, BtnH);
     }
-    // "" and a lone "&" both draw the frame and no text.
+    // "" draws the frame alone, as a caption whose drawing is left to a
+    // handler that draws nothing; a lone "&" is no accelerator and shows as
+    // itself, inside the text box.
     B->SetOptions(0);
     B->SetStyle(FS_Sober);
+    B->QuickFont()->SetName(L"DejaVuSans");
+    B->QuickFont()->SetHeight(16);
+    TOwned<TNotifyLog> captions{New<TNotifyLog>()};
+    B->OnPaintCaption = captions->Event();
+    B->SetCaption(L"X");
+    Paint();
+    ASSERT_EQ(captions->Senders.size(), 1u);
+    TOwned<TDIB> framed{NewTarget(200, 200, Ground)};
+    Target->CopyRectTo(framed.get(), 0, 0, TRect{0, 0, 200, 200});
+    B->OnPaintCaption = TNotifyEvent();
+    auto differing = [&] {
+        TRect r{1000, 1000, -1, -1};
+        for (Int32 y = 0; y < 200; ++y)
+            for (Int32 x = 0; x < 200; ++x)
+                if (PixelAt(Target.get(), x, y) != PixelAt(framed.get(), x, y)) {
+                    r.Left = std::min(r.Left, x - BtnX);
+                    r.Top = std::min(r.Top, y - BtnY);
+                    r.Right = std::max(r.Right, x - BtnX + 1);
+                    r.Bottom = std::max(r.Bottom, y - BtnY + 1);
+                }
+        return r;
+    };
     B->SetCaption(L"");
     Paint();
-    TOwned<TDIB> empty{NewTarget(200, 200, Ground)};
-    Target->CopyRectTo(empty.get(), 0, 0, TRect{0, 0, 200, 200});
+    EXPECT_EQ(differing(), (TRect{1000, 1000, -1, -1}));
     B->SetCaption(L"&");
     Paint();
-    Int32 differ = 0;
-    for (Int32 y = 0; y < BtnH; ++y)
-        for (Int32 x = 0; x < BtnW; ++x) differ += At(x, y) != PixelAt(empty.get(), BtnX + x, BtnY + y);
-    EXPECT_EQ(differ, 0);
-    EXPECT_NE(Ink(), (TRect{1000, 1000, -1, -1}));
+    const TRect amp = differing();
+    EXPECT_LT(amp.Left, amp.Right);
+    EXPECT_GE(amp.Left, B->Spacing());
+    EXPECT_LE(amp.Right, BtnW - B->Spacing());
+    EXPECT_GE(amp.Top, 0);
+    EXPECT_LE(amp.Bottom, BtnH);
+}
+
+// A disabled classic caption is engraved (a light copy one line lower under
+// the dark one); a disabled vector caption is only fainter.
+TEST_F(ButtonPaint, DisabledCaptionLooks) {
+    B->SetOptions(0);
+    B->QuickFont()->SetName(L"DejaVuSans");
+    B->QuickFont()->SetHeight(16);
+    B->QuickFont()->SetColor(0x00FFFFFF);
+    B->SetColor(0x00604020);
+    TOwned<TDIB> framed{NewTarget(200, 200, Ground)};
+    // The caption's ink against the same button without a caption: its
+    // bounding box and its strongest channel difference.
+    auto ink = [&](Int32& Peak) {
+        B->SetCaption(L"");
+        Paint();
+        Target->CopyRectTo(framed.get(), 0, 0, TRect{0, 0, 200, 200});
+        B->SetCaption(L"Ab");
+        Paint();
+        TRect r{1000, 1000, -1, -1};
+        Peak = 0;
+        for (Int32 y = 0; y < 200; ++y)
+            for (Int32 x = 0; x < 200; ++x) {
+                const Int32 d = ChannelDiff(PixelAt(Target.get(), x, y), PixelAt(framed.get(), x, y));
+                if (!d) continue;
+                Peak = std::max(Peak, d);
+                r = TRect{std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+            }
+        return r;
+    };
+    Int32 peakOn = 0, peakOff = 0;
+    B->SetStyle(FS_Plain);
+    const TRect on = ink(peakOn);
+    B->SetEnabled(false);
+    const TRect off = ink(peakOff);
+    EXPECT_EQ(off.Bottom, on.Bottom + 1);
+    EXPECT_EQ(off.Top, on.Top);
+    B->SetEnabled(true);
+    B->SetStyle(FS_Sober);
+    const TRect vOn = ink(peakOn);
+    B->SetEnabled(false);
+    const TRect vOff = ink(peakOff);
+    EXPECT_EQ(vOff, vOn); // the same place, no second copy
+    EXPECT_LT(peakOff * 2, peakOn);
 }
