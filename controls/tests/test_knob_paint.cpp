@@ -21,12 +21,6 @@ testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickCon
 constexpr double Pi = 3.14159265358979323846;
 constexpr Cardinal Ground = 0xFF202020u;
 
-std::wstring SourceDir() {
-    std::wstring w = L"Z:";
-    for (const char* s = LC_TEST_SOURCE_DIR; *s; ++s) w.push_back(*s == '/' ? L'\\' : static_cast<unsigned char>(*s));
-    return w;
-}
-
 // A knob of Size pixels on no parent, loaded at Value of 0..Max.
 TKnobProbe* NewKnob(Int32 Size, Int32 Max = 100, Int32 Value = 50, TWheelOptions Options = wwAutoSize) {
     TKnobProbe* k = New<TKnobProbe>(nullptr);
@@ -431,26 +425,7 @@ TEST(KnobSheet, EveryStyleAtThreeValuesAndTwoHighlights) {
     }
     ASSERT_LE(sheet.Y, H) << "the sheet outgrew its picture";
 
-    const std::wstring ref = SourceDir() + L"\\knob_sheet.png";
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::string(regen) == "1") {
-        sheet.D->SavePNGFile(ref, 0);
-        return;
-    }
-    TOwned<TDIB> want{New<TDIB>()};
-    want->LoadPNGFile(ref);
-    ASSERT_EQ(want->Width(), W) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
-    ASSERT_EQ(want->Height(), H);
-    size_t off = 0;
-    for (Int32 y = 0; y < H; ++y)
-        for (Int32 x = 0; x < W; ++x) {
-            // An opaque picture may come back at 24 bits.
-            Cardinal b = 0xFF000000u;
-            std::memcpy(&b, want->PixelAddress(x, y), want->BitCount() == 32 ? 4 : 3);
-            if (ChannelDiff(sheet.D->Px(x, y), b) > 2) ++off;
-        }
-    if (off) sheet.D->SavePNGFile(lctest::TempDir(L"knob_sheet") + L"\\knob_sheet.png", 0);
-    EXPECT_LE(off, size_t(W) * H / 1000) << off << " pixels differ from the reference picture";
+    ExpectMatchesReference(sheet.D.P, TestSourceDir(), L"knob_sheet.png");
 }
 
 } // namespace

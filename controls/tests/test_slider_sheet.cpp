@@ -11,7 +11,7 @@
 
 #include "CommonQuickControls_Slider.h"
 #include "DIB.h"
-#include "TestSupport.h"
+#include "ReferenceSheet.h"
 #include "WheelTestKit.h"
 
 using namespace lctest;
@@ -33,12 +33,6 @@ constexpr Int32 Cells = 6; // (Min, middle, Max) x (at rest, highlighted)
 constexpr Int32 SheetW = Cells * CellW + Cells * CellH, Rows = 7 + 6 + 6 + 11 + 13;
 constexpr Int32 SheetH = Rows * CellH;
 constexpr TPixel Ground = 0xFF404850;
-
-std::wstring ReferencePath() {
-    std::wstring w = L"Z:";
-    for (const char* s = LC_TEST_SOURCE_DIR; *s; ++s) w.push_back(*s == '/' ? L'\\' : static_cast<unsigned char>(*s));
-    return w + L"\\slider_sheet.png";
-}
 
 TEST(FaderSheet, EveryStyleBothOrientationsAtThreeValuesAndTwoHighlights) {
     TPaintRootWindow* root = New<TPaintRootWindow>(nullptr);
@@ -103,35 +97,7 @@ TEST(FaderSheet, EveryStyleBothOrientationsAtThreeValuesAndTwoHighlights) {
     ASSERT_EQ(row, Rows);
     FreeAndNil(root);
 
-    const std::wstring ref = ReferencePath();
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::string(regen) == "1") {
-        sheet.SavePNGFile(ref, 0);
-        return;
-    }
-    TOwned<TDIBmp> wantOwner(New<TDIBmp>());
-    TDIBmp& want = *wantOwner;
-    want.LoadPNGFile(ref);
-    ASSERT_EQ(want.Width(), SheetW) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
-    ASSERT_EQ(want.Height(), SheetH);
-    // The sheet is opaque and its file holds the colours alone.
-    want.ConvertBitCount(32);
-    ASSERT_EQ(want.BitCount(), 32);
-    // Small rounding differences are allowed, a changed drawing is not.
-    Int64 off = 0;
-    for (Int32 y = 0; y < SheetH; ++y)
-        for (Int32 x = 0; x < SheetW; ++x) {
-            Cardinal a, b;
-            std::memcpy(&a, sheet.PixelAddress(x, y), 4);
-            std::memcpy(&b, want.PixelAddress(x, y), 4);
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 2) {
-                    ++off;
-                    break;
-                }
-        }
-    if (off) sheet.SavePNGFile(TempDir(L"slider_sheet") + L"\\slider_sheet.png", 0);
-    EXPECT_LE(off, Int64(SheetW) * SheetH / 1000) << off << " pixels differ from the reference picture";
+    ExpectMatchesReference(&sheet, TestSourceDir(), L"slider_sheet.png");
 }
 
 } // namespace
