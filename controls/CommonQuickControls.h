@@ -14,6 +14,7 @@
 #include "QuickControlHooks.h"
 #include "BtnFrames.h"
 #include "QuickControls.h"
+#include "QuickPopupMenu.h"
 
 class TDIBmpList;
 
@@ -598,6 +599,9 @@ class TCustomQuickBtn : public TCustomSelector {
     void ShowPopupMenu(bool AtCursor);
     void DoPopup(TPopupMenu* Menu, TPopupAlign Align, Cardinal Flags);
     void PopupMenuAt(TPopupMenu* Menu, TPoint P, TMouseButton Button);
+    // With tbOwnPopupProp, for each window of the open menu: its colours
+    // from the button's, then the menu's own OnOpenWindow.
+    void AdjustMenuProps(TObject* Sender, TObject* Window);
     // The menu that the context-menu path opens: only with Popup_Normal.
     TPopupMenu* GetPopupMenu() const { return FPopupAlign == Popup_Normal ? PopupMenu() : nullptr; }
     Int32 GetBorderWidth() const;
@@ -765,3 +769,72 @@ class TSysBtn : public TQuickBtn {
     ~TSysBtn() override = default;
     TSysCommand FSysCommand = scSystemMenu;
 };
+
+// ---------------------------------------------------------------------------
+// The drop-down selector: a button showing the selected line of Items that
+// opens the lines as a popup menu. "-" lines are separators and "-Text" lines
+// section titles; Value counts only the other, selectable lines.
+using TCIFlags = Byte;
+enum : TCIFlags { CIDisabled = 1 << 0, CIHidden = 1 << 1, CIBreak = 1 << 2, CIChecked = 1 << 3, CICheckable = 1 << 4 };
+using TOnAcceptEdit = TMethod<void(TObject* Sender, String& Text)>;
+using TOnGetItemFlags = TMethod<void(TObject* Sender, Int32 ItemIndex, TCIFlags& Flags)>;
+
+class TQuickCombo : public TCustomQuickBtn {
+  public:
+    explicit TQuickCombo(TComponent* AOwner);
+    void BeforeDestruction() override;
+    void Loaded() override;
+
+    TOnAcceptEdit OnAcceptEdit;
+    TOnGetItemFlags OnGetItemFlags;
+    // Handed to the menu: raised for each window it opens.
+    TOnOpenWindow OnOpenWindow;
+
+    // ---- lines and value
+    TStringList* Items() const { return FItems; }
+    TStringList* Hints() const { return FHints; }
+    // Both copy the given list.
+    void SetItems(TStringList* Value);
+    void SetHints(TStringList* Value);
+    Int32 GetItemIndex() const { return ItemIndexOfValue(FValue); }
+    void SetItemIndex(Int32 Index) { SetValueEx(ValueOfItemIndex(Index), false); }
+    void SetValueEx(Int32 Value, bool Notify) override;
+    void SetDown(bool Value) override { TCustomQuickBtn::SetDown(Value); }
+    // The index in Items of selectable line number Value; Items' count when
+    // there is none that far.
+    Int32 ItemIndexOfValue(Int32 Value) const;
+    Int32 ValueOfItemIndex(Int32 Index) const;
+    // Separators and titles among the lines 0..Index.
+    Int32 CountNonSelectable(Int32 Index) const;
+    Int32 SelectableCount() const;
+    // With tbSorted: the position in sorted order of line Index, and the
+    // line at a sorted position; without, both answer what they are given.
+    Int32 SortedPosOf(Int32 Index) const;
+    Int32 SortedEntryAt(Int32 Pos) const;
+
+    // ---- the list
+    virtual void FillItemsMenu(TMenuItem* Parent, TNotifyEvent OnClick);
+    void OpenList();
+    void EditItemName();
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    bool DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint MousePos) override;
+
+  protected:
+    ~TQuickCombo() override = default;
+    void ItemsChanged(TObject* Sender);
+    void BuildSortedOrder();
+    void PrepareMenuItem(TMenuItem* Item);
+    void MenuItemClick(TObject* Sender);
+
+    TStringList* FItems = nullptr;
+    TStringList* FHints = nullptr;
+    String FFolderSeparator; // handed to the menu builder; always empty
+    std::vector<Int32> FSortedOrder;
+};
+
+// The item being prepared while OnGetItemFlags runs.
+extern TMenuItem* ComboMenuItem;
+// The one menu of all drop-down selectors, made on first use; nil before.
+extern TQuickPopupMenu* ComboMenu;

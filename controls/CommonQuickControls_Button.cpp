@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "QuickAnimTimer.h"
 #include "QuickPopup.h"
+#include "QuickPopupMenu.h"
 #include "QuickSysUtils.h"
 #include "TouchTools.h"
 
@@ -597,13 +598,47 @@ void TCustomQuickBtn::DoPopup(TPopupMenu* Menu, TPopupAlign Align, Cardinal Flag
     SetDown(wasDown);
 }
 
+namespace {
+// The OnOpenWindow handler of the open menu while a button restyles its
+// windows; one menu is open at a time.
+TOnOpenWindow SavedOpenWindow;
+} // namespace
+
 void TCustomQuickBtn::PopupMenuAt(TPopupMenu* Menu, TPoint P, TMouseButton Button) {
     if (!Menu) return;
+    auto* quick = dynamic_cast<TQuickPopupMenu*>(Menu);
+    TOnOpenWindow savedOpen;
+    if (quick) {
+        quick->PopupAlignment = FPopupAlign;
+        savedOpen = quick->OnOpenWindow;
+        if (FOptions & tbOwnPopupProp) {
+            SavedOpenWindow = savedOpen;
+            quick->OnOpenWindow = TOnOpenWindow(this, &TCustomQuickBtn::AdjustMenuProps);
+        }
+    }
     Menu->SetPopupComponent(this);
     const TTrackButton savedTrack = Menu->TrackButton;
     Menu->TrackButton = Button == mbLeft ? tbLeftButton : tbRightButton;
     Menu->Popup(P.X, P.Y);
     Menu->TrackButton = savedTrack;
+    if (quick) {
+        quick->OnOpenWindow = savedOpen;
+        SavedOpenWindow = TOnOpenWindow();
+    }
+}
+
+void TCustomQuickBtn::AdjustMenuProps(TObject* Sender, TObject* Window) {
+    auto* w = dynamic_cast<TQuickPopupMenuWindow*>(Window);
+    if (w && w->Look()) {
+        Cardinal text = ColorAdd(QuickFont() ? ColorToRGB(QuickFont()->Color) : 0, -48);
+        Single h = 0, l = 0, sat = 0;
+        ColorToHLS(text, h, l, sat);
+        text = HLSToColor(h, l, std::min(sat * 2, 1.0f));
+        const Cardinal base = ColorAdd(FColorShades.Color, 128);
+        w->Look()->SetColorsFromBase(static_cast<TColor>(base), static_cast<TColor>(text));
+        if (GetShowDisabled()) w->Look()->FadeTextColors(160);
+    }
+    if (SavedOpenWindow) SavedOpenWindow(Sender, Window);
 }
 
 Int32 TCustomQuickBtn::GetCaptionWidth() {
