@@ -10,6 +10,7 @@
 #include "MenuScriptKit.h"
 #include "QuickAnimTimer.h"
 #include "QuickPopupMenu.h"
+#include "TouchTools.h"
 #include "WPControl.h"
 
 using namespace lctest;
@@ -451,4 +452,107 @@ TEST_F(ComboFixture, MenuQueriesWhileOpen) {
     EXPECT_TRUE(closedOutside);
     ComboMenu->SetOptions(ComboMenu->Options() & ~poClickAnyOutside);
     C->SetPopupMenu(nullptr);
+}
+
+struct TGestures {
+    static inline std::vector<GESTURECONFIG> Configs;
+    static BOOL WINAPI Set(HWND, DWORD, UINT N, PGESTURECONFIG G, UINT) {
+        for (UINT i = 0; i < N; ++i) Configs.push_back(G[i]);
+        return TRUE;
+    }
+};
+
+// The framework's gesture handling asks the open menu through the hooks the
+// menu unit installs: a panel under an open list takes no gestures, unless
+// the menu closes on a click outside; with no menu open nothing is blocked.
+TEST_F(ComboFixture, GesturesUnderAnOpenList) {
+    auto& f = BindQuickTouchFunctions();
+    const auto savedSet = f.SetGestureConfig;
+    f.SetGestureConfig = &TGestures::Set;
+    Lines({L"A", L"B"});
+    struct Case {
+        const char* Name;
+        TQuickPopupOptions Options;
+        bool Blocked, StillOpen;
+    } cases[] = {{"plain", 0, true, true}, {"click any outside", poClickAnyOutside, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGestures::Configs.clear();
+        Script.Then([&] {
+            ComboMenu->SetOptions((ComboMenu->Options() & ~poClickAnyOutside) | c.Options);
+            Root->Perform(WM_GESTURENOTIFY, 0, 0);
+        });
+        // A list the gesture closed needs no Escape; the script fails when
+        // one is left open.
+        if (c.StillOpen) Script.Key(VK_ESCAPE);
+        Script.Run([&] { Press(mbLeft); });
+        if (c.Blocked) {
+            ASSERT_EQ(TGestures::Configs.size(), 1u);
+            EXPECT_EQ(TGestures::Configs[0].dwBlock, DWORD(GC_ALLGESTURES));
+        } else {
+            EXPECT_TRUE(TGestures::Configs.empty());
+        }
+    }
+    ComboMenu->SetOptions(ComboMenu->Options() & ~poClickAnyOutside);
+    TGestures::Configs.clear();
+    Root->Perform(WM_GESTURENOTIFY, 0, 0);
+    EXPECT_TRUE(TGestures::Configs.empty());
+    f.SetGestureConfig = savedSet;
+}
+
+// The shared settings reach the next menu: "Fancy animations" its margins
+// and (at 0) its opacity, "Menu transparency" its alpha mode, and setting the
+// input device type re-applies the default look.
+TEST_F(ComboFixture, SharedSettingsReachTheNextMenu) {
+    Lines({L"A", L"B"});
+    const Int32 savedLevel = FancyAnimations;
+    const bool savedTransparency = MenuTransparency;
+    const Int32 savedDevice = InputDeviceType;
+    struct TSeen {
+        TRect Margins;
+        Int32 Alpha;
+    };
+    auto open = [&] {
+        TSeen seen{};
+        Script.Then([&] {
+            if (TQuickPopupMenuWindow* w = MenuRoot()) seen = TSeen{w->Look()->FMargins, w->Look()->FAlpha};
+        }).Key(VK_ESCAPE);
+        Script.Run([&] { Press(mbLeft); });
+        return seen;
+    };
+    SetFancyAnimations(3);
+    EXPECT_EQ(open().Margins, (TRect{2, 2, 2, 2}));
+    SetFancyAnimations(2);
+    EXPECT_EQ(open().Margins, (TRect{0, 0, 0, 0}));
+
+    SetMenuTransparency(false);
+    EXPECT_EQ(QuickMenuAlphaMode, 0);
+    SetInputDeviceType(savedDevice, true);
+    EXPECT_EQ(open().Alpha, 255);
+    SetMenuTransparency(true);
+    SetInputDeviceType(savedDevice, true);
+    const Int32 mode = QuickMenuAlphaMode;
+    EXPECT_EQ(open().Alpha, mode > 0 ? 251 : 255);
+    SetFancyAnimations(0); // no animations: opaque menus
+    EXPECT_EQ(QuickMenuAlphaMode, 0);
+
+    SetFancyAnimations(savedLevel);
+    SetMenuTransparency(savedTransparency);
+    SetInputDeviceType(savedDevice, true);
+
+    // "High Visibility": lines without a hint show their text as one.
+    Lines({L"Bass", L"Treble"});
+    TOwned<TStringList> hints{New<TStringList>()};
+    hints->Add(L"Low end");
+    C->SetHints(hints.get());
+    const bool savedHV = HighVisibilityOn;
+    HighVisibilityOn = true;
+    std::vector<String> seen;
+    Script.Then([&] {
+        if (TQuickPopupMenuWindow* w = MenuRoot())
+            for (Int32 i = 0; i < w->ParentItem()->Count(); ++i) seen.push_back(w->ParentItem()->Items(i)->Hint);
+    }).Key(VK_ESCAPE);
+    Script.Run([&] { Press(mbLeft); });
+    HighVisibilityOn = savedHV;
+    EXPECT_EQ(seen, (std::vector<String>{L"Low end", L"Treble"}));
 }
