@@ -12,11 +12,34 @@
 #include <deque>
 #include <functional>
 
+#include "DSP_IPP.h"
+#include "FontUnits.h"
 #include "Forms.h"
 #include "QuickPopupMenu.h"
+#include "QuickDispMetrics.h"
 #include "QuickTimers.h"
+#include "WPControl.h"
 
 namespace lctest {
+
+// What the menu tests rest on: the fonts, the primitive library, the display
+// metrics, the borderless form's unit and the popup menus' shared state.
+class TMenuEnvironment : public TFontUnitsEnvironment {
+  public:
+    void SetUp() override {
+        TFontUnitsEnvironment::SetUp();
+        ASSERT_TRUE(LoadIPP());
+        InitQuickDispMetrics();
+        WPControlInit();
+        InitQuickPopup();
+    }
+    void TearDown() override {
+        DoneQuickPopup();
+        FreeScratchPool();
+        DoneQuickDispMetrics();
+        TFontUnitsEnvironment::TearDown();
+    }
+};
 
 class TMenuScript {
   public:

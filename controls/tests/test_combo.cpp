@@ -16,21 +16,12 @@
 using namespace lctest;
 
 namespace {
-class ComboEnvironment : public TFontUnitsEnvironment {
+// The drop-down selectors' shared menu goes with the unit's close.
+class ComboEnvironment : public TMenuEnvironment {
   public:
-    void SetUp() override {
-        TFontUnitsEnvironment::SetUp();
-        ASSERT_TRUE(LoadIPP());
-        InitQuickDispMetrics();
-        WPControlInit();
-        InitQuickPopup();
-    }
     void TearDown() override {
         FinalizeCommonQuickControls();
-        DoneQuickPopup();
-        FreeScratchPool();
-        DoneQuickDispMetrics();
-        TFontUnitsEnvironment::TearDown();
+        TMenuEnvironment::TearDown();
     }
 };
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new ComboEnvironment);

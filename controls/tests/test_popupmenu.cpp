@@ -17,23 +17,7 @@
 using namespace lctest;
 
 namespace {
-class MenuEnvironment : public TFontUnitsEnvironment {
-  public:
-    void SetUp() override {
-        TFontUnitsEnvironment::SetUp();
-        ASSERT_TRUE(LoadIPP());
-        InitQuickDispMetrics();
-        WPControlInit();
-        InitQuickPopup();
-    }
-    void TearDown() override {
-        DoneQuickPopup();
-        FreeScratchPool();
-        DoneQuickDispMetrics();
-        TFontUnitsEnvironment::TearDown();
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new MenuEnvironment);
+testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TMenuEnvironment);
 
 void PumpMessages() {
     MSG m;
