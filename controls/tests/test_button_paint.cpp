@@ -447,3 +447,54 @@ TEST_F(ButtonPaint, DisabledCaptionLooks) {
     EXPECT_EQ(vOff, vOn); // the same place, no second copy
     EXPECT_LT(peakOff * 2, peakOn);
 }
+
+// With animations off the vector arrow points by PopupAlign: right for
+// Popup_Right, up for Popup_Top, down otherwise; a classic arrow always
+// points down. The wide end of a triangle holds more ink than its point.
+TEST_F(ButtonPaint, ArrowDirectionsWithoutAnimation) {
+    const Int32 savedLevel = FancyAnimations;
+    FancyAnimations = 0;
+    B->SetOptions(tbDownArrow);
+    B->SetColor(0x00000000);
+    B->QuickFont()->SetColor(0x00FFFFFF);
+    enum Dir { Up, Down, Right };
+    struct Case {
+        const char* Name;
+        Byte Style;
+        TPopupAlign Align;
+        Dir Want;
+    } cases[] = {
+        {"vector right", FS_VectorTransparent, Popup_Right, Right},
+        {"vector top", FS_VectorTransparent, Popup_Top, Up},
+        {"vector bottom", FS_VectorTransparent, Popup_Bottom, Down},
+        {"vector left", FS_VectorTransparent, Popup_Left, Down},
+        {"classic top", FS_Transparent, Popup_Top, Down},
+        {"classic right", FS_Transparent, Popup_Right, Down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        B->SetStyle(c.Style);
+        B->SetPopupAlign(c.Align);
+        B->Invalidate();
+        Paint();
+        const TRect r = Ink();
+        ASSERT_LT(r.Left, r.Right);
+        // Ink in the first and the last third of each axis.
+        Int64 top = 0, bottom = 0, left = 0, right = 0;
+        const Int32 h3 = (r.Bottom - r.Top) / 3, w3 = (r.Right - r.Left) / 3;
+        for (Int32 y = r.Top; y < r.Bottom; ++y)
+            for (Int32 x = r.Left; x < r.Right; ++x) {
+                const Int32 v = At(x, y) & 0xFF;
+                if (y < r.Top + h3) top += v;
+                if (y >= r.Bottom - h3) bottom += v;
+                if (x < r.Left + w3) left += v;
+                if (x >= r.Right - w3) right += v;
+            }
+        switch (c.Want) {
+        case Up: EXPECT_GT(bottom, top); break;
+        case Down: EXPECT_GT(top, bottom); break;
+        case Right: EXPECT_GT(left, right); break;
+        }
+    }
+    FancyAnimations = savedLevel;
+}
