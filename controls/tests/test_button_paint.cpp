@@ -498,3 +498,50 @@ TEST_F(ButtonPaint, ArrowDirectionsWithoutAnimation) {
     }
     FancyAnimations = savedLevel;
 }
+
+// A strip with per-pixel alpha blends its frames through a composition, the
+// up frame at weight 255 - A over the down frame at A: a half-transparent up
+// frame and an opaque down frame over black, at rest, at half level (half of
+// the up frame over a quarter of the down one) and at full level.
+TEST_F(ButtonPaint, AlphaStripBlendsByLevel) {
+    B->SetFXType(FX_Blend);
+    B->SetOptions(tbHasDownGlyph | tbAutoSize);
+    TDIBmp* g = B->Glyph();
+    g->SetSize(20, 10, 32);
+    for (Int32 y = 0; y < 10; ++y)
+        for (Int32 x = 0; x < 20; ++x)
+            *reinterpret_cast<TPixel*>(g->PixelAddress(x, y)) = x < 10 ? 0x80800000u : 0xFF00FF00u; // premultiplied
+    g->SetILCount(2);
+    g->DrawMode = dmAlphaBlend;
+    B->GlyphChanged();
+    B->SetStayDown(true);
+    struct Case {
+        const char* Name;
+        Int32 Level;
+        Int32 Red, Green;
+    } cases[] = {{"rest", 0, 128, 0}, {"half", 6144, 64, 64}, {"full", FXFull, 0, 255}};
+    TWithFakeAnimTimer t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Down at once, then the level by one tick of the release speed.
+        FancyAnimations = 0;
+        B->SetDown(true);
+        FancyAnimations = 2;
+        if (c.Level < FXFull) {
+            t.Fake.Elapsed = 0;
+            B->SetFXRelease(FXFull - c.Level);
+            B->SetDown(false);
+            t.Fake.Tick(1);
+        }
+        ASSERT_EQ(B->FXLevel(), c.Level);
+        B->Invalidate();
+        Paint();
+        const TPixel p = At(5, 5);
+        EXPECT_NEAR(Int32((p >> 16) & 0xFF), c.Red, 3) << std::hex << p;
+        EXPECT_NEAR(Int32((p >> 8) & 0xFF), c.Green, 3) << std::hex << p;
+        RemoveAnimCallbacksOf(B);
+        FancyAnimations = 0;
+        B->SetDown(false);
+        FancyAnimations = 2;
+    }
+}

@@ -547,3 +547,22 @@ TEST_F(ComboFixture, SharedSettingsReachTheNextMenu) {
     HighVisibilityOn = savedHV;
     EXPECT_EQ(seen, (std::vector<String>{L"Low end", L"Treble"}));
 }
+
+// Popup_Top opens the list above the combo; loading sets Popup_Normal, so a
+// loaded combo opens below itself.
+TEST_F(ComboFixture, ListAboveWithPopupTopBelowOnceLoaded) {
+    Lines({L"A", L"B"});
+    C->SetPopupAlign(Popup_Top);
+    TRect r{};
+    Script.Then([&] { r = MenuRoot() ? MenuRoot()->BoundsRect() : TRect{}; }).Key(VK_ESCAPE);
+    Script.Run([&] { Press(mbLeft); });
+    const TPoint top = C->ClientToScreen(TPoint{0, 0});
+    EXPECT_NEAR(r.Bottom, top.Y, 2);
+    EXPECT_LT(r.Top, r.Bottom);
+    C->BeginLoading();
+    C->EndLoading();
+    EXPECT_EQ(C->PopupAlign(), Popup_Normal);
+    Script.Then([&] { r = MenuRoot() ? MenuRoot()->BoundsRect() : TRect{}; }).Key(VK_ESCAPE);
+    Script.Run([&] { Press(mbLeft); });
+    EXPECT_NEAR(r.Top, C->ClientToScreen(TPoint{0, CH}).Y, 2);
+}
