@@ -89,6 +89,13 @@ function(lc_tests layer dir)
         if(locks)
             set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK "${locks}")
         endif()
+        # A script that drives a menu's modal loop needs the desktop to
+        # itself: a window another test shows takes the activation, and the
+        # open menu closes before the script's steps have run.
+        file(STRINGS "${t}" drives_menus REGEX "MenuScriptKit|TMenuScript" LIMIT_COUNT 1)
+        if(drives_menus)
+            set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
+        endif()
     endforeach()
 endfunction()
 

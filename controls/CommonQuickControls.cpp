@@ -124,7 +124,11 @@ void InitCommonQuickControls() {
         HiddenDrag.Clip = TRect{clip.left + WarpInset, clip.top + WarpInset, clip.right - WarpInset, clip.bottom - WarpInset};
 }
 
-void FinalizeCommonQuickControls() { EndHiddenDrag(); }
+void FinalizeCommonQuickControls() {
+    EndHiddenDrag();
+    // The drop-down selectors' shared menu goes before the application that owns it.
+    if (ComboMenu) ComboMenu->Free();
+}
 
 // ---------------------------------------------------------------------------
 // TCustomSelector

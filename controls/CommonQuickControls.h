@@ -14,6 +14,9 @@
 #include "QuickControlHooks.h"
 #include "BtnFrames.h"
 #include "QuickControls.h"
+#include "QuickPopupMenu.h"
+
+class TDIBmpList;
 
 // ---------------------------------------------------------------------------
 // Shared enumerations of knobs, faders and buttons.
@@ -565,6 +568,31 @@ class TCustomQuickBtn : public TCustomSelector {
     void SetGlyphSize(Int32 FrameWidth, Int32 FrameHeight, Int32 StripDPI);
     virtual void GlyphChanged();
 
+    // ---- glyph links
+    // The strip taken from the BmpList or a source button; never freed here.
+    TDIBmp* SharedGlyph() const { return FSharedGlyph; }
+    // Copies the image into the current strip; nothing without one.
+    void SetGlyph(TDIBmp* Value);
+    TDIBmpList* BmpList() const { return FBmpList; }
+    void SetBmpList(TDIBmpList* Value);
+    TCustomQuickBtn* SourceButton() const { return FSourceButton; }
+    void SetSourceButton(TCustomQuickBtn* Value);
+    // Takes the strip of the last button of the SourceButton chain.
+    void LinkSourceButton();
+    // Frees the strip unless it is the shared one, and forgets it.
+    void FreeGlyph();
+    // A transparent button without caption becomes its glyph rectangle.
+    void ShrinkToGlyph();
+    bool OutsideFrozen() const { return FOutsideFrozen; }
+    // Frames of the strip (1 without one); setting it sets an owned strip's.
+    Int32 NumGlyphs() const;
+    void SetNumGlyphs(Int32 Value);
+    void ApplyDownArrowDefaults();
+    void ChangeScale(Int32 M, Int32 D) override;
+    void UpdateOutsideRect() override;
+    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     // ---- behaviour
     void UpdateHover(bool Want);
     void StartFX(bool Target, bool Pulse);
@@ -574,6 +602,9 @@ class TCustomQuickBtn : public TCustomSelector {
     void ShowPopupMenu(bool AtCursor);
     void DoPopup(TPopupMenu* Menu, TPopupAlign Align, Cardinal Flags);
     void PopupMenuAt(TPopupMenu* Menu, TPoint P, TMouseButton Button);
+    // With tbOwnPopupProp, for each window of the open menu: its colours
+    // from the button's, then the menu's own OnOpenWindow.
+    void AdjustMenuProps(TObject* Sender, TObject* Window);
     // The menu that the context-menu path opens: only with Popup_Normal.
     TPopupMenu* GetPopupMenu() const { return FPopupAlign == Popup_Normal ? PopupMenu() : nullptr; }
     Int32 GetBorderWidth() const;
@@ -606,7 +637,17 @@ class TCustomQuickBtn : public TCustomSelector {
 
   protected:
     ~TCustomQuickBtn() override = default;
+    // The strip shown: owned, or the shared one.
     TDIBmp* FGlyph = nullptr;
+    TDIBmp* FSharedGlyph = nullptr;
+    // The component whose strip is shared (the list or the chain's last button).
+    TComponent* FGlyphSource = nullptr;
+    TDIBmpList* FBmpList = nullptr;
+    TCustomQuickBtn* FSourceButton = nullptr;
+    void ShareGlyph(TDIBmp* Strip, TComponent* Source);
+    void Unwatch(TComponent* C);
+    bool FrameContains(TPoint P);
+    void OwnedGlyphChanged(TObject*) { GlyphChanged(); }
     void FXTick();
     void CMDialogChar(TMessage& M);
     // Value := Down, and the caption from OnGetText.
@@ -626,7 +667,7 @@ class TCustomQuickBtn : public TCustomSelector {
     TFXBlink FFXBlink = FX_NoBlink;
     Byte FCorners[4] = {0, 0, 0, 0};
     Byte FStyle = 0;
-    Byte FTextAlign = 0;
+    Byte FTextAlign = ttaCenter;
     TTransBtnOptions FOptions = tbHasDownGlyph | tbAutoSize;
     TTransBtnOptions2 FOptions2 = tbStayDown;
     Word FBorderStyleEx = 0;
@@ -682,7 +723,6 @@ class TVectorCheckBox : public TQuickCheckBox {
     void Loaded() override;
     void ChangeScale(Int32 M, Int32 D) override;
     void UpdateOutsideRect() override;
-    void GetRect_Outside(TRect& Rect) override { Rect = FOutsideRect; }
 
     Int32 CheckSize() const { return FCheckSize; }
     void SetCheckSize(Int32 V) { FCheckSize = V; }
@@ -732,3 +772,72 @@ class TSysBtn : public TQuickBtn {
     ~TSysBtn() override = default;
     TSysCommand FSysCommand = scSystemMenu;
 };
+
+// ---------------------------------------------------------------------------
+// The drop-down selector: a button showing the selected line of Items that
+// opens the lines as a popup menu. "-" lines are separators and "-Text" lines
+// section titles; Value counts only the other, selectable lines.
+using TCIFlags = Byte;
+enum : TCIFlags { CIDisabled = 1 << 0, CIHidden = 1 << 1, CIBreak = 1 << 2, CIChecked = 1 << 3, CICheckable = 1 << 4 };
+using TOnAcceptEdit = TMethod<void(TObject* Sender, String& Text)>;
+using TOnGetItemFlags = TMethod<void(TObject* Sender, Int32 ItemIndex, TCIFlags& Flags)>;
+
+class TQuickCombo : public TCustomQuickBtn {
+  public:
+    explicit TQuickCombo(TComponent* AOwner);
+    void BeforeDestruction() override;
+    void Loaded() override;
+
+    TOnAcceptEdit OnAcceptEdit;
+    TOnGetItemFlags OnGetItemFlags;
+    // Handed to the menu: raised for each window it opens.
+    TOnOpenWindow OnOpenWindow;
+
+    // ---- lines and value
+    TStringList* Items() const { return FItems; }
+    TStringList* Hints() const { return FHints; }
+    // Both copy the given list.
+    void SetItems(TStringList* Value);
+    void SetHints(TStringList* Value);
+    Int32 GetItemIndex() const { return ItemIndexOfValue(FValue); }
+    void SetItemIndex(Int32 Index) { SetValueEx(ValueOfItemIndex(Index), false); }
+    void SetValueEx(Int32 Value, bool Notify) override;
+    void SetDown(bool Value) override { TCustomQuickBtn::SetDown(Value); }
+    // The index in Items of selectable line number Value; Items' count when
+    // there is none that far.
+    Int32 ItemIndexOfValue(Int32 Value) const;
+    Int32 ValueOfItemIndex(Int32 Index) const;
+    // Separators and titles among the lines 0..Index.
+    Int32 CountNonSelectable(Int32 Index) const;
+    Int32 SelectableCount() const;
+    // With tbSorted: the position in sorted order of line Index, and the
+    // line at a sorted position; without, both answer what they are given.
+    Int32 SortedPosOf(Int32 Index) const;
+    Int32 SortedEntryAt(Int32 Pos) const;
+
+    // ---- the list
+    virtual void FillItemsMenu(TMenuItem* Parent, TNotifyEvent OnClick);
+    void OpenList();
+    void EditItemName();
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
+    bool DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint MousePos) override;
+
+  protected:
+    ~TQuickCombo() override = default;
+    void ItemsChanged(TObject* Sender);
+    void BuildSortedOrder();
+    void PrepareMenuItem(TMenuItem* Item);
+    void MenuItemClick(TObject* Sender);
+
+    TStringList* FItems = nullptr;
+    TStringList* FHints = nullptr;
+    String FFolderSeparator; // handed to the menu builder; always empty
+    std::vector<Int32> FSortedOrder;
+};
+
+// The item being prepared while OnGetItemFlags runs.
+extern TMenuItem* ComboMenuItem;
+// The one menu of all drop-down selectors, made on first use; nil before.
+extern TQuickPopupMenu* ComboMenu;

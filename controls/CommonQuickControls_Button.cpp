@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "AllTools.h"
+#include "BmpLists.h"
 #include "BtnFrames.h"
 #include "CommonQuickControls.h"
 #include "Menus.h"
 #include "QuickAnimTimer.h"
 #include "QuickPopup.h"
+#include "QuickPopupMenu.h"
 #include "QuickSysUtils.h"
 #include "TouchTools.h"
 
@@ -37,22 +39,53 @@ TCustomQuickBtn::TCustomQuickBtn(TComponent* AOwner) : TCustomSelector(AOwner) {
 
 void TCustomQuickBtn::BeforeDestruction() {
     RemoveAnimCallbacksOf(this);
-    FreeAndNil(FGlyph);
+    FreeGlyph();
+    FSharedGlyph = nullptr;
     TCustomSelector::BeforeDestruction();
 }
 
 void TCustomQuickBtn::Loaded() {
     TCustomSelector::Loaded();
-    if (!(ComponentState() & csDesigning) && (FOptions & tbDownArrow)) {
-        if (FFXType == FX_None) {
-            SetFXType(FX_Color);
-            FFXWhen = FX_OnOver;
-            FFXAttack = 85;
-            FFXRelease = 64;
+    if (ComponentState() & csDesigning) {
+        FOptions &= ~tbTrashGlyph;
+        if (IsVectorStyle(FStyle) && (!FGlyph || FGlyph->GetEmpty())) {
+            Glyph()->DrawMode = dmNormal;
+            FGlyph->SetILCount(1);
         }
-        FOptions &= ~tbOnOver;
+    } else {
+        LinkSourceButton();
+        ApplyDownArrowDefaults();
+        if (Canvas()) Canvas()->FreeUnusedResources();
+        if (IsVectorStyle(FStyle)) FreeGlyph();
     }
     if (OnGetText) SetValueEx(FValue, false);
+}
+
+void TCustomQuickBtn::ApplyDownArrowDefaults() {
+    if (!(FOptions & tbDownArrow)) return;
+    if (FFXType == FX_None) {
+        SetFXType(FX_Color);
+        FFXWhen = FX_OnOver;
+        FFXAttack = 85;
+        FFXRelease = 64;
+    }
+    FOptions &= ~tbOnOver;
+}
+
+void TCustomQuickBtn::ChangeScale(Int32 M, Int32 D) {
+    TCustomSelector::ChangeScale(M, D);
+    if (M == D || D == 0) return;
+    FSpacing = static_cast<Int32>(MulDiv64(FSpacing, M, D));
+    if (FBmpList) {
+        TDIBmp* g = FBmpList->Glyph();
+        FBmpList->SetDPI(static_cast<Int32>(MulDiv64(g->EffectiveDPI(), M, D)), 0);
+        TDIBmpList* list = FBmpList;
+        FBmpList = nullptr;
+        SetBmpList(list);
+    } else if (FGlyph && !FGlyph->GetEmpty()) {
+        FGlyph->SetDPI(static_cast<Int32>(MulDiv64(FGlyph->EffectiveDPI(), M, D)), 0);
+        GlyphChanged();
+    }
 }
 
 // ---- Down and value
@@ -169,7 +202,128 @@ void TCustomQuickBtn::GlyphChanged() {
         if (FStyle == FS_Bitmap && (FOptions & tbAutoSize))
             SetBoundsKeepAnchors(this, Left(), Top(), FGlyphWidth, FGlyphHeight);
     }
+    ShrinkToGlyph();
     Invalidate();
+}
+
+// ---- glyph links
+
+// Drops the free notification of a component no field refers to any more.
+void TCustomQuickBtn::Unwatch(TComponent* C) {
+    if (C && C != FBmpList && C != FSourceButton && C != FGlyphSource) C->RemoveFreeNotification(this);
+}
+
+void TCustomQuickBtn::ShareGlyph(TDIBmp* Strip, TComponent* Source) {
+    if (FGlyph == FSharedGlyph) FGlyph = nullptr;
+    TComponent* old = FGlyphSource;
+    FSharedGlyph = nullptr;
+    FGlyphSource = nullptr;
+    Unwatch(old);
+    if (!Strip) return;
+    FreeGlyph();
+    FGlyph = FSharedGlyph = Strip;
+    FGlyphSource = Source;
+    if (Source) Source->FreeNotification(this);
+}
+
+void TCustomQuickBtn::FreeGlyph() {
+    if (FGlyph != FSharedGlyph) FreeAndNil(FGlyph);
+    FGlyph = nullptr;
+}
+
+void TCustomQuickBtn::SetGlyph(TDIBmp* Value) {
+    if (FGlyph) FGlyph->Assign(Value);
+}
+
+Int32 TCustomQuickBtn::NumGlyphs() const { return FGlyph ? std::max(FGlyph->FrameCount(), 1) : 1; }
+
+void TCustomQuickBtn::SetNumGlyphs(Int32 Value) {
+    if (FGlyph != FSharedGlyph || !FGlyph) Glyph()->SetILCount(std::max(Value, 1));
+}
+
+void TCustomQuickBtn::SetBmpList(TDIBmpList* Value) {
+    if (Value == FBmpList) return;
+    TDIBmpList* old = FBmpList;
+    FBmpList = Value;
+    if (old && FGlyphSource == old) ShareGlyph(nullptr, nullptr);
+    Unwatch(old);
+    if (Value) {
+        Value->FreeNotification(this);
+        TDIBmp* g = Value->Glyph();
+        SetGlyphSize(g->FrameWidth(), g->GetHeight(), g->DPI());
+        if (!(ComponentState() & csDesigning)) ShareGlyph(g, Value);
+    }
+    GlyphChanged();
+}
+
+void TCustomQuickBtn::SetSourceButton(TCustomQuickBtn* Value) {
+    if (Value == this) Value = nullptr;
+    if (Value == FSourceButton) return;
+    TCustomQuickBtn* old = FSourceButton;
+    FSourceButton = Value;
+    Unwatch(old);
+    if (Value) Value->FreeNotification(this);
+}
+
+void TCustomQuickBtn::LinkSourceButton() {
+    // The last button of the chain; a chain that runs in a circle has none.
+    TCustomQuickBtn* src = FSourceButton;
+    for (Int32 steps = 0; src && src->FSourceButton && steps < 1000; ++steps) src = src->FSourceButton;
+    if (!src || src->FSourceButton || src == this || !src->FGlyph) return;
+    // A strip the source itself shares is watched at its own source.
+    ShareGlyph(src->FGlyph, src->FGlyph == src->FSharedGlyph && src->FGlyphSource ? src->FGlyphSource : src);
+    if (src->FILIndex == FILIndex) {
+        FDownGlyphOffset = src->FDownGlyphOffset;
+        FDisabledGlyphOffset = src->FDisabledGlyphOffset;
+        FOverGlyphOffset = src->FOverGlyphOffset;
+    }
+    FGlyphWidth = src->FGlyphWidth;
+    FGlyphHeight = src->FGlyphHeight;
+    Invalidate();
+}
+
+void TCustomQuickBtn::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomSelector::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FGlyphSource) {
+        if (FGlyph == FSharedGlyph) FGlyph = nullptr;
+        FSharedGlyph = nullptr;
+        FGlyphSource = nullptr;
+        Invalidate();
+    }
+    if (AComponent == FBmpList) FBmpList = nullptr;
+    if (AComponent == FSourceButton) FSourceButton = nullptr;
+}
+
+void TCustomQuickBtn::ShrinkToGlyph() {
+    if (ComponentState() & csDesigning) return;
+    if (!(FOptions & tbTransparent) || (FOptions & (tbBorder | tbShowPressed))) return;
+    if (FStyle != FS_Bitmap && FStyle != FS_Transparent && FStyle != FS_VectorTransparent) return;
+    if (!Caption().empty()) return;
+    TRect g = GetGlyphRect(TRect{0, 0, Width(), Height()});
+    g.Left = std::max(g.Left, 0);
+    g.Top = std::max(g.Top, 0);
+    g.Right = std::min(g.Right, Width());
+    g.Bottom = std::min(g.Bottom, Height());
+    if (g.Right <= g.Left || g.Bottom <= g.Top) return;
+    // The outside rectangle keeps covering the former bounds, in the new
+    // local coordinates, so that the old area is still repainted.
+    TRect outside = FOutsideRect;
+    outside.Left = std::min(outside.Left, 0);
+    outside.Top = std::min(outside.Top, 0);
+    outside.Right = std::max(outside.Right, Width());
+    outside.Bottom = std::max(outside.Bottom, Height());
+    outside = TRect{outside.Left - g.Left, outside.Top - g.Top, outside.Right - g.Left, outside.Bottom - g.Top};
+    FOptions &= ~tbTransparent;
+    SetStyle(FS_Bitmap);
+    FOutsideFrozen = true;
+    SetBounds(Left() + g.Left, Top() + g.Top, g.Right - g.Left, g.Bottom - g.Top);
+    FOutsideRect = outside;
+    Invalidate();
+}
+
+void TCustomQuickBtn::UpdateOutsideRect() {
+    if (!FOutsideFrozen) TCustomSelector::UpdateOutsideRect();
 }
 
 // ---- press, move, release
@@ -445,13 +599,47 @@ void TCustomQuickBtn::DoPopup(TPopupMenu* Menu, TPopupAlign Align, Cardinal Flag
     SetDown(wasDown);
 }
 
+namespace {
+// The OnOpenWindow handler of the open menu while a button restyles its
+// windows; one menu is open at a time.
+TOnOpenWindow SavedOpenWindow;
+} // namespace
+
 void TCustomQuickBtn::PopupMenuAt(TPopupMenu* Menu, TPoint P, TMouseButton Button) {
     if (!Menu) return;
+    auto* quick = dynamic_cast<TQuickPopupMenu*>(Menu);
+    TOnOpenWindow savedOpen;
+    if (quick) {
+        quick->PopupAlignment = FPopupAlign;
+        savedOpen = quick->OnOpenWindow;
+        if (FOptions & tbOwnPopupProp) {
+            SavedOpenWindow = savedOpen;
+            quick->OnOpenWindow = TOnOpenWindow(this, &TCustomQuickBtn::AdjustMenuProps);
+        }
+    }
     Menu->SetPopupComponent(this);
     const TTrackButton savedTrack = Menu->TrackButton;
     Menu->TrackButton = Button == mbLeft ? tbLeftButton : tbRightButton;
     Menu->Popup(P.X, P.Y);
     Menu->TrackButton = savedTrack;
+    if (quick) {
+        quick->OnOpenWindow = savedOpen;
+        SavedOpenWindow = TOnOpenWindow();
+    }
+}
+
+void TCustomQuickBtn::AdjustMenuProps(TObject* Sender, TObject* Window) {
+    auto* w = dynamic_cast<TQuickPopupMenuWindow*>(Window);
+    if (w && w->Look()) {
+        Cardinal text = ColorAdd(QuickFont() ? ColorToRGB(QuickFont()->Color) : 0, -48);
+        Single h = 0, l = 0, sat = 0;
+        ColorToHLS(text, h, l, sat);
+        text = HLSToColor(h, l, std::min(sat * 2, 1.0f));
+        const Cardinal base = ColorAdd(FColorShades.Color, 128);
+        w->Look()->SetColorsFromBase(static_cast<TColor>(base), static_cast<TColor>(text));
+        if (GetShowDisabled()) w->Look()->FadeTextColors(160);
+    }
+    if (SavedOpenWindow) SavedOpenWindow(Sender, Window);
 }
 
 Int32 TCustomQuickBtn::GetCaptionWidth() {
@@ -461,6 +649,17 @@ Int32 TCustomQuickBtn::GetCaptionWidth() {
 }
 
 // ---- messages
+
+// Whether the point lies inside the frame's outline.
+bool TCustomQuickBtn::FrameContains(TPoint P) {
+    if (Width() <= 0 || Height() <= 0) return false;
+    TBtnFrameParams p;
+    GetFrameParams(TRect{0, 0, Width(), Height()}, p);
+    TDIB* scratch = GetScratchDIB(Width(), Height(), true);
+    const bool in = p.ContainsPoint(scratch, P.X, P.Y);
+    ReleaseScratchDIB(scratch);
+    return in;
+}
 
 void TCustomQuickBtn::CMDialogChar(TMessage& M) {
     const Word ch = static_cast<Word>(M.WParam);
@@ -490,6 +689,12 @@ void TCustomQuickBtn::Dispatch(TMessage& M) {
         break;
     case CM_COLORCHANGED: FColorShades.Init(ColorToRGB(Color()), 86); break;
     case CM_TEXTCHANGED: Invalidate(); break;
+    case CM_HITTEST:
+        if (GetPreciseHitTest() && FStyle >= FS_Sober) {
+            M.Result = FrameContains(MessagePoint(M.LParam)) ? 1 : 0;
+            return;
+        }
+        break;
     case WM_CONTEXTMENU:
         // Only Popup_Normal opens the menu through the context-menu path.
         if (!GetPopupMenu()) {

@@ -25,7 +25,10 @@ const TDispMetrics& MetricsOf(TControl* C) {
 } // namespace
 
 TDIBmp* TCustomQuickBtn::Glyph() {
-    if (!FGlyph) FGlyph = New<TDIBmp>();
+    if (!FGlyph) {
+        FGlyph = New<TDIBmp>();
+        FGlyph->OnChange = MakeMethod(this, &TCustomQuickBtn::OwnedGlyphChanged);
+    }
     return FGlyph;
 }
 
@@ -192,12 +195,16 @@ void TCustomQuickBtn::PaintCaption(Double (&C)[4], const TRect& G, Cardinal Text
             const TDispMetrics& dm = MetricsOf(this);
             const Double dx = dm.Scale / 3, dy = (dm.LineWidth + 1) / 2;
             Double lb[4] = {box[0] + dx, box[1] + dy, box[2] + dx, box[3] + dy};
-            d->TextOutQF(QuickFont(), Caption(), lb, flags, OpaquePixel(static_cast<TColor>(light)), 256);
+            d->TextOutQF(QuickFont(), Caption(), lb, flags & ~0x300000, OpaquePixel(static_cast<TColor>(light)), 256);
             color = dark;
         } else {
             opacity = 100;
         }
     }
+    // The measure flag alone draws nothing: the text is drawn, then measured
+    // into the box.
+    Double drawn[4] = {box[0], box[1], box[2], box[3]};
+    d->TextOutQF(QuickFont(), Caption(), drawn, flags & ~0x300000, OpaquePixel(static_cast<TColor>(color)), opacity);
     d->TextOutQF(QuickFont(), Caption(), box, flags, OpaquePixel(static_cast<TColor>(color)), opacity);
     std::copy(std::begin(box), std::end(box), C);
 }

@@ -34,7 +34,7 @@ TVectorCheckBox::TVectorCheckBox(TComponent* AOwner) : TQuickCheckBox(AOwner) {
 }
 
 void TVectorCheckBox::Loaded() {
-    FreeAndNil(FGlyph);
+    FreeGlyph();
     TQuickCheckBox::Loaded();
     UpdateCheckSize();
 }

@@ -13,6 +13,7 @@
 #include "DIB.h"
 #include "PaintRootKit.h"
 #include "QuickDispMetrics.h"
+#include "ReferenceSheet.h"
 
 namespace lctest {
 
@@ -83,11 +84,6 @@ inline TKnobDIB* NewKnobDIB(Int32 W, Int32 H, Cardinal Ground = 0) {
 
 // TColor order to the pixel order.
 inline Cardinal ToPx(Cardinal C) { return (C & 0xFF00FF00u) | ((C & 0xFFu) << 16) | ((C >> 16) & 0xFFu); }
-inline Int32 ChannelDiff(Cardinal A, Cardinal B) {
-    Int32 m = 0;
-    for (int s = 0; s < 32; s += 8) m = std::max(m, std::abs(Int32(A >> s & 0xFF) - Int32(B >> s & 0xFF)));
-    return m;
-}
 
 // Paints the knob at (X, Y) of the bitmap.
 inline void PaintKnob(TVectorWheel* K, TKnobDIB* D, Int32 X, Int32 Y) { PaintControlToDIB(K, D, X, Y); }

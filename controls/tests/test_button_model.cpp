@@ -4,6 +4,7 @@
 
 #include "BtnFrames.h"
 #include "ButtonTestKit.h"
+#include "FakeTouch.h"
 #include "QuickAnimTimer.h"
 
 using namespace lctest;
@@ -367,5 +368,68 @@ TEST_F(ButtonFixture, GetTextFollowsDown) {
     EXPECT_EQ(ClickCount(), 1);
     B->SetValue(0);
     EXPECT_EQ(B->Caption(), String(L"Off"));
+    EXPECT_EQ(ClickCount(), 1);
+}
+
+// A precise hit test answers by the frame's outline, only for vector frames;
+// the press then misses the button where the rounded corner leaves it.
+TEST_F(ButtonFixture, PreciseHitTestFollowsTheOutline) {
+    B->SetAllCorners(BC_Rounded_Full);
+    auto hit = [&](Int32 X, Int32 Y) { return B->Perform(CM_HITTEST, 0, PointToLParam(TPoint{X, Y})) != 0; };
+    struct Case {
+        const char* Name;
+        Byte Style;
+        bool Precise;
+        bool Corner, Centre;
+    } cases[] = {
+        {"vector, precise", FS_Sober, true, false, true},
+        {"vector, plain", FS_Sober, false, true, true},
+        {"classic, precise", FS_Plain, true, true, true},
+        {"no frame, precise", FS_VectorTransparent, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        B->SetStyle(c.Style);
+        B->SetPreciseHitTest(c.Precise);
+        EXPECT_EQ(hit(0, 0), c.Corner);
+        EXPECT_EQ(hit(BtnW - 1, BtnH - 1), c.Corner);
+        EXPECT_EQ(hit(BtnW / 2, BtnH / 2), c.Centre);
+    }
+    B->SetStyle(FS_Sober);
+    B->SetPreciseHitTest(true);
+    Press(0, 0);
+    EXPECT_FALSE(B->Down());
+    Release(0, 0);
+    Press(BtnW / 2, BtnH / 2);
+    EXPECT_TRUE(B->Down());
+    Release(BtnW / 2, BtnH / 2);
+    EXPECT_EQ(ClickCount(), 1);
+    // A button of no size hits nothing.
+    B->SetBounds(BtnX, BtnY, 0, 0);
+    EXPECT_FALSE(hit(0, 0));
+}
+
+// The primary touch contact drives the button as the left mouse button does.
+TEST_F(ButtonFixture, TouchPressesAndClicks) {
+    B->SetStayDown(false);
+    TFakeTouch touch;
+    TTouchPoint* p = touch.Add(B, 10, 10, TouchDown);
+    B->DoTouch();
+    EXPECT_TRUE(B->Down());
+    TFakeTouch::Move(p, 200, 10); // out of the button
+    B->DoTouch();
+    EXPECT_FALSE(B->Down());
+    TFakeTouch::Move(p, 12, 10);
+    B->DoTouch();
+    EXPECT_TRUE(B->Down());
+    TFakeTouch::Move(p, 12, 10, TouchUp);
+    B->DoTouch();
+    EXPECT_FALSE(B->Down());
+    EXPECT_EQ(ClickCount(), 1);
+    // A second contact alone does nothing.
+    TFakeTouch other;
+    other.Add(B, 10, 10, TouchDown, false);
+    B->DoTouch();
+    EXPECT_FALSE(B->Down());
     EXPECT_EQ(ClickCount(), 1);
 }

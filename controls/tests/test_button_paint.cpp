@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "BmpLists.h"
 #include "BtnFrames.h"
 #include "ButtonTestKit.h"
 #include "FontUnits.h"
+#include "ReferenceSheet.h"
 
 using namespace lctest;
 
@@ -21,13 +23,15 @@ constexpr TPixel FrameColors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
 class ButtonPaint : public ButtonFixture {
   public:
     TOwned<TDIB> Target{NewTarget(200, 200, Ground)};
-    void Strip(Int32 Frames = 3) {
-        TDIBmp* g = B->Glyph();
-        g->SetSize(10 * Frames, 10, 32);
+    static void FillStrip(TDIBmp* G, Int32 Frames) {
+        G->SetSize(10 * Frames, 10, 32);
         for (Int32 y = 0; y < 10; ++y)
             for (Int32 x = 0; x < 10 * Frames; ++x)
-                *reinterpret_cast<TPixel*>(g->PixelAddress(x, y)) = FrameColors[x / 10];
-        g->SetILCount(Frames);
+                *reinterpret_cast<TPixel*>(G->PixelAddress(x, y)) = FrameColors[x / 10];
+        G->SetILCount(Frames);
+    }
+    void Strip(Int32 Frames = 3) {
+        FillStrip(B->Glyph(), Frames);
         B->GlyphChanged();
     }
     void Paint() {
@@ -192,5 +196,352 @@ TEST_F(ButtonPaint, PressedShift) {
         EXPECT_EQ(B->GetPressedShift(), (TPoint{0, 0}));
         B->SetDown(true);
         EXPECT_EQ(B->GetPressedShift(), c.Shift);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Glyph links: a list's strip and a source button's strip are shown without
+// being copied, and a freed list or source leaves no strip behind.
+TEST_F(ButtonPaint, GlyphFromAListOrASourceButton) {
+    TDIBmpList* list = New<TDIBmpList>(Root);
+    FillStrip(list->Glyph(), 3);
+    B->SetOptions(tbHasDownGlyph | tbAutoSize);
+    B->SetBmpList(list);
+    EXPECT_EQ(B->SharedGlyph(), list->Glyph());
+    EXPECT_EQ(B->Glyph(), list->Glyph());
+    EXPECT_EQ(B->Width(), 10);
+    B->SetDown(true);
+    Paint();
+    EXPECT_EQ(At(5, 5), FrameColors[1]);
+    B->SetDown(false);
+
+    // A chain of two source buttons ends at B: the last one's strip,
+    // offsets and glyph size are taken at load.
+    TQuickBtn* mid = New<TQuickBtn>(Root);
+    mid->SetSourceButton(B);
+    TQuickBtn* c = New<TQuickBtn>(Root);
+    c->SetBounds(120, 50, 10, 10);
+    c->SetParent(Root);
+    c->SetSourceButton(mid);
+    c->BeginLoading();
+    c->EndLoading();
+    EXPECT_EQ(c->SharedGlyph(), list->Glyph());
+    EXPECT_EQ(c->GlyphWidth(), 10);
+    EXPECT_EQ(c->DownGlyphOffset(), 1);
+    c->SetDown(true);
+    Paint();
+    EXPECT_EQ(PixelAt(Target.get(), 125, 55), FrameColors[1]);
+
+    // The list goes: no button keeps its strip.
+    FreeAndNil(list);
+    EXPECT_EQ(B->SharedGlyph(), nullptr);
+    EXPECT_EQ(c->SharedGlyph(), nullptr);
+    Paint();
+    EXPECT_EQ(At(5, 5), Ground);
+    EXPECT_EQ(PixelAt(Target.get(), 125, 55), Ground);
+
+    // An owned strip shared by a source button that goes away.
+    Strip(1);
+    c->SetSourceButton(B);
+    c->LinkSourceButton();
+    EXPECT_EQ(c->SharedGlyph(), B->Glyph());
+    FreeAndNil(B);
+    EXPECT_EQ(c->SharedGlyph(), nullptr);
+    EXPECT_EQ(c->SourceButton(), nullptr);
+    Paint();
+    EXPECT_EQ(PixelAt(Target.get(), 125, 55), Ground);
+
+    // Sources in a circle link nothing and end.
+    TQuickBtn* d = New<TQuickBtn>(Root);
+    c->SetSourceButton(d);
+    d->SetSourceButton(c);
+    c->LinkSourceButton();
+    EXPECT_EQ(c->SharedGlyph(), nullptr);
+}
+
+// SetGlyph copies into the current strip; a shared strip is not replaced.
+TEST_F(ButtonPaint, SetGlyphCopiesIntoTheStrip) {
+    TOwned<TDIBmp> img{New<TDIBmp>()};
+    FillStrip(img.get(), 2);
+    B->SetGlyph(img.get()); // no strip yet: nothing
+    EXPECT_FALSE(B->HasGlyph());
+    B->SetOptions(tbHasDownGlyph | tbAutoSize);
+    B->Glyph();
+    B->SetGlyph(img.get());
+    EXPECT_EQ(B->NumGlyphs(), 2);
+    EXPECT_EQ(B->Width(), 10); // the strip's change event laid the button out
+    Paint();
+    EXPECT_EQ(At(5, 5), FrameColors[0]);
+}
+
+// A transparent button without caption shrinks to its glyph rectangle and
+// keeps repainting the area it covered before.
+TEST_F(ButtonPaint, TransparentButtonShrinksToItsGlyph) {
+    struct Case {
+        const char* Name;
+        Byte Style;
+        TTransBtnOptions Extra;
+        const wchar_t* Caption;
+        bool Shrinks;
+    } cases[] = {
+        {"transparent", FS_Transparent, 0, L"", true},
+        {"vector transparent", FS_VectorTransparent, 0, L"", true},
+        {"with a caption", FS_Transparent, 0, L"Go", false},
+        {"with a border", FS_Transparent, tbBorder, L"", false},
+        {"pressed look", FS_Transparent, tbShowPressed, L"", false},
+        {"framed style", FS_Plain, 0, L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOwned<TQuickBtn> b{New<TQuickBtn>(nullptr)};
+        b->SetBounds(BtnX, BtnY, BtnW, BtnH);
+        b->SetParent(Root);
+        b->SetCaption(c.Caption);
+        b->SetStyle(c.Style);
+        b->SetOptions(tbHasDownGlyph | tbTransparent | c.Extra);
+        TOwned<TDIBmp> img{New<TDIBmp>()};
+        FillStrip(img.get(), 2);
+        b->Glyph()->Assign(img.get()); // the strip's change event runs the glyph layout
+        if (!c.Shrinks) {
+            EXPECT_EQ(b->Width(), BtnW);
+            EXPECT_FALSE(b->OutsideFrozen());
+            continue;
+        }
+        // Centred: the glyph sat at (25, 10) of the 60 x 30 button.
+        EXPECT_EQ(b->BoundsRect(), (TRect{BtnX + 25, BtnY + 10, BtnX + 35, BtnY + 20}));
+        EXPECT_EQ(b->Style(), FS_Bitmap);
+        EXPECT_FALSE(b->Options() & tbTransparent);
+        EXPECT_TRUE(b->OutsideFrozen());
+        TRect outside;
+        b->GetRect_Outside(outside);
+        EXPECT_EQ(outside, (TRect{-25, -10, 35, 20}));
+        b->SetBounds(b->Left(), b->Top(), 10, 10); // a move leaves the frozen rectangle alone
+        b->GetRect_Outside(outside);
+        EXPECT_EQ(outside, (TRect{-25, -10, 35, 20}));
+        Paint();
+        EXPECT_EQ(At(30, 15), FrameColors[0]);
+        EXPECT_EQ(At(24, 15), Ground);
+    }
+}
+
+// A scale change scales Spacing and the strip.
+TEST_F(ButtonPaint, ScaleChangeScalesSpacingAndStrip) {
+    TOwned<TDispMetrics> dm{New<TDispMetrics>()};
+    dm->SetPPI(192, 192);
+    B->SetOptions(tbHasDownGlyph);
+    Strip(2);
+    EXPECT_EQ(B->GlyphWidth(), 10);
+    SetDispMetrics(B, dm.get()); // the display's new resolution, then the scale change
+    B->ChangeScale(2, 1);
+    EXPECT_EQ(B->Spacing(), 4);
+    EXPECT_EQ(B->Glyph()->FrameWidth(), 20);
+    EXPECT_EQ(B->Glyph()->DPI(), 192);
+    EXPECT_EQ(B->GlyphWidth(), 20);
+    EXPECT_EQ(B->GlyphHeight(), 20);
+    // A list is rescaled and taken again.
+    TOwned<TDIBmpList> list{New<TDIBmpList>(nullptr)};
+    FillStrip(list->Glyph(), 2);
+    TOwned<TQuickBtn> b{New<TQuickBtn>(nullptr)};
+    b->SetBmpList(list.get());
+    SetDispMetrics(b.get(), dm.get());
+    b->ChangeScale(2, 1);
+    EXPECT_EQ(list->Glyph()->FrameWidth(), 20);
+    EXPECT_EQ(b->GlyphWidth(), 20);
+    b->SetBmpList(nullptr);
+    SetDispMetrics(B, nullptr);
+}
+
+// Buttons of no size and captions that show nothing paint what they have,
+// and nothing outside.
+TEST_F(ButtonPaint, NoSizeAndEmptyCaptions) {
+    B->SetOptions(tbDownArrow);
+    B->SetCaption(L"Caption");
+    for (Byte style : {Byte(FS_Plain), Byte(FS_Sober)}) {
+        SCOPED_TRACE(int(style));
+        B->SetStyle(style);
+        B->SetBounds(BtnX, BtnY, 0, 0);
+        Paint();
+        EXPECT_EQ(Ink(), (TRect{1000, 1000, -1, -1}));
+        B->SetBounds(BtnX, BtnY, BtnW, BtnH);
+    }
+    // "" draws the frame alone, as a caption whose drawing is left to a
+    // handler that draws nothing; a lone "&" is no accelerator and shows as
+    // itself, inside the text box.
+    B->SetOptions(0);
+    B->SetStyle(FS_Sober);
+    B->QuickFont()->SetName(L"DejaVuSans");
+    B->QuickFont()->SetHeight(16);
+    TOwned<TNotifyLog> captions{New<TNotifyLog>()};
+    B->OnPaintCaption = captions->Event();
+    B->SetCaption(L"X");
+    Paint();
+    ASSERT_EQ(captions->Senders.size(), 1u);
+    TOwned<TDIB> framed{NewTarget(200, 200, Ground)};
+    Target->CopyRectTo(framed.get(), 0, 0, TRect{0, 0, 200, 200});
+    B->OnPaintCaption = TNotifyEvent();
+    auto differing = [&] {
+        TRect r{1000, 1000, -1, -1};
+        for (Int32 y = 0; y < 200; ++y)
+            for (Int32 x = 0; x < 200; ++x)
+                if (PixelAt(Target.get(), x, y) != PixelAt(framed.get(), x, y)) {
+                    r.Left = std::min(r.Left, x - BtnX);
+                    r.Top = std::min(r.Top, y - BtnY);
+                    r.Right = std::max(r.Right, x - BtnX + 1);
+                    r.Bottom = std::max(r.Bottom, y - BtnY + 1);
+                }
+        return r;
+    };
+    B->SetCaption(L"");
+    Paint();
+    EXPECT_EQ(differing(), (TRect{1000, 1000, -1, -1}));
+    B->SetCaption(L"&");
+    Paint();
+    const TRect amp = differing();
+    EXPECT_LT(amp.Left, amp.Right);
+    EXPECT_GE(amp.Left, B->Spacing());
+    EXPECT_LE(amp.Right, BtnW - B->Spacing());
+    EXPECT_GE(amp.Top, 0);
+    EXPECT_LE(amp.Bottom, BtnH);
+}
+
+// A disabled classic caption is engraved (a light copy one line lower under
+// the dark one); a disabled vector caption is only fainter.
+TEST_F(ButtonPaint, DisabledCaptionLooks) {
+    B->SetOptions(0);
+    B->QuickFont()->SetName(L"DejaVuSans");
+    B->QuickFont()->SetHeight(16);
+    B->QuickFont()->SetColor(0x00FFFFFF);
+    B->SetColor(0x00604020);
+    TOwned<TDIB> framed{NewTarget(200, 200, Ground)};
+    // The caption's ink against the same button without a caption: its
+    // bounding box and its strongest channel difference.
+    auto ink = [&](Int32& Peak) {
+        B->SetCaption(L"");
+        Paint();
+        Target->CopyRectTo(framed.get(), 0, 0, TRect{0, 0, 200, 200});
+        B->SetCaption(L"Ab");
+        Paint();
+        TRect r{1000, 1000, -1, -1};
+        Peak = 0;
+        for (Int32 y = 0; y < 200; ++y)
+            for (Int32 x = 0; x < 200; ++x) {
+                const Int32 d = ChannelDiff(PixelAt(Target.get(), x, y), PixelAt(framed.get(), x, y));
+                if (!d) continue;
+                Peak = std::max(Peak, d);
+                r = TRect{std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+            }
+        return r;
+    };
+    Int32 peakOn = 0, peakOff = 0;
+    B->SetStyle(FS_Plain);
+    const TRect on = ink(peakOn);
+    B->SetEnabled(false);
+    const TRect off = ink(peakOff);
+    EXPECT_EQ(off.Bottom, on.Bottom + 1);
+    EXPECT_EQ(off.Top, on.Top);
+    B->SetEnabled(true);
+    B->SetStyle(FS_Sober);
+    const TRect vOn = ink(peakOn);
+    B->SetEnabled(false);
+    const TRect vOff = ink(peakOff);
+    EXPECT_EQ(vOff, vOn); // the same place, no second copy
+    EXPECT_LT(peakOff * 2, peakOn);
+}
+
+// With animations off the vector arrow points by PopupAlign: right for
+// Popup_Right, up for Popup_Top, down otherwise; a classic arrow always
+// points down. The wide end of a triangle holds more ink than its point.
+TEST_F(ButtonPaint, ArrowDirectionsWithoutAnimation) {
+    const Int32 savedLevel = FancyAnimations;
+    FancyAnimations = 0;
+    B->SetOptions(tbDownArrow);
+    B->SetColor(0x00000000);
+    B->QuickFont()->SetColor(0x00FFFFFF);
+    enum Dir { Up, Down, Right };
+    struct Case {
+        const char* Name;
+        Byte Style;
+        TPopupAlign Align;
+        Dir Want;
+    } cases[] = {
+        {"vector right", FS_VectorTransparent, Popup_Right, Right},
+        {"vector top", FS_VectorTransparent, Popup_Top, Up},
+        {"vector bottom", FS_VectorTransparent, Popup_Bottom, Down},
+        {"vector left", FS_VectorTransparent, Popup_Left, Down},
+        {"classic top", FS_Transparent, Popup_Top, Down},
+        {"classic right", FS_Transparent, Popup_Right, Down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        B->SetStyle(c.Style);
+        B->SetPopupAlign(c.Align);
+        B->Invalidate();
+        Paint();
+        const TRect r = Ink();
+        ASSERT_LT(r.Left, r.Right);
+        // Ink in the first and the last third of each axis.
+        Int64 top = 0, bottom = 0, left = 0, right = 0;
+        const Int32 h3 = (r.Bottom - r.Top) / 3, w3 = (r.Right - r.Left) / 3;
+        for (Int32 y = r.Top; y < r.Bottom; ++y)
+            for (Int32 x = r.Left; x < r.Right; ++x) {
+                const Int32 v = At(x, y) & 0xFF;
+                if (y < r.Top + h3) top += v;
+                if (y >= r.Bottom - h3) bottom += v;
+                if (x < r.Left + w3) left += v;
+                if (x >= r.Right - w3) right += v;
+            }
+        switch (c.Want) {
+        case Up: EXPECT_GT(bottom, top); break;
+        case Down: EXPECT_GT(top, bottom); break;
+        case Right: EXPECT_GT(left, right); break;
+        }
+    }
+    FancyAnimations = savedLevel;
+}
+
+// A strip with per-pixel alpha blends its frames through a composition, the
+// up frame at weight 255 - A over the down frame at A: a half-transparent up
+// frame and an opaque down frame over black, at rest, at half level (half of
+// the up frame over a quarter of the down one) and at full level.
+TEST_F(ButtonPaint, AlphaStripBlendsByLevel) {
+    B->SetFXType(FX_Blend);
+    B->SetOptions(tbHasDownGlyph | tbAutoSize);
+    TDIBmp* g = B->Glyph();
+    g->SetSize(20, 10, 32);
+    for (Int32 y = 0; y < 10; ++y)
+        for (Int32 x = 0; x < 20; ++x)
+            *reinterpret_cast<TPixel*>(g->PixelAddress(x, y)) = x < 10 ? 0x80800000u : 0xFF00FF00u; // premultiplied
+    g->SetILCount(2);
+    g->DrawMode = dmAlphaBlend;
+    B->GlyphChanged();
+    B->SetStayDown(true);
+    struct Case {
+        const char* Name;
+        Int32 Level;
+        Int32 Red, Green;
+    } cases[] = {{"rest", 0, 128, 0}, {"half", 6144, 64, 64}, {"full", FXFull, 0, 255}};
+    TWithFakeAnimTimer t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Down at once, then the level by one tick of the release speed.
+        FancyAnimations = 0;
+        B->SetDown(true);
+        FancyAnimations = 2;
+        if (c.Level < FXFull) {
+            t.Fake.Elapsed = 0;
+            B->SetFXRelease(FXFull - c.Level);
+            B->SetDown(false);
+            t.Fake.Tick(1);
+        }
+        ASSERT_EQ(B->FXLevel(), c.Level);
+        B->Invalidate();
+        Paint();
+        const TPixel p = At(5, 5);
+        EXPECT_NEAR(Int32((p >> 16) & 0xFF), c.Red, 3) << std::hex << p;
+        EXPECT_NEAR(Int32((p >> 8) & 0xFF), c.Green, 3) << std::hex << p;
+        RemoveAnimCallbacksOf(B);
+        FancyAnimations = 0;
+        B->SetDown(false);
+        FancyAnimations = 2;
     }
 }

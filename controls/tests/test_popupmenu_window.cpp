@@ -18,6 +18,7 @@
 #include "QuickSysUtils.h"
 #include "TestSupport.h"
 #include "VistaUtil.h"
+#include "ReferenceImage.h"
 
 using namespace lctest;
 
@@ -558,32 +559,6 @@ TEST_F(MenuWindowTest, ReferenceSheetOfEveryItemKind) {
     pictures[1]->CopyRectTo(sheet, pictures[0]->Width() + 8, 4, TRect{0, 0, pictures[1]->Width(), pictures[1]->Height()});
     for (TDIB*& p : pictures) FreeAndNil(p);
 
-    const std::wstring ref = SourceDir() + L"\\menu_sheet.png";
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::string(regen) == "1") {
-        sheet->SavePNGFile(ref, 0);
-        FreeAndNil(sheet);
-        return;
-    }
-    TDIB* want = New<TDIB>();
-    want->LoadPNGFile(ref);
-    EXPECT_EQ(want->Width(), W) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
-    EXPECT_EQ(want->Height(), H);
-    if (want->Width() == W && want->Height() == H) {
-        size_t off = 0;
-        for (Int32 y = 0; y < H; ++y)
-            for (Int32 x = 0; x < W; ++x) {
-                // An opaque picture may come back at 24 bits.
-                Cardinal b = 0xFF000000u;
-                std::memcpy(&b, want->PixelAddress(x, y), want->BitCount() == 32 ? 4 : 3);
-                const TPixel a = PixelAt(sheet, x, y);
-                Int32 m = 0;
-                for (int s = 0; s < 32; s += 8) m = std::max(m, std::abs(Int32(a >> s & 0xFF) - Int32(b >> s & 0xFF)));
-                if (m > 2) ++off;
-            }
-        if (off) sheet->SavePNGFile(TempDir(L"menu_sheet") + L"\\menu_sheet.png", 0);
-        EXPECT_EQ(off, 0u) << off << " pixels differ from the reference picture";
-    }
-    FreeAndNil(want);
+    lctest::ExpectMatchesReference(*sheet, LC_TEST_SOURCE_DIR, L"menu_sheet.png", 2, 0);
     FreeAndNil(sheet);
 }

@@ -18,6 +18,7 @@
 #include "PaintRootKit.h"
 #include "QuickControlHooks.h"
 #include "TestSupport.h"
+#include "ReferenceSheet.h"
 
 using namespace lctest;
 
@@ -90,12 +91,6 @@ class ScrollerPaint : public testing::Test {
     }
 };
 
-std::wstring ReferencePath() {
-    std::wstring w = L"Z:";
-    for (const char* s = LC_TEST_SOURCE_DIR; *s; ++s) w.push_back(*s == '/' ? L'\\' : static_cast<unsigned char>(*s));
-    return w + L"\\scroller_sheet.png";
-}
-
 TEST_F(ScrollerPaint, ReferenceSheetOfEveryStyle) {
     constexpr Int32 HW = 100, HH = 16, CellW = 110, CellH = 70;
     const Byte btnStyles[] = {FS_ZevFlat2, FS_Sober, FS_VectorTransparent, FS_SoberLight};
@@ -130,23 +125,7 @@ TEST_F(ScrollerPaint, ReferenceSheetOfEveryStyle) {
         }
     FreeAndNil(shown);
 
-    const std::wstring ref = ReferencePath();
-    const char* regen = std::getenv("LC_REGEN_REFERENCE");
-    if (regen && std::string(regen) == "1") {
-        sheet->SavePNGFile(ref, 0);
-        return;
-    }
-    TOwned<TDIBmp> want{New<TDIBmp>()};
-    want->LoadPNGFile(ref);
-    ASSERT_EQ(want->Width(), sheet->Width()) << "reference picture missing; run with LC_REGEN_REFERENCE=1";
-    ASSERT_EQ(want->Height(), sheet->Height());
-    want->ConvertBitCount(32);
-    Int64 off = 0;
-    for (Int32 y = 0; y < sheet->Height(); ++y)
-        for (Int32 x = 0; x < sheet->Width(); ++x)
-            if (MaxDiff(At(sheet.get(), x, y), At(want.get(), x, y)) > 2) ++off;
-    if (off) sheet->SavePNGFile(TempDir(L"scroller_sheet") + L"\\scroller_sheet.png", 0);
-    EXPECT_LE(off, Int64(sheet->Width()) * sheet->Height() / 1000) << off << " pixels differ from the reference";
+    lctest::ExpectSheetMatches(*sheet, L"scroller_sheet.png");
 }
 
 TEST_F(ScrollerPaint, DefaultTrackWithHiddenKnobIsOnePart) {
