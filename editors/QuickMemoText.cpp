@@ -96,31 +96,31 @@ void TQuickMemoText::NormalizeText(String& S) const {
 }
 
 void TQuickMemoText::ClampCaret() {
-    FState.Caret = std::clamp(FState.Caret, 0, Int32(FState.Text.size()));
+    FStrings.Caret = std::clamp(FStrings.Caret, 0, Int32(FStrings.Text.size()));
 }
 
 void TQuickMemoText::SetText(const String& S) {
     BeginChange();
-    FState.Text = S;
-    NormalizeText(FState.Text);
+    FStrings.Text = S;
+    NormalizeText(FStrings.Text);
     ClearSelection();
-    if (FOptions & qmSingleLine) FState.Caret = Int32(FState.Text.size());
+    if (FOptions & qmSingleLine) FStrings.Caret = Int32(FStrings.Text.size());
     ClampCaret();
     EndChange();
     ClearUndo();
 }
 
 void TQuickMemoText::GetSelRange(Int32& Lo, Int32& Hi) const {
-    const Int32 len = Int32(FState.Text.size());
-    Lo = std::clamp(std::min(FState.SelStart, FState.SelEnd), 0, len);
-    Hi = std::clamp(std::max(FState.SelStart, FState.SelEnd), 0, len);
+    const Int32 len = Int32(FStrings.Text.size());
+    Lo = std::clamp(std::min(FStrings.SelStart, FStrings.SelEnd), 0, len);
+    Hi = std::clamp(std::max(FStrings.SelStart, FStrings.SelEnd), 0, len);
 }
 
 String TQuickMemoText::GetSelText() const {
     if (!HasSelection()) return String();
     Int32 lo, hi;
     GetSelRange(lo, hi);
-    return FState.Text.substr(std::size_t(lo), std::size_t(hi - lo));
+    return FStrings.Text.substr(std::size_t(lo), std::size_t(hi - lo));
 }
 
 void TQuickMemoText::DeleteSelection() {
@@ -128,21 +128,21 @@ void TQuickMemoText::DeleteSelection() {
     Int32 lo, hi;
     GetSelRange(lo, hi);
     BeginChange();
-    FState.Text.erase(std::size_t(lo), std::size_t(hi - lo));
-    FState.Caret = lo;
+    FStrings.Text.erase(std::size_t(lo), std::size_t(hi - lo));
+    FStrings.Caret = lo;
     ClearSelection();
     EndChange();
 }
 
 void TQuickMemoText::InsertChar(wchar_t Ch) {
     if (FWorkingMode != 0) return;
-    if (!HasSelection() && Int64(FState.Text.size()) >= FMaxLength) return;
+    if (!HasSelection() && Int64(FStrings.Text.size()) >= FMaxLength) return;
     SaveUndo();
     BeginChange();
     DeleteSelection();
     ClampCaret();
-    FState.Text.insert(std::size_t(FState.Caret), 1, Ch);
-    ++FState.Caret;
+    FStrings.Text.insert(std::size_t(FStrings.Caret), 1, Ch);
+    ++FStrings.Caret;
     EndChange();
     CaretEdited();
 }
@@ -155,9 +155,9 @@ void TQuickMemoText::InsertText(const String& Text) {
     BeginChange();
     DeleteSelection();
     ClampCaret();
-    FState.Text.insert(std::size_t(FState.Caret), S);
-    Truncate(FState.Text);
-    FState.Caret = Int32(std::min<Int64>(Int64(FState.Caret) + Int64(S.size()), Int64(FState.Text.size())));
+    FStrings.Text.insert(std::size_t(FStrings.Caret), S);
+    Truncate(FStrings.Text);
+    FStrings.Caret = Int32(std::min<Int64>(Int64(FStrings.Caret) + Int64(S.size()), Int64(FStrings.Text.size())));
     ClearSelection();
     EndChange();
     CaretEdited();
@@ -186,14 +186,14 @@ void TQuickMemoText::PasteFromClipboard() {
 }
 
 void TQuickMemoText::SelectAll() {
-    FState.Caret = Int32(FState.Text.size());
-    FState.SelStart = 0;
-    FState.SelEnd = FState.Caret;
+    FStrings.Caret = Int32(FStrings.Text.size());
+    FStrings.SelStart = 0;
+    FStrings.SelEnd = FStrings.Caret;
     SelectionChanged();
     CaretEdited();
 }
 
-void TQuickMemoText::SaveUndo() { FUndo = FState; }
+void TQuickMemoText::SaveUndo() { FUndo = FStrings; }
 
 void TQuickMemoText::ClearUndo() {
     FUndo.Text.clear();
@@ -204,14 +204,14 @@ void TQuickMemoText::ClearUndo() {
 void TQuickMemoText::Undo() {
     if (!CanUndo()) return;
     BeginChange();
-    std::swap(FState, FUndo);
+    std::swap(FStrings, FUndo);
     ClampCaret();
     EndChange();
     CaretEdited();
 }
 
 void TQuickMemoText::WordBoundary(Int32& Index, Int32 Direction, bool Lines) const {
-    const String& S = FState.Text;
+    const String& S = FStrings.Text;
     const Int32 len = Int32(S.size());
     Int32 i = std::clamp(Index, 0, len);
     auto at = [&](Int32 k) { return k >= 0 && k < len ? S[std::size_t(k)] : L'\0'; };
@@ -237,7 +237,7 @@ void TQuickMemoText::WordBoundary(Int32& Index, Int32 Direction, bool Lines) con
 }
 
 void TQuickMemoText::GetDisplayText(String& S, bool ForPaint) {
-    S = FState.Text;
+    S = FStrings.Text;
     if (FOptions & qmPassword) {
         for (wchar_t& c : S)
             if (c > L' ') c = MemoPasswordChar;
@@ -269,7 +269,7 @@ TMemoCharPos TQuickMemoText::CharPos(Int32 I) const {
 }
 
 Int32 TQuickMemoText::PosFromPoint(Single X, Single Y) const {
-    const Int32 len = Int32(FState.Text.size());
+    const Int32 len = Int32(FStrings.Text.size());
     // Characters of the text and the final line break; the extra end entry
     // has no character.
     const Int32 n = std::min(Int32(FPositions.size()), len + 1);
@@ -284,7 +284,7 @@ Int32 TQuickMemoText::PosFromPoint(Single X, Single Y) const {
     Int32 result = s;
     for (Int32 i = s; i < n && FPositions[std::size_t(i)].Top == top; ++i) {
         // A line break ends its row: a point past the row's end stays on it.
-        if (i >= len || FState.Text[std::size_t(i)] == MemoLineBreak) break;
+        if (i >= len || FStrings.Text[std::size_t(i)] == MemoLineBreak) break;
         const TMemoCharPos& p = FPositions[std::size_t(i)];
         if ((p.Left + p.Right) * 0.5f < X) result = i + 1;
     }
@@ -292,10 +292,10 @@ Int32 TQuickMemoText::PosFromPoint(Single X, Single Y) const {
 }
 
 bool TQuickMemoText::MoveCaret(TMemoCaretMove Move, bool Shift, bool Ctrl, Int32 PageLines) {
-    const TQuickMemoStrings before = FState;
-    if (Shift && !HasSelection()) FState.SelStart = FState.Caret;
-    const Int32 len = Int32(FState.Text.size());
-    Int32& c = FState.Caret;
+    const TQuickMemoStrings before = FStrings;
+    if (Shift && !HasSelection()) FStrings.SelStart = FStrings.Caret;
+    const Int32 len = Int32(FStrings.Text.size());
+    Int32& c = FStrings.Caret;
     bool vertical = false;
     switch (Move) {
     case TMemoCaretMove::Left:
@@ -308,11 +308,11 @@ bool TQuickMemoText::MoveCaret(TMemoCaretMove Move, bool Shift, bool Ctrl, Int32
         break;
     case TMemoCaretMove::Home:
         c = std::clamp(c, 0, len);
-        while (c > 0 && FState.Text[std::size_t(c - 1)] != MemoLineBreak) --c;
+        while (c > 0 && FStrings.Text[std::size_t(c - 1)] != MemoLineBreak) --c;
         break;
     case TMemoCaretMove::End:
         c = std::clamp(c, 0, len);
-        while (c < len && FState.Text[std::size_t(c)] != MemoLineBreak) ++c;
+        while (c < len && FStrings.Text[std::size_t(c)] != MemoLineBreak) ++c;
         break;
     default: {
         vertical = true;
@@ -327,9 +327,9 @@ bool TQuickMemoText::MoveCaret(TMemoCaretMove Move, bool Shift, bool Ctrl, Int32
     }
     ClampCaret();
     if (!vertical) FDesiredX = CharPos(c).Left;
-    if (Shift) FState.SelEnd = c;
+    if (Shift) FStrings.SelEnd = c;
     else ClearSelection();
-    const bool changed = before.SelStart != FState.SelStart || before.SelEnd != FState.SelEnd;
+    const bool changed = before.SelStart != FStrings.SelStart || before.SelEnd != FStrings.SelEnd;
     if (changed) SelectionChanged();
     return changed;
 }
@@ -337,12 +337,12 @@ bool TQuickMemoText::MoveCaret(TMemoCaretMove Move, bool Shift, bool Ctrl, Int32
 void TQuickMemoText::DeleteKey(bool Forward, bool Ctrl) {
     if (FWorkingMode != 0) return;
     ClampCaret();
-    Int32 lo = FState.Caret, hi = FState.Caret;
+    Int32 lo = FStrings.Caret, hi = FStrings.Caret;
     if (HasSelection()) {
         GetSelRange(lo, hi);
     } else if (Forward) {
         if (Ctrl) WordBoundary(hi, +1, false);
-        else hi = std::min(hi + 1, Int32(FState.Text.size()));
+        else hi = std::min(hi + 1, Int32(FStrings.Text.size()));
     } else {
         if (Ctrl) WordBoundary(lo, -1, false);
         else lo = std::max(lo - 1, 0);
@@ -353,8 +353,8 @@ void TQuickMemoText::DeleteKey(bool Forward, bool Ctrl) {
     }
     SaveUndo();
     BeginChange();
-    FState.Text.erase(std::size_t(lo), std::size_t(hi - lo));
-    FState.Caret = lo;
+    FStrings.Text.erase(std::size_t(lo), std::size_t(hi - lo));
+    FStrings.Caret = lo;
     ClearSelection();
     EndChange();
     CaretEdited();

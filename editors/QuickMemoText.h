@@ -70,7 +70,7 @@ class TQuickMemoText {
     virtual ~TQuickMemoText() = default;
 
     // ---- state
-    TQuickMemoStrings FState;
+    TQuickMemoStrings FStrings;
     TQuickMemoStrings FUndo{String(), INT_MAX, -1, -1}; // Caret INT_MAX: nothing to undo
     Int32 FMaxLength = INT_MAX;
     Byte FWorkingMode = 0; // 0 editing, 1 read-only, 2 view-only
@@ -83,7 +83,7 @@ class TQuickMemoText {
     Int32 FMarginX = 4, FMarginY = 1;
     Single FDesiredX = 0;
 
-    const String& GetText() const { return FState.Text; }
+    const String& GetText() const { return FStrings.Text; }
     void SetText(const String& S);
 
     // ---- change bracket and text operations
@@ -104,8 +104,8 @@ class TQuickMemoText {
     bool CanUndo() const { return FUndo.Caret != INT_MAX; }
     void GetSelRange(Int32& Lo, Int32& Hi) const;
     String GetSelText() const;
-    bool HasSelection() const { return FState.SelStart >= 0 && FState.SelEnd >= 0; }
-    void ClearSelection() { FState.SelStart = FState.SelEnd = -1; }
+    bool HasSelection() const { return FStrings.SelStart >= 0 && FStrings.SelEnd >= 0; }
+    void ClearSelection() { FStrings.SelStart = FStrings.SelEnd = -1; }
     void WordBoundary(Int32& Index, Int32 Direction, bool Lines) const;
     void GetDisplayText(String& S, bool ForPaint);
 

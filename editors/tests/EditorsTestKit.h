@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+#include <initializer_list>
+
 #include "FontUnits.h"
 #include "PaintRootKit.h"
 #include "QuickPopup.h"
@@ -35,6 +38,23 @@ inline void UseTestFont(TQuickFont* F, Single Height = 16) {
     F->SetName(L"DejaVuSans");
     F->SetHeight(Height);
 }
+
+// Keys the thread's keyboard state shows as held for the life of the
+// object, so that synthetic key and mouse messages see the modifiers.
+class TKeysHeld {
+  public:
+    TKeysHeld(std::initializer_list<int> Keys) {
+        GetKeyboardState(FSaved);
+        BYTE s[256];
+        std::memcpy(s, FSaved, sizeof s);
+        for (int k : Keys) s[k] = 0x80;
+        SetKeyboardState(s);
+    }
+    ~TKeysHeld() { SetKeyboardState(FSaved); }
+
+  private:
+    BYTE FSaved[256];
+};
 
 inline void PumpPosted() {
     MSG m;

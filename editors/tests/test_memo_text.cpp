@@ -53,42 +53,42 @@ TEST(MemoText, MaximumLengthReplacesASelectionButAddsNothingWithout) {
         SCOPED_TRACE(c.Expect);
         TGridMemo m = TGridMemo::Make(L"abcd", 0);
         m.FMaxLength = 4;
-        m.FState.Caret = c.Caret;
-        m.FState.SelStart = c.SelStart;
-        m.FState.SelEnd = c.SelEnd;
+        m.FStrings.Caret = c.Caret;
+        m.FStrings.SelStart = c.SelStart;
+        m.FStrings.SelEnd = c.SelEnd;
         m.InsertChar(L'x');
         EXPECT_EQ(m.GetText(), c.Expect);
     }
     // Below the maximum a character is added; pasted text is cut at it.
     TGridMemo m = TGridMemo::Make(L"ab", 0);
     m.FMaxLength = 4;
-    m.FState.Caret = 1;
+    m.FStrings.Caret = 1;
     m.InsertText(L"123456");
     EXPECT_EQ(m.GetText(), L"a123");
-    EXPECT_EQ(m.FState.Caret, 4);
+    EXPECT_EQ(m.FStrings.Caret, 4);
 }
 
 TEST(MemoText, UndoRestoresTextCaretAndSelectionAndASecondUndoRedoes) {
     TGridMemo m = TGridMemo::Make(L"hello", qmSingleLine);
     EXPECT_FALSE(m.CanUndo()); // setting the text leaves nothing to undo
-    m.FState.SelStart = 1;
-    m.FState.SelEnd = 3;
-    m.FState.Caret = 3;
+    m.FStrings.SelStart = 1;
+    m.FStrings.SelEnd = 3;
+    m.FStrings.Caret = 3;
     m.InsertChar(L'X');
     ASSERT_EQ(m.GetText(), L"hXlo");
     m.Undo();
     EXPECT_EQ(m.GetText(), L"hello");
-    EXPECT_EQ(m.FState.Caret, 3);
-    EXPECT_EQ(m.FState.SelStart, 1);
-    EXPECT_EQ(m.FState.SelEnd, 3);
+    EXPECT_EQ(m.FStrings.Caret, 3);
+    EXPECT_EQ(m.FStrings.SelStart, 1);
+    EXPECT_EQ(m.FStrings.SelEnd, 3);
     m.Undo();
     EXPECT_EQ(m.GetText(), L"hXlo");
-    EXPECT_EQ(m.FState.Caret, 2);
+    EXPECT_EQ(m.FStrings.Caret, 2);
     EXPECT_FALSE(m.HasSelection());
     // Each step ran in one change bracket: three changes after the set-up.
     EXPECT_EQ(m.Changes, 4);
     // Backspace at the start deletes nothing and keeps the undo step.
-    m.FState.Caret = 0;
+    m.FStrings.Caret = 0;
     m.DeleteKey(false, false);
     m.Undo();
     EXPECT_EQ(m.GetText(), L"hello");
@@ -110,15 +110,15 @@ TEST(MemoText, InsertedTextIsNormalised) {
         SCOPED_TRACE(c.Paste);
         TGridMemo m = TGridMemo::Make(L"", c.Options);
         m.SetText(L"x");
-        m.FState.Caret = 0;
+        m.FStrings.Caret = 0;
         m.InsertText(c.Paste);
         EXPECT_EQ(m.GetText(), String(c.Expect) + L"x");
-        EXPECT_EQ(m.FState.Caret, Int32(String(c.Expect).size()));
+        EXPECT_EQ(m.FStrings.Caret, Int32(String(c.Expect).size()));
     }
     // SetText normalises too, and a single-line field puts the caret at the end.
     TGridMemo m = TGridMemo::Make(L"a\r\nb", qmSingleLine);
     EXPECT_EQ(m.GetText(), L"a b");
-    EXPECT_EQ(m.FState.Caret, 3);
+    EXPECT_EQ(m.FStrings.Caret, 3);
 }
 
 TEST(MemoText, PastingMegabytesOfClipboardTextFinishes) {
@@ -133,7 +133,7 @@ TEST(MemoText, PastingMegabytesOfClipboardTextFinishes) {
     m.PasteFromClipboard();
     ASSERT_EQ(m.GetText().size(), big.size());
     EXPECT_EQ(m.GetText()[99], L' ');
-    EXPECT_EQ(m.FState.Caret, Int32(big.size()));
+    EXPECT_EQ(m.FStrings.Caret, Int32(big.size()));
 }
 
 TEST(MemoText, DisplayTextOfPasswordAndNumericalFields) {
@@ -199,45 +199,45 @@ TEST(MemoText, WordAndLineBoundaries) {
 
 TEST(MemoText, CaretMovesAndSelections) {
     TGridMemo m = TGridMemo::Make(L"abcdefgh\rab\rabcdefgh", 0);
-    m.FState.Caret = 0;
+    m.FStrings.Caret = 0;
     for (int i = 0; i < 3; ++i) m.MoveCaret(TMemoCaretMove::Right, true, false, 1);
     EXPECT_EQ(m.GetSelText(), L"abc");
     EXPECT_TRUE(m.MoveCaret(TMemoCaretMove::Left, false, false, 1));
-    EXPECT_EQ(m.FState.Caret, 2);
+    EXPECT_EQ(m.FStrings.Caret, 2);
     EXPECT_FALSE(m.HasSelection());
 
     // Down onto a short line ends at its end; a further Down returns to the
     // remembered x; Up comes back too.
-    m.FState.Caret = 6;
+    m.FStrings.Caret = 6;
     m.MoveCaret(TMemoCaretMove::End, false, false, 1);
-    EXPECT_EQ(m.FState.Caret, 8);
+    EXPECT_EQ(m.FStrings.Caret, 8);
     m.MoveCaret(TMemoCaretMove::Left, false, false, 1);
     m.MoveCaret(TMemoCaretMove::Down, false, false, 1);
-    EXPECT_EQ(m.FState.Caret, 11); // "ab" ends at 11
+    EXPECT_EQ(m.FStrings.Caret, 11); // "ab" ends at 11
     m.MoveCaret(TMemoCaretMove::Down, false, false, 1);
-    EXPECT_EQ(m.FState.Caret, 19);
+    EXPECT_EQ(m.FStrings.Caret, 19);
     m.MoveCaret(TMemoCaretMove::PageUp, false, false, 2);
-    EXPECT_EQ(m.FState.Caret, 7);
+    EXPECT_EQ(m.FStrings.Caret, 7);
     m.MoveCaret(TMemoCaretMove::Up, false, false, 1);
-    EXPECT_EQ(m.FState.Caret, 0); // above the first line: the start
+    EXPECT_EQ(m.FStrings.Caret, 0); // above the first line: the start
     m.MoveCaret(TMemoCaretMove::Home, false, false, 1);
-    EXPECT_EQ(m.FState.Caret, 0);
+    EXPECT_EQ(m.FStrings.Caret, 0);
 
     // Word-wise with Ctrl, and Shift+Home selects back to the line start.
     m.SetText(L"one two\rthree");
-    m.FState.Caret = 1;
+    m.FStrings.Caret = 1;
     m.MoveCaret(TMemoCaretMove::Right, false, true, 1);
-    EXPECT_EQ(m.FState.Caret, 4);
-    m.FState.Caret = 11;
+    EXPECT_EQ(m.FStrings.Caret, 4);
+    m.FStrings.Caret = 11;
     m.MoveCaret(TMemoCaretMove::Home, true, false, 1);
     EXPECT_EQ(m.GetSelText(), L"thr");
 
     // Ctrl+Backspace and Ctrl+Delete go to the word boundaries.
-    m.FState.Caret = 6;
+    m.FStrings.Caret = 6;
     m.ClearSelection();
     m.DeleteKey(false, true);
     EXPECT_EQ(m.GetText(), L"one o\rthree");
-    EXPECT_EQ(m.FState.Caret, 4);
+    EXPECT_EQ(m.FStrings.Caret, 4);
     m.DeleteKey(true, true);
     EXPECT_EQ(m.GetText(), L"one \rthree");
 }
@@ -272,7 +272,7 @@ TEST(MemoText, PointsAndPositionsAgree) {
 TEST(MemoText, ReadOnlyModeSelectsAndCopiesButChangesNothing) {
     TGridMemo m = TGridMemo::Make(L"abc def", 0);
     m.FWorkingMode = 1;
-    m.FState.Caret = 0;
+    m.FStrings.Caret = 0;
     m.MoveCaret(TMemoCaretMove::Right, true, true, 1);
     EXPECT_EQ(m.GetSelText(), L"abc ");
     m.DeleteKey(false, false);
