@@ -8,7 +8,9 @@
 #include "DIBFormat.h"
 #include "quorin/IAggRenderer.h"
 #include "QuickDispMetrics.h"
+#include "CommonQuickControls.h"
 #include "QuickPopup.h"
+#include "QuickPopupMenu.h"
 
 TNewMenu::TNewMenu(TComponent* AOwner) : TQuickCustomControl(AOwner) {
     SetQuickFlags(QuickFlags() | 0x01 | 0x04);
@@ -97,6 +99,13 @@ bool TNewMenu::SetHotIndex(Int32 Index) {
 
 void TNewMenu::OpenHotMenu() {
     if (FHotIndex < 0 || FHotIndex >= Int32(FEntries.size())) return;
+    auto* menu = dynamic_cast<TQuickPopupMenu*>(FMirrorMenu);
+    if (!menu) return;
+    const TNewMenuEntry& e = FEntries[std::size_t(FHotIndex)];
+    const TDispMetrics* m = GetDispMetrics(this);
+    const Int32 lw = m ? m->LineWidth : 1;
+    const TPoint p = ClientToScreen(TPoint{e.Left, menu->PopupAlignment == Popup_Top ? lw : Height() - lw});
+    menu->PopupEx(p.X, p.Y, this, e.Item);
 }
 
 // ---- input

@@ -6,6 +6,7 @@
 #include "EditorsTestKit.h"
 #include "DIB.h"
 #include "NewMenu.h"
+#include "../../controls/tests/MenuScriptKit.h"
 
 using namespace lctest;
 
@@ -148,4 +149,42 @@ TEST_F(NewMenuFixture, PaintsFrameHotItemAndSeparatorOnAColouredGround) {
     EXPECT_EQ(PixelAt(D, hx, 30), 0xFF00FF00u); // the ground below the bar
     DefaultQuickMenuProp->FBorderColor = border;
     FreeAndNil(D);
+}
+
+TEST_F(NewMenuFixture, ASecondOpeningWhileASubmenuIsOpenWaitsForTheClose) {
+    auto* menu = New<TQuickPopupMenu>(Root);
+    for (const wchar_t* c : {L"One", L"Two"}) {
+        TMenuItem* top = AddQuickMenuItem(menu->Items(), -1, c, nullptr);
+        AddQuickMenuItem(top, -1, String(c) + L" sub", nullptr);
+    }
+    Bar->SetMirrorMenu(menu);
+    std::vector<Int32> opened;
+    TMenuScript script;
+    script
+        .Then([&] {
+            ASSERT_TRUE(IsQuickMenuActive());
+            EXPECT_TRUE(Bar->InLoop());
+            EXPECT_EQ(ActiveNewMenu, Bar);
+            opened.push_back(Bar->HotIndex());
+            // Ignored: a submenu is open.
+            SendMessageW(Bar->Handle(), WM_NEWMENU_OPENITEM, 1, 0);
+            EXPECT_EQ(Bar->HotIndex(), 0);
+            EXPECT_TRUE(IsQuickMenuActive());
+        })
+        .Then([&] {
+            CloseActiveQuickMenu();
+            PostMessageW(Bar->Handle(), WM_NEWMENU_OPENITEM, 1, 0);
+        })
+        .Then([&] {
+            ASSERT_TRUE(IsQuickMenuActive());
+            opened.push_back(Bar->HotIndex());
+            CloseActiveQuickMenu();
+        });
+    script.Run([&] {
+        SendMessageW(Bar->Handle(), WM_NEWMENU_OPENITEM, 0, 0);
+        PumpPosted();
+    });
+    EXPECT_EQ(opened, (std::vector<Int32>{0, 1}));
+    EXPECT_EQ(Bar->HotIndex(), -1);
+    EXPECT_EQ(ActiveNewMenu, nullptr);
 }
