@@ -10,6 +10,7 @@
 #include "QuickAnimTimer.h"
 #include "QuickDispMetrics.h"
 #include "QuickPopup.h"
+#include "QuickPopupMenu.h"
 #include "QuickSysUtils.h"
 
 namespace {
@@ -33,17 +34,23 @@ void QuickMemoInit() {
     SharedCaretBitmap();
 }
 
+void TQuickEdit::AfterConstruction() {
+    TQuickCustomMemo::AfterConstruction();
+    FScrollerSize[0] = FScrollerSize[1] = 0;
+}
+
 void QuickMemoDone() {
     if (CaretBitmap) DeleteObject(CaretBitmap);
     CaretBitmap = nullptr;
 }
 
-TQuickCustomMemo::TQuickCustomMemo(TComponent* AOwner) : TExtraQuickCustomControl(AOwner) {}
+TQuickCustomMemo::TQuickCustomMemo(TComponent* AOwner) : TVectorPanel(AOwner) {}
 
 void TQuickCustomMemo::AfterConstruction() {
-    TExtraQuickCustomControl::AfterConstruction();
+    TVectorPanel::AfterConstruction();
     CreateQuickFont();
     SetNoFlicker(true);
+    SetScrollOptions(sbPan);
     SetQuickFlags(QuickFlags() | 0x400);
     SetCursor(crIBeam);
     TabStop = false;
@@ -54,7 +61,7 @@ void TQuickCustomMemo::AfterConstruction() {
 void TQuickCustomMemo::BeforeDestruction() {
     RemoveAnimCallback(AnimMethod<&TQuickCustomMemo::BlinkTick>(this));
     FreeAndNil(FContextMenu);
-    TExtraQuickCustomControl::BeforeDestruction();
+    TVectorPanel::BeforeDestruction();
 }
 
 // ---- properties
@@ -78,7 +85,13 @@ void TQuickCustomMemo::SetAlignment(TAlignment Value) {
 
 void TQuickCustomMemo::SetSelColor(Cardinal Value) {
     FSelColor = Value;
+    UpdateFocusRingColor();
     RepaintContent();
+}
+
+void TQuickCustomMemo::UpdateFocusRingColor() {
+    const Cardinal sel = SwapRedBlue(FSelColor & 0xFFFFFF);
+    SetFocusRingColor(TColor(ColorBlend(sel, Cardinal(ColorToRGB(Color())), 160) & 0xFFFFFF));
 }
 
 void TQuickCustomMemo::SetMargins(Int32 X, Int32 Y) {
@@ -166,7 +179,8 @@ void TQuickCustomMemo::Layout() {
     const TRect c = GetClientRect();
     const bool single = FOptions & qmSingleLine;
     const bool wrapped = !single && (FOptions & (qmWordBreak | qmCharBreak));
-    const Int32 vScroller = 0;
+    // Room for the vertical scroll bar when the panel has one.
+    const Int32 vScroller = Scroller(1) ? VScrollerSize() : 0;
     Double box[4] = {Double(FMarginX), Double(FMarginY), Double(c.Right - FMarginX), Double(LayoutFar)};
     if (wrapped) {
         box[2] = std::max(box[2], box[0] + vScroller + 32);
@@ -347,7 +361,7 @@ void TQuickCustomMemo::HideSystemCaret() {
 }
 
 void TQuickCustomMemo::WMSetFocus(TMessage& Message) {
-    TExtraQuickCustomControl::Dispatch(Message);
+    TVectorPanel::Dispatch(Message);
     FBlinkStart = AnimTimerNowMs();
     RepaintContent();
     CreateCaretNow();
@@ -356,7 +370,7 @@ void TQuickCustomMemo::WMSetFocus(TMessage& Message) {
 }
 
 void TQuickCustomMemo::WMKillFocus(TMessage& Message) {
-    TExtraQuickCustomControl::Dispatch(Message);
+    TVectorPanel::Dispatch(Message);
     FBlinking = false;
     RemoveAnimCallback(AnimMethod<&TQuickCustomMemo::BlinkTick>(this));
     FBlinkLevel = 0;
@@ -409,14 +423,16 @@ void TQuickCustomMemo::RepaintContent() {
 void TQuickCustomMemo::Paint() {
     TDIB* D = Canvas() ? Canvas()->DIB : nullptr;
     if (!D) return;
-    const TRect content = GetClientRect();
+    TVectorPanel::Paint();
+    TRect content;
+    GetContentRect(content);
     const TRect savedClip = D->GetClipRect();
     if (!D->IntersectClipRect(content, 0)) {
         D->SetClipRect(savedClip, 0);
         return;
     }
     const TRect clip = D->GetClipRect();
-    D->FillRect(clip, 0xFF000000u | SwapRedBlue(Cardinal(ColorToRGB(Color())) & 0xFFFFFF), 256);
+    if (Style() == psPaintBg) D->FillRect(clip, 0xFF000000u | SwapRedBlue(Cardinal(ColorToRGB(Color())) & 0xFFFFFF), 256);
     const Single sx = Single(FScroll[0]), sy = Single(FScroll[1]);
 
     // Selection, row by row.
@@ -464,7 +480,7 @@ void TQuickCustomMemo::Paint() {
 
     // The rows of the vertical margins fade into the background.
     if ((FOptions & qmVFadeOut) && FMarginY > 0) {
-        const TPixel bg = 0xFF000000u | SwapRedBlue(Cardinal(ColorToRGB(Color())) & 0xFFFFFF);
+        const TPixel bg = 0xFF000000u | SwapRedBlue(EffectiveBackColor() & 0xFFFFFF);
         const Int32 M = FMarginY;
         for (Int32 r = 0; r < M; ++r) {
             const Int32 op = 256 - Round(Double(r + 1) * 256 / (M + 1));
@@ -475,13 +491,13 @@ void TQuickCustomMemo::Paint() {
 }
 
 void TQuickCustomMemo::Resize() {
-    TExtraQuickCustomControl::Resize();
+    TVectorPanel::Resize();
     UpdateLineMetrics();
     Layout();
 }
 
 void TQuickCustomMemo::Loaded() {
-    TExtraQuickCustomControl::Loaded();
+    TVectorPanel::Loaded();
     UpdateYOffset();
 }
 
@@ -490,7 +506,7 @@ void TQuickCustomMemo::ChangeScale(Int32 M, Int32 D) {
         FMarginX = Int32(Int64(FMarginX) * M / D);
         FMarginY = Int32(Int64(FMarginY) * M / D);
     }
-    TExtraQuickCustomControl::ChangeScale(M, D);
+    TVectorPanel::ChangeScale(M, D);
 }
 
 // ---- keys
@@ -555,11 +571,11 @@ void TQuickCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
         ResetBlink();
         ScrollCaretIntoView();
     }
-    TExtraQuickCustomControl::KeyDown(Key, Shift);
+    TVectorPanel::KeyDown(Key, Shift);
 }
 
 void TQuickCustomMemo::KeyPress(wchar_t& Key) {
-    TExtraQuickCustomControl::KeyPress(Key);
+    TVectorPanel::KeyPress(Key);
     const wchar_t c = Key;
     if (c <= 32 || c == 127) return;
     Key = 0;
@@ -591,7 +607,7 @@ void TQuickCustomMemo::WMAppCommand(TMessage& Message) {
     case APPCOMMAND_COPY: MenuCopy(this); break;
     case APPCOMMAND_CUT: MenuCut(this); break;
     case APPCOMMAND_PASTE: MenuPaste(this); break;
-    default: TExtraQuickCustomControl::Dispatch(Message); return;
+    default: TVectorPanel::Dispatch(Message); return;
     }
     Message.Result = 1;
 }
@@ -599,7 +615,7 @@ void TQuickCustomMemo::WMAppCommand(TMessage& Message) {
 // ---- mouse
 
 void TQuickCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) {
-    TExtraQuickCustomControl::MouseDown(Button, Shift, X, Y);
+    TVectorPanel::MouseDown(Button, Shift, X, Y);
     if ((Button == mbLeft || Button == mbRight) && FWorkingMode == 0 && !Focused()) {
         SetFocus();
         if (HasSelection()) return;
@@ -644,7 +660,7 @@ Int32 TQuickCustomMemo::WordStartAt(Int32 Index) const {
 }
 
 void TQuickCustomMemo::MouseMove(TShiftState Shift, Int32 X, Int32 Y) {
-    TExtraQuickCustomControl::MouseMove(Shift, X, Y);
+    TVectorPanel::MouseMove(Shift, X, Y);
     if (FDragMode == 0) return;
     Int32 index = PosFromPoint(X, Y);
     if (index == FStrings.Caret) return;
@@ -667,7 +683,7 @@ void TQuickCustomMemo::MouseMove(TShiftState Shift, Int32 X, Int32 Y) {
 }
 
 void TQuickCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) {
-    TExtraQuickCustomControl::MouseUp(Button, Shift, X, Y);
+    TVectorPanel::MouseUp(Button, Shift, X, Y);
     FDragMode = 0;
 }
 
@@ -681,7 +697,7 @@ bool TQuickCustomMemo::DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint 
         if (HandleAllocated()) UpdateWindow(Handle());
         return true;
     }
-    if (FOptions & qmSingleLine) return TExtraQuickCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+    if (FOptions & qmSingleLine) return TVectorPanel::DoMouseWheel(Shift, WheelDelta, MousePos);
     SetScrollY(FScroll[1] - WheelDelta * FLineHeight * 3 / WHEEL_DELTA);
     return true;
 }
@@ -707,7 +723,7 @@ void TQuickCustomMemo::Zoom(Int32 Amount, TPoint Point) {
 
 TPopupMenu* TQuickCustomMemo::GetContextMenu() {
     if (FContextMenu) return FContextMenu;
-    FContextMenu = New<TPopupMenu>(nullptr);
+    FContextMenu = New<TQuickPopupMenu>(nullptr);
     FContextMenu->OnPopup = TNotifyEvent(this, &TQuickCustomMemo::UpdateContextMenu);
     struct TRow {
         const wchar_t* Caption;
@@ -838,7 +854,7 @@ void TQuickCustomMemo::Dispatch(TMessage& Message) {
         return;
     case CM_DIALOGKEY:
         CMDialogKey(Message);
-        if (Message.Result == 0) TExtraQuickCustomControl::Dispatch(Message);
+        if (Message.Result == 0) TVectorPanel::Dispatch(Message);
         return;
     case WM_APPCOMMAND: WMAppCommand(Message); return;
     case WM_CUT: MenuCut(this); Message.Result = 1; return;
@@ -846,8 +862,12 @@ void TQuickCustomMemo::Dispatch(TMessage& Message) {
     case WM_PASTE: MenuPaste(this); Message.Result = 1; return;
     case WM_CLEAR: MenuClear(this); Message.Result = 1; return;
     case WM_UNDO: MenuUndo(this); Message.Result = 1; return;
+    case CM_COLORCHANGED:
+        TVectorPanel::Dispatch(Message);
+        UpdateFocusRingColor();
+        return;
     case CM_FONTCHANGED:
-        TExtraQuickCustomControl::Dispatch(Message);
+        TVectorPanel::Dispatch(Message);
         UpdateYOffset();
         UpdateLineMetrics();
         Layout();
@@ -864,5 +884,5 @@ void TQuickCustomMemo::Dispatch(TMessage& Message) {
         break;
     default: break;
     }
-    TExtraQuickCustomControl::Dispatch(Message);
+    TVectorPanel::Dispatch(Message);
 }

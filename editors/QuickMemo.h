@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "CommonQuickControls.h"
+#include "CommonQuickControls_Panel.h"
 #include "QuickMemoText.h"
 
 class TPopupMenu;
@@ -27,7 +27,7 @@ struct TBlockCache {
 // The caret's x when there is none.
 inline constexpr Single MemoNoCaret = -1048576.0f;
 
-class TQuickCustomMemo : public TExtraQuickCustomControl, public TQuickMemoText {
+class TQuickCustomMemo : public TVectorPanel, public TQuickMemoText {
   public:
     explicit TQuickCustomMemo(TComponent* AOwner);
     void AfterConstruction() override;
@@ -141,6 +141,7 @@ class TQuickCustomMemo : public TExtraQuickCustomControl, public TQuickMemoText 
     void RepaintContent();
     bool RunShortCut(Word Key, TShiftState Shift);
     Int32 WordStartAt(Int32 Index) const;
+    void UpdateFocusRingColor();
 
     TQuickMemoAccessMode FAccessMode = TQuickMemoAccessMode::qmFull;
     TAlignment FAlignment = taLeftJustify;
@@ -165,9 +166,11 @@ class TQuickCustomMemo : public TExtraQuickCustomControl, public TQuickMemoText 
     bool FBlinking = false;
 };
 
+// The editor without scroll bars.
 class TQuickEdit : public TQuickCustomMemo {
   public:
     using TQuickCustomMemo::TQuickCustomMemo;
+    void AfterConstruction() override;
 
   protected:
     ~TQuickEdit() override = default;
