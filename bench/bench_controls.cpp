@@ -1,24 +1,16 @@
 // The value controls' painting as the editor repaints them: one label with a
 // twenty-character caption in the fixed test font (the editor has 26).
 #include "Bench.h"
+#include "BenchUnits.h"
 
 #include "CommonQuickControls.h"
-#include "DSP_IPP.h"
-#include "HNLibrary.h"
-#include "QuickFont_Util.h"
-#include "VistaUtil.h"
 
 namespace {
 struct TLabelBench {
     TQuickLabel* Label;
     TDIBmp* Image;
     TLabelBench() {
-        HNLibraryInit();
-        LoadIPP();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
+        lcbench::StartControlUnits();
         Label = New<TQuickLabel>(nullptr);
         Label->QuickFont()->SetName(L"DejaVuSans");
         Label->QuickFont()->SetHeight(13);

@@ -2,27 +2,19 @@
 // font: laying it out, painting it, and one keystroke (a typed character,
 // which reformats the whole text) with the repaint that follows.
 #include "Bench.h"
+#include "BenchUnits.h"
 
 #include <windows.h>
 
 #include "DIB.h"
-#include "DSP_IPP.h"
-#include "HNLibrary.h"
-#include "QuickFont_Util.h"
 #include "QuickMemo.h"
-#include "VistaUtil.h"
 
 namespace {
 struct TMemoBench {
     TQuickCustomMemo* Memo;
     TDIBmp* Image;
     TMemoBench() {
-        HNLibraryInit();
-        LoadIPP();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
+        lcbench::StartControlUnits();
         Memo = New<TQuickCustomMemo>(nullptr);
         Memo->SetBounds(0, 0, 400, 300);
         Memo->QuickFont()->SetName(L"DejaVuSans");

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cwchar>
+#include <thread>
 
 #include "EditorsTestKit.h"
 #include "NameEditForm.h"
@@ -191,4 +194,56 @@ TEST_F(NameEditFixture, TheRenamingControlsReachTheDialogThroughTheHook) {
     EXPECT_EQ(name, L"Olk");
     NameEditFormDone();
     EXPECT_EQ(ShowNameEditDialogHook, nullptr);
+}
+
+namespace {
+// The visible system dialog among a thread's windows, or nil.
+HWND FindDialogOf(DWORD Thread) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        Thread,
+        [](HWND w, LPARAM p) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(w, cls, 16);
+            if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+            *reinterpret_cast<HWND*>(p) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+} // namespace
+
+TEST_F(NameEditFixture, MiddleClickOpensTheColourDialogDrivenFromAThread) {
+    auto* f = New<TNameEditForm>(nullptr);
+    f->Color1Btn->SetVisible(true);
+    f->SetColor(0x123456, 1);
+    f->BuildColorMenu();
+    f->SetBounds(300, 300, 233, 75);
+    f->Color1Btn->SetBounds(150, 2, 30, 30);
+    f->ShowNoActivate();
+    PumpPosted();
+    // The system dialog runs its own loop on this thread; a second thread
+    // waits for it, types red 10, green 20 and blue 30 and presses OK.
+    const DWORD gui = GetCurrentThreadId();
+    std::atomic<bool> typed{false};
+    std::thread driver([&] {
+        for (int i = 0; i < 500; ++i) {
+            if (HWND d = FindDialogOf(gui)) {
+                SetDlgItemInt(d, 706, 10, FALSE);
+                SetDlgItemInt(d, 707, 20, FALSE);
+                SetDlgItemInt(d, 708, 30, FALSE);
+                PostMessageW(d, WM_COMMAND, IDOK, 0);
+                typed = true;
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    SendMessageW(f->Handle(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(160, 10));
+    SendMessageW(f->Handle(), WM_MBUTTONUP, 0, MAKELPARAM(160, 10));
+    driver.join();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(f->Color1Btn->Color(), TColor(0x1E140A));
+    FreeAndNil(f);
 }
