@@ -631,12 +631,11 @@ bool ShowNameEditDialogEx(Int32 X, Int32 Y, const String& Caption, String& Name,
             result = true;
         }
     }
-    // Both lists follow the dialog also after a cancel.
-    if (F->Color1Btn->Visible()) PushRecentColor(RecentColors, Cardinal(F->Color1Btn->Color()) & 0xFFFFFF);
-    const String shown = result ? Name : E->Text();
-    if (!shown.empty())
-        PushRecentName(RecentNames, TNameColor{shown, Cardinal(F->Color1Btn->Color()) & 0xFFFFFF,
-                                               Int32(F->IconBtn->Tag)});
+    // Both lists follow the dialog also after a cancel, with the values as
+    // they stand (unchanged by a cancel).
+    const Cardinal colour = Color1 == INT_MAX ? 0 : Cardinal(Color1) & 0xFFFFFF;
+    if (F->Color1Btn->Visible()) PushRecentColor(RecentColors, colour);
+    if (!Name.empty()) PushRecentName(RecentNames, TNameColor{Name, colour, Icon == INT_MAX ? 0 : Icon});
     FreeAndNil(F);
     return result;
 }

@@ -73,9 +73,8 @@ TEST_F(NameEditFixture, NameOnlyDialogAcceptsWithEnterAndCancelsWithEscape) {
     script.Run([&] { ok = ShowNameEditDialog(300, 300, L"Name", name, 0, 0); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(name, L"Kicks"); // left as it was
-    // The recent names followed both dialogs, the cancelled one too.
-    EXPECT_EQ(RecentNames[0].Name, L"Kicksx");
-    EXPECT_EQ(RecentNames[1].Name, L"Kicks");
+    EXPECT_EQ(RecentNames[0].Name, L"Kicks");
+    EXPECT_TRUE(RecentNames[1].Name.empty());
 }
 
 TEST_F(NameEditFixture, ColourMenuHasItsColumnsAndHoverPreviewsUntilTheMenuCloses) {
@@ -134,15 +133,20 @@ TEST_F(NameEditFixture, AcceptedColoursBecomeRecentAndFunctionKeysPickColoursAnd
     String name = L"Bus";
     Int32 c1 = 0x0000FF, c2 = 0x00FF00, icon = INT_MAX;
     TMenuScript script;
-    // F3 takes the most recent colour; there is none yet but this dialog's own.
     script.Then([] { PostToFocus(WM_KEYDOWN, VK_RETURN); });
-    ASSERT_TRUE((script.Run([&] { ShowNameEditDialogEx(300, 300, L"Name", name, c1, c2, icon, 0, 0); }), true));
+    script.Run([&] { ShowNameEditDialogEx(300, 300, L"Name", name, c1, c2, icon, 0, 0); });
     EXPECT_EQ(RecentColors[0], 0x0000FFu);
     c1 = 0x00FF00;
     script.Then([] { PostToFocus(WM_KEYDOWN, VK_RETURN); });
     script.Run([&] { ShowNameEditDialogEx(300, 300, L"Name", name, c1, c2, icon, 0, 0); });
     EXPECT_EQ(RecentColors[0], 0x00FF00u);
     EXPECT_EQ(RecentColors[1], 0x0000FFu);
+    // A cancelled dialog puts its colour, as it stands, in front too.
+    c1 = 0x0000FF;
+    script.Then([] { PostToFocus(WM_KEYDOWN, VK_ESCAPE); });
+    script.Run([&] { EXPECT_FALSE(ShowNameEditDialogEx(300, 300, L"Name", name, c1, c2, icon, 0, 0)); });
+    EXPECT_EQ(RecentColors[0], 0x0000FFu);
+    EXPECT_EQ(RecentColors[1], 0x00FF00u);
 
     // F3 puts the most recent colour on the button, Shift+F2 copies colour 1
     // into colour 2, Shift+right-click on colour 1 copies colour 2 back.
@@ -170,8 +174,8 @@ TEST_F(NameEditFixture, AcceptedColoursBecomeRecentAndFunctionKeysPickColoursAnd
     bool ok = false;
     script.Run([&] { ok = ShowNameEditDialogEx(300, 300, L"Name", name, c1, c2, icon, 0, 0x10); });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(afterF3, TColor(0x00FF00));
-    EXPECT_EQ(afterShiftF2, TColor(0x00FF00));
+    EXPECT_EQ(afterF3, TColor(0x0000FF));
+    EXPECT_EQ(afterShiftF2, TColor(0x0000FF));
     EXPECT_EQ(afterCopy, TColor(0x778899));
     EXPECT_EQ(name, L"Kick drum");
     EXPECT_EQ(c1, 0x778899);
