@@ -295,6 +295,13 @@ void TNameEditForm::ColMenuPopup(TObject*) {
     FRemembered[1] = Cardinal(Color2Btn->Color());
 }
 
+void TNameEditForm::StyleLook(TQuickMenuProp* P, Int32 Alpha) {
+    // The form's colour lightened, with the name's selection colour as text.
+    P->SetColorsFromBase(TColor(ColorAdd(Cardinal(NameFormColor), 164) & 0xFFFFFF),
+                         TColor(SwapRedBlue(NameEdit->SelColor() & 0xFFFFFF)));
+    P->FAlpha = Alpha;
+}
+
 void TNameEditForm::ColMenuOpenWindow(TObject*, TObject* Window) {
     auto* w = dynamic_cast<TQuickPopupMenuWindow*>(Window);
     if (!w || !w->Look()) return;
@@ -303,9 +310,7 @@ void TNameEditForm::ColMenuOpenWindow(TObject*, TObject* Window) {
     Single limit = std::max(Single(std::min(wa.Width(), wa.Height())) / 400.0f, 1.0f);
     if (InputDeviceType == 2) limit = std::max(limit, 1.5f);
     P->SetScale(std::min(P->FScale, limit));
-    P->SetColorsFromBase(TColor(ColorAdd(Cardinal(NameFormColor), 164) & 0xFFFFFF),
-                         TColor(SwapRedBlue(NameEdit->SelColor() & 0xFFFFFF)));
-    P->FAlpha = 255;
+    StyleLook(P, 255);
     P->FMargins = TRect{};
 }
 
@@ -338,9 +343,7 @@ void TNameEditForm::IconMenuOpenWindow(TObject*, TObject* Window) {
     if (!w || !w->Look()) return;
     TQuickMenuProp* P = w->Look();
     P->SetScale(std::min(P->FScale, Single(Round(Screen->DesktopHeight() * 0.01) * 0.125)));
-    P->SetColorsFromBase(TColor(ColorAdd(Cardinal(NameFormColor), 164) & 0xFFFFFF),
-                         TColor(SwapRedBlue(NameEdit->SelColor() & 0xFFFFFF)));
-    P->FAlpha = 250;
+    StyleLook(P, 250);
     P->FMargins = TRect{};
 }
 
@@ -360,9 +363,7 @@ void TNameEditForm::IconItemClick(TObject* Sender) {
 void TNameEditForm::PresetsMenuOpenWindow(TObject*, TObject* Window) {
     auto* w = dynamic_cast<TQuickPopupMenuWindow*>(Window);
     if (!w || !w->Look()) return;
-    w->Look()->SetColorsFromBase(TColor(ColorAdd(Cardinal(NameFormColor), 164) & 0xFFFFFF),
-                                 TColor(SwapRedBlue(NameEdit->SelColor() & 0xFFFFFF)));
-    w->Look()->FAlpha = 250;
+    StyleLook(w->Look(), 250);
 }
 
 void TNameEditForm::PresetItemClick(TObject* Sender) {

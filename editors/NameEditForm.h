@@ -14,6 +14,7 @@ class TQuickPopupMenu;
 class TMenuItem;
 class TCanvas;
 class TQuickFont;
+class TQuickMenuProp;
 
 class TNameEditForm : public TCVBaseVectorForm {
   public:
@@ -70,6 +71,7 @@ class TNameEditForm : public TCVBaseVectorForm {
     ~TNameEditForm() override = default;
     void CreateControls() override;
     void ColorBtnMouseDown(Int32 Which, TMouseButton Button, TShiftState Shift);
+    void StyleLook(TQuickMenuProp* P, Int32 Alpha);
     TQuickBtn* ColorBtn(Int32 Which) const { return Which == 2 ? Color2Btn : Color1Btn; }
 
     Cardinal FRemembered[2] = {0, 0}; // colours (or the icon in [0]) while a menu is open
