@@ -3,32 +3,16 @@
 // the buttons: a Sober button with caption and arrow, a glyph blended at half
 // level and a vector check box, at 96 and 192 PPI.
 #include "Bench.h"
+#include "BenchUnits.h"
 
 #include "CommonQuickControls.h"
-#include "DSP_IPP.h"
-#include "HNLibrary.h"
-#include "QuickFont_Util.h"
-#include "VistaUtil.h"
 
 namespace {
-void StartUnits() {
-    static const bool started = [] {
-        HNLibraryInit();
-        LoadIPP();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
-        return true;
-    }();
-    (void)started;
-}
-
 struct TLabelBench {
     TQuickLabel* Label;
     TDIBmp* Image;
     TLabelBench() {
-        StartUnits();
+        lcbench::StartControlUnits();
         Label = New<TQuickLabel>(nullptr);
         Label->QuickFont()->SetName(L"DejaVuSans");
         Label->QuickFont()->SetHeight(13);
@@ -69,7 +53,7 @@ struct TButtonBench {
     TVectorCheckBox* Check;
     TDIBmp* Image;
     explicit TButtonBench(Int32 PPI) {
-        StartUnits();
+        lcbench::StartControlUnits();
         const Int32 k = PPI / 96;
         M = New<TDispMetrics>();
         M->SetPPI(PPI, PPI);

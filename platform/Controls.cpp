@@ -1436,10 +1436,14 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
             default: return 0;
             }
         };
-        std::stable_sort(list.begin(), list.end(), [&](TControl* x, TControl* y) {
-            if (key(x) != key(y)) return key(x) < key(y);
-            return x == AControl && y != AControl;
-        });
+        if (a == alCustom && OnAlignInsertBefore)
+            std::stable_sort(list.begin(), list.end(),
+                             [&](TControl* x, TControl* y) { return OnAlignInsertBefore(this, x, y); });
+        else
+            std::stable_sort(list.begin(), list.end(), [&](TControl* x, TControl* y) {
+                if (key(x) != key(y)) return key(x) < key(y);
+                return x == AControl && y != AControl;
+            });
         for (TControl* c : list)
             place(c, a);
     }

@@ -174,6 +174,8 @@ using TContextPopupEvent = TMethod<void(TObject* Sender, TPoint MousePos, bool& 
 using TGestureEvent = TMethod<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
 using TAlignPositionEvent = TMethod<void(TWinControl* Sender, TControl* Control, Int32& NewLeft, Int32& NewTop,
                                          Int32& NewWidth, Int32& NewHeight, TRect& AlignRect)>;
+// Orders two custom-aligned controls: true when C1 goes before C2.
+using TAlignInsertBeforeEvent = TMethod<bool(TWinControl* Sender, TControl* C1, TControl* C2)>;
 using TConstrainedResizeEvent =
     TMethod<void(TObject* Sender, Int32& MinWidth, Int32& MinHeight, Int32& MaxWidth, Int32& MaxHeight)>;
 using TWndMethod = TMethod<void(TMessage& Message)>;
@@ -565,6 +567,7 @@ class TWinControl : public TControl {
     virtual void GetControlExtents(TRect& Rect);
     TPadding* Padding() const { return FPadding; }
     TAlignPositionEvent OnAlignPosition;
+    TAlignInsertBeforeEvent OnAlignInsertBefore;
     // With AutoSize each alignment ends by taking the size CanAutoSize
     // answers (when it answers True).
     bool AutoSize() const { return FAutoSize; }

@@ -795,6 +795,38 @@ void TClipboard::SetAsHandle(Word AFormat, HANDLE Value) {
     if (!ok) throw Exception(L"Cannot set clipboard data");
 }
 
+String TClipboard::AsText() {
+    String s;
+    Open();
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        const std::size_t chars = GlobalSize(h) / sizeof(wchar_t);
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            std::size_t n = 0;
+            while (n < chars && p[n]) ++n;
+            s.assign(p, n);
+            GlobalUnlock(h);
+        }
+    }
+    Close();
+    return s;
+}
+
+void TClipboard::SetAsText(const String& Value) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (Value.size() + 1) * sizeof(wchar_t));
+    if (!h) return;
+    if (auto* p = static_cast<wchar_t*>(GlobalLock(h))) {
+        std::memcpy(p, Value.c_str(), (Value.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(h);
+    }
+    Open();
+    if (!FEmptied) {
+        EmptyClipboard();
+        FEmptied = true;
+    }
+    if (!SetClipboardData(CF_UNICODETEXT, h)) GlobalFree(h);
+    Close();
+}
+
 void TClipboard::Clear() {
     Open();
     EmptyClipboard();

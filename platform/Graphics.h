@@ -375,6 +375,10 @@ class TClipboard : public TPersistent {
     // Hands Value to the clipboard, which then owns it.
     void SetAsHandle(Word AFormat, HANDLE Value);
     void Clear();
+    // The clipboard's text (CF_UNICODETEXT), empty when it holds none; up to
+    // the first null character within the data.
+    String AsText();
+    void SetAsText(const String& Value);
     // A graphic puts itself on the clipboard in its own format.
     void Assign(TPersistent* Source) override;
 

@@ -10,6 +10,7 @@
 #include "GUISettings.h"
 #include "GenericAnim.h"
 #include "HNLibrary.h"
+#include "NameEditForm.h"
 #include "NativeVantorPlug.h"
 #include "QuickAnimTimer.h"
 #include "QuickBusyCursor.h"
@@ -17,6 +18,7 @@
 #include "QuickCursors.h"
 #include "QuickFont.h"
 #include "QuickFont_Util.h"
+#include "QuickMemo.h"
 #include "QuickPopup.h"
 #include "QuickSysUtils.h"
 #include "QuickTimers.h"
@@ -106,6 +108,11 @@ const TUnit Units[] = {
     // The busy spinner behind the busy cursor; at unload it is ended before
     // the application that owns it is freed.
     {"GenericAnim", GenericAnimInit, GenericAnimDone},
+    // Text editors: the password character by the installed fonts, and the
+    // bitmap of the invisible system caret.
+    {"QuickMemo", QuickMemoInit, QuickMemoDone},
+    // The name dialog, which the controls that rename entries open.
+    {"NameEditForm", NameEditFormInit, NameEditFormDone},
     // The plug-in helper of the process.
     {"NativeVantorPlug", NativeVantorPlugInit, NativeVantorPlugDone},
 };

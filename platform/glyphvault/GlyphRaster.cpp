@@ -211,6 +211,30 @@ double TFontObject::LineWidth(const std::u32string& s, double xSpacing) {
     return w;
 }
 
+void TFontObject::WrapLine(TLine& line, double maxWidth, bool words, double xSpacing, std::vector<TLine>& rows) {
+    std::size_t start = 0;
+    while (start < line.Text.size()) {
+        double w = 0;
+        std::size_t i = start, lastBreak = 0; // lastBreak: the row ends before it; 0 = none
+        for (; i < line.Text.size(); ++i) {
+            const char32_t c = line.Text[i];
+            const double right = w + (i > start ? xSpacing : 0.0) + Advance(c);
+            if (right > maxWidth && i > start && c != U' ' && c != U'\n') break;
+            w = right;
+            if (c == U' ' && i + 1 < line.Text.size() && line.Text[i + 1] != U' ') lastBreak = i + 1;
+        }
+        std::size_t end = i;
+        if (i < line.Text.size() && words && lastBreak > start) end = lastBreak;
+        TLine row;
+        row.Text.assign(line.Text, start, end - start);
+        row.Source.assign(line.Source.begin() + static_cast<long>(start), line.Source.begin() + static_cast<long>(end));
+        row.Width = LineWidth(row.Text, xSpacing);
+        rows.push_back(std::move(row));
+        start = end;
+    }
+    if (line.Text.empty()) rows.push_back(std::move(line));
+}
+
 void TFontObject::Ellipsize(TLine& line, double maxWidth, std::uint32_t flags, double xSpacing) {
     if (line.Width <= maxWidth || line.Text.empty()) return;
     const char32_t dots = FFace->Glyph(U'\u2026') ? U'\u2026' : U'.';
@@ -411,6 +435,11 @@ void TFontObject::RenderText(TQFTextRequest* Request) {
         }
     }
     const double boxW = r.Right - r.Left;
+    if ((flags & (QF_WordBreak | QF_CharBreak)) && !(flags & QF_SingleLine) && boxW > 0) {
+        std::vector<TLine> rows;
+        for (TLine& l : lines) WrapLine(l, boxW, (flags & QF_WordBreak) != 0, xSpacing, rows);
+        lines = std::move(rows);
+    }
     for (TLine& l : lines) {
         l.Width = LineWidth(l.Text, xSpacing);
         if ((flags & (QF_EndEllipsis | QF_StartEllipsis | QF_MidEllipsis)) && boxW > 0) Ellipsize(l, boxW, flags, xSpacing);

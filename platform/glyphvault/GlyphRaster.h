@@ -72,6 +72,9 @@ private:
     };
     double Advance(char32_t ch);
     double LineWidth(const std::u32string& s, double xSpacing);
+    // Splits a line into rows no wider than maxWidth; spaces at a row's end
+    // hang past it.
+    void WrapLine(TLine& line, double maxWidth, bool words, double xSpacing, std::vector<TLine>& rows);
     void Ellipsize(TLine& line, double maxWidth, std::uint32_t flags, double xSpacing);
     void DrawGlyph(const TQFTextRequest& r, char32_t ch, double penX, double baseY);
     bool InkBox(char32_t ch, double penX, double baseY, double box[4]);

@@ -121,6 +121,8 @@ enum : std::uint32_t {
     QF_EndEllipsis = 0x40,
     QF_StartEllipsis = 0x80,
     QF_MidEllipsis = 0x100,
+    QF_CharBreak = 0x400, // wrap lines wider than the box at any character
+    QF_WordBreak = 0x800, // wrap lines wider than the box after a space (at any character in a longer word)
     QF_FillWidth = 0x2000, // spread the characters over the box width, at most MaxXSpacing more
     QF_SingleLine = 0x8000, // line breaks are not honoured
     QF_MeasureMask = 0x300000, // non-zero: measure only, the box gets the extent

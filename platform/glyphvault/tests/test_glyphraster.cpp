@@ -158,6 +158,48 @@ TEST(GlyphRaster, PositionsOnePerCharacterPlusTheEnd) {
     EXPECT_FLOAT_EQ(pos[11], 10);
 }
 
+TEST(GlyphRaster, WrapsAtWordsOrCharactersAsTheFlagsAsk) {
+    TFontObject font(SquareFace(), TestParams(10)); // A 8 pixels wide, space 3, lines 10 apart
+    struct Case {
+        const wchar_t* Text;
+        std::uint32_t Flags;
+        std::vector<float> Expect; // left x, top y of each character and of the end
+    };
+    const Case cases[] = {
+        // Word wrap moves the whole word down; character wrap splits it.
+        {L"A AA", 0x800, {0, 0, 8, 0, 0, 10, 8, 10, 16, 10}},
+        {L"A AA", 0x400, {0, 0, 8, 0, 11, 0, 0, 10, 8, 10}},
+        // A word longer than the box breaks at a character even with word wrap.
+        {L"AAA", 0x800, {0, 0, 8, 0, 0, 10, 8, 10}},
+        // Spaces hang past the box instead of starting a row of their own.
+        {L"AA    A", 0x800, {0, 0, 8, 0, 16, 0, 19, 0, 22, 0, 25, 0, 0, 10, 8, 10}},
+        // Line feeds still break, and an empty line keeps its row.
+        {L"A\n\nAAA", 0x800, {0, 0, 8, 0, 0, 10, 0, 20, 8, 20, 0, 30, 8, 30}},
+        // Without a wrap flag the line runs on.
+        {L"A AA", 0, {0, 0, 8, 0, 11, 0, 19, 0, 27, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.Flags << " case with " << c.Expect.size() / 2 << " positions");
+        std::vector<float> pos(c.Expect.size() / 2 * 3, -1);
+        TQFTextRequest r = Request(c.Text, 0x100000 | 0x8000000 | c.Flags);
+        r.Right = 20;
+        r.Target2 = pos.data();
+        font.RenderText(&r);
+        for (std::size_t i = 0; i < c.Expect.size() / 2; ++i) {
+            EXPECT_FLOAT_EQ(pos[i * 3], c.Expect[i * 2]) << "left of " << i;
+            EXPECT_FLOAT_EQ(pos[i * 3 + 2], c.Expect[i * 2 + 1]) << "top of " << i;
+        }
+    }
+    // Wrapping in a single-line request is off.
+    float pos[5 * 3];
+    TQFTextRequest r = Request(L"A AA", 0x100000 | 0x8000000 | 0x800 | 0x8000);
+    r.Right = 20;
+    r.Target2 = pos;
+    font.RenderText(&r);
+    EXPECT_FLOAT_EQ(pos[3 * 3 + 2], 0);
+    EXPECT_FLOAT_EQ(pos[3 * 3], 19);
+}
+
 TEST(GlyphRaster, DrawsInsideTheClipOnly) {
     TFontObject font(SquareFace(), TestParams(10));
     const int W = 12, H = 12;
