@@ -6,6 +6,7 @@
 
 #include "BaseTypes.h"
 #include "Classes.h"
+#include "StateBlock.h"
 #include "VantorPlug.h"
 
 class TDIB;
@@ -118,6 +119,23 @@ class TEffectEditor {
     virtual void RenderPanelToHost(THostImageBuffer* Buffer) = 0;
     // The window's paint handler detached, before the instance goes.
     virtual void DetachWindow() = 0;
+
+    // ---- state block
+    // The editor's and the window's part of the block: the colour targets,
+    // title and font, the controls, the window's flags and rectangles (their
+    // sizes at 96 dots per inch).
+    virtual void SaveState(TStateBlock& Block) = 0;
+    // Loading, before the view is set: the window hidden, the colour
+    // targets' defaults with the block's over them, title and font, the
+    // controls without change events, the window's flags and rectangles.
+    virtual void BeginLoadState(const TStateBlock& Block) = 0;
+    // After the view is set: the change handlers in their order with the
+    // window's loading flag on, the rectangles back in pixels, the flag off
+    // and the window rebuilt.
+    virtual void EndLoadState() = 0;
+    // Once the instance's loading is over: the window's animated visibility
+    // from the Visible box.
+    virtual void ShowAfterLoad() = 0;
 
   protected:
     ~TEffectEditor() = default;

@@ -99,6 +99,19 @@ class TEditorDouble final : public TEffectEditor {
     void RestoreWindow() override { Calls.push_back("restore"); }
     void RenderPanelToHost(THostImageBuffer*) override { Calls.push_back("panel"); }
     void DetachWindow() override { Calls.push_back("detach"); }
+    // The state block: what was loaded last is what a save gives.
+    TStateBlock State;
+    void SaveState(TStateBlock& B) override {
+        const Int32 hold = B.Hold;
+        B = State;
+        B.Hold = hold;
+    }
+    void BeginLoadState(const TStateBlock& B) override {
+        State = B;
+        Calls.push_back("load");
+    }
+    void EndLoadState() override { Calls.push_back("load end"); }
+    void ShowAfterLoad() override { Calls.push_back("show"); }
 
     // The next instance made gets this editor (or a fresh one).
     static TEditorDouble*& Next() {
