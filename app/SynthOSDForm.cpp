@@ -44,6 +44,10 @@ void TSynthOSDForm::FormCreate() {
     SetMinMax(MakeRect(m.ScaleInt(41), m.ScaleInt(41), m.ScaleInt(1041), m.ScaleInt(791)));
     SetSizingSnap(MakePoint(m.ScaleInt(2), m.ScaleInt(2)));
     OnResizing = TNotifyEvent(this, &TSynthOSDForm::LayeredResizing);
+    FTitleVclFont = New<TFont>();
+    FTitleVclFont->SetName(L"Tahoma");
+    FTitleVclFont->SetHeight(m.ScaleInt(-15));
+    FTitleVclFont->SetStyle(fsItalic);
     FontsChanged();
     FTitle = L"Lumacrest";
     FReflection = 64;
@@ -59,7 +63,10 @@ void TSynthOSDForm::FormCreate() {
     FLabelStrip[0] = INT_MAX;
 }
 
-void TSynthOSDForm::FormDestroy() { FPlug = nullptr; }
+void TSynthOSDForm::FormDestroy() {
+    FreeAndNil(FTitleVclFont);
+    FPlug = nullptr;
+}
 
 void TSynthOSDForm::ApplyWindowMode() {
     Hide();

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "LayeredForms.h"
+#include "SoundProcs.h"
 #include "SynthOSDLayout.h"
 
 #include <string>
@@ -52,6 +53,9 @@ class TSynthOSDForm : public TLayeredFormEx {
     bool FAdditive = false;
     Single FMeterCurve = 0;
     std::wstring FTitle;
+    // Saved and restored with the settings, drawn with nothing; owned.
+    TFont* FTitleVclFont = nullptr;
+    TFreqScale FFreqScale{}; // the spectrum view's frequency axis
     TRect FHintRect{};
     TRect FViewRect{};
     TRect FInnerRect{};

@@ -66,10 +66,15 @@ TEST_F(HostBoundary, FieldsAndInfoRecordByteByByte) {
     EXPECT_EQ(at(PI_Flags, std::uint32_t()), 0x00400000u);
     EXPECT_EQ(at(PI_NumParams, std::int32_t()), 1);
     for (std::size_t i = 28; i < PI_Size; ++i) EXPECT_EQ(info[i], 0) << i;
-    // Without an editor, command 0 answers 0 and no panel window appears.
+    // Command 0 embeds the settings panel in the host's window and takes
+    // it back; the field at +24 holds the panel's window.
     EXPECT_EQ(p->Command(0, 0, intptr(Host.HostWindow())), 0);
-    EXPECT_EQ(p->Field<std::uintptr_t>(PO_EditorWindow), 0u);
+    const HWND panel = p->Field<HWND>(PO_EditorWindow);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(IsChild(Host.HostWindow(), panel));
+    EXPECT_TRUE(GetWindowLongPtrW(panel, GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(p->Command(0, 0, 0), 0);
+    EXPECT_FALSE(IsChild(Host.HostWindow(), panel));
     // The slots the effect leaves unimplemented answer 0; the host's own
     // unused slots were never called.
     for (int slot = 8; slot <= 19; ++slot) EXPECT_EQ(p->Call<intptr>(slot), 0) << slot;
@@ -110,6 +115,34 @@ TEST_F(HostBoundary, ConstructionLogAndTwoInstancesReleasedInBothOrders) {
     EXPECT_EQ(GetModuleHandleW(L"Lumacrest.dll"), nullptr);
 }
 
+TEST_F(HostBoundary, ConstructionTalksToTheHostInItsOrder) {
+    TPlug* p = Host.Create(0x33);
+    ASSERT_NE(p, nullptr);
+    // The calls as one line each: commands by number, the lock pairs of the
+    // analysis set-ups, the frequency curve's percent hint.
+    std::vector<std::string> calls;
+    for (const TLogEntry& e : Host.Log()) {
+        if (e.Slot == 0) calls.push_back(std::to_string(e.Command) + " " + std::to_string(e.Index) + " " +
+                                         std::to_string(e.Value));
+        else if (e.Slot == 2) calls.push_back("hint " + e.Text);
+        else if (e.Slot == 7) calls.push_back("lock");
+        else if (e.Slot == 8) calls.push_back("unlock");
+        else calls.push_back("slot " + std::to_string(e.Slot));
+    }
+    ASSERT_GE(calls.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"13 0 0", "46 0 0", "71 0 0", "29 0 0"}));
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"hint 0%", "33 0 1"}));
+    const std::vector<std::string> middle(calls.begin() + 4, calls.end() - 2);
+    ASSERT_FALSE(middle.empty());
+    ASSERT_EQ(middle.size() % 2, 0u);
+    for (size_t i = 0; i < middle.size(); i += 2) {
+        EXPECT_EQ(middle[i], "lock") << i;
+        EXPECT_EQ(middle[i + 1], "unlock") << i;
+    }
+    Host.Release(p);
+}
+
 TEST_F(HostBoundary, PassThroughIsBitExactWithFlushToZeroOn) {
     TPlug* p = Host.Create(1);
     const unsigned csr = _mm_getcsr();
@@ -139,9 +172,9 @@ TEST_F(HostBoundary, PassThroughIsBitExactWithFlushToZeroOn) {
     EXPECT_EQ(std::count(dst.begin(), dst.end(), 1.0f), 64);
     _mm_setcsr(csr);
     char name[256] = "untouched";
-    p->ItemName(0, 0, 0, name); // the name comes with the editor
+    p->ItemName(0, 0, 0, name); // the Hold button's hint
     p->ItemName(0, 0, 0, nullptr);
-    EXPECT_STREQ(name, "untouched");
+    EXPECT_STREQ(name, "^d^aHold visualization");
     EXPECT_EQ(p->AccessParam(0, 32769, 0x20), 1);
     EXPECT_EQ(p->AccessParam(3, 77, 1), 77);
 }
@@ -281,11 +314,9 @@ TEST_F(HostBoundary, ReleaseGivesBackWindowsGdiObjectsAndTimerClients) {
     TPlug* a = Host.Create(4);
     TPlug* b = Host.Create(5);
     const rtcheck::TResources during = rtcheck::Resources();
-    // Each instance registers its per-frame update.
-    EXPECT_EQ(during.TimerClients, before.TimerClients + 2);
-    THostImageBuffer image(64, 32);
-    EXPECT_EQ(a->Command(35, 0, image.Value()), 0);
-    EXPECT_EQ(image.Record.WrittenWidth, 0); // nothing to copy without a window
+    // Each instance registers its per-frame update, and its window's show
+    // animation runs.
+    EXPECT_GE(during.TimerClients, before.TimerClients + 2);
     Host.Release(a);
     Host.Release(b);
     Host.Pump();
