@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "QuickAnimTimer.h"
 #include "QuickDispMetrics.h"
+#include "QuickPopupMenu.h"
 #include "VistaUtil.h"
 
 IQuickOpenMenu* ActiveQuickMenu = nullptr;
@@ -315,6 +316,7 @@ void InitQuickPopup() {
     DefaultMenuPropSetDefaultsHook = &DefaultMenuPropSetDefaults;
     IsQuickMenuActiveHook = &QuickMenuActiveNow;
     CloseActiveQuickMenuOnClickOutsideHook = &CloseOnClickOutside;
+    IsQuickPopupMenuWindowHook = &IsQuickMenuWindowObject;
 }
 
 void DoneQuickPopup() {
@@ -325,6 +327,7 @@ void DoneQuickPopup() {
     DefaultMenuPropSetDefaultsHook = nullptr;
     IsQuickMenuActiveHook = nullptr;
     CloseActiveQuickMenuOnClickOutsideHook = nullptr;
+    IsQuickPopupMenuWindowHook = nullptr;
     RemoveQuickMenuHooks();
     FreeAndNil(DefaultQuickMenuProp);
     QuickMenuPathDelimiter.clear();

@@ -52,6 +52,9 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         PostQuitMessage(static_cast<int>(Msg.wParam));
         return true;
     }
+    bool handled = false;
+    OnMessage(Msg, handled);
+    if (handled) return true;
     TranslateMessage(&Msg);
     DispatchMessageW(&Msg);
     return true;
@@ -83,6 +86,12 @@ void TApplication::Idle() {
     bool done = true;
     OnIdle(this, done);
     CheckSynchronize();
+}
+
+bool TApplication::HelpContext(Int32 Context) {
+    bool callHelp = true;
+    OnHelp(Context, callHelp);
+    return !callHelp;
 }
 
 HWND TApplication::MainFormHandle() {

@@ -18,6 +18,11 @@ class TCustomForm;
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 using TIdleEvent = TMethod<void(TObject* Sender, bool& Done)>;
+// Sees a message of the library's own loops before they handle it; set
+// Handled to take it (no sender).
+using TMessageEvent = TMethod<void(MSG& Msg, bool& Handled)>;
+// Asked to show the help of a context; CallHelp false when it did.
+using THelpEvent = TMethod<void(Int32 Context, bool& CallHelp)>;
 // Answers the window that stands for the main form (no sender).
 using TGetHandleEvent = TMethod<void(HWND& Handle)>;
 enum TPopupMode { pmNone, pmAuto, pmExplicit };
@@ -71,7 +76,14 @@ class TApplication : public TComponent {
     // waiting threads' synchronised calls.
     void Idle();
     TIdleEvent OnIdle;
+    TMessageEvent OnMessage;
     bool Terminated = false;
+
+    // ---- help
+    // Hands a help context to OnHelp; false when nothing took it (there is
+    // no help viewer of its own).
+    bool HelpContext(Int32 Context);
+    THelpEvent OnHelp;
 
     // ---- hints
     const String& Hint() const { return FHint; }

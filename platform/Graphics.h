@@ -99,6 +99,7 @@ class TGraphic : public TPersistent {
 enum : TColor {
     clScrollBar = static_cast<TColor>(0xFF000000),
     clBtnFace = static_cast<TColor>(0xFF00000F),
+    clMenu = static_cast<TColor>(0xFF000004),
     clWindow = static_cast<TColor>(0xFF000005),
     clWindowText = static_cast<TColor>(0xFF000008),
     clHighlight = static_cast<TColor>(0xFF00000D),
