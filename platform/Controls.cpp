@@ -1120,6 +1120,18 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 
 void TWinControl::WndProc(TMessage& Message) {
     const UINT msg = Message.Msg;
+    // A key message is first reflected to the control as its CN_ notification;
+    // a non-zero answer there has handled it.
+    if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) {
+        TMessage n = Message;
+        n.Msg = CN_BASE + msg;
+        n.Result = 0;
+        WndProc(n);
+        if (n.Result) {
+            Message.Result = n.Result;
+            return;
+        }
+    }
     if (msg == WM_MOUSEMOVE) {
         TrackMouse(MessagePoint(Message.LParam));
         if (Application) Application->HintMouseMessage(this, Message);
@@ -1362,7 +1374,19 @@ void TWinControl::AlignControl(TControl* AControl) {
     AlignControls(AControl, r);
     ControlState &= ~(csAligning | csAlignmentNeeded);
     --FAlignLevel;
+    if (FAutoSize) {
+        Int32 w = FWidth, h = FHeight;
+        if (CanAutoSize(w, h) && (w != FWidth || h != FHeight)) SetBounds(FLeft, FTop, w, h);
+    }
 }
+
+void TWinControl::SetAutoSize(bool Value) {
+    if (Value == FAutoSize) return;
+    FAutoSize = Value;
+    if (Value) Realign();
+}
+
+bool TWinControl::CanAutoSize(Int32&, Int32&) { return false; }
 
 void TWinControl::GetControlExtents(TRect& Rect) {
     Rect = TRect{INT32_MAX, INT32_MAX, 0, 0};

@@ -558,6 +558,11 @@ class TWinControl : public TControl {
     virtual void GetControlExtents(TRect& Rect);
     TPadding* Padding() const { return FPadding; }
     TAlignPositionEvent OnAlignPosition;
+    // With AutoSize each alignment ends by taking the size CanAutoSize
+    // answers (when it answers True).
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    virtual bool CanAutoSize(Int32& NewWidth, Int32& NewHeight);
     // Docked forms dock here; a form inside keeps no position limit.
     bool DockSite = false;
     void SetBounds(Int32 ALeft, Int32 ATop, Int32 AWidth, Int32 AHeight) override;
@@ -650,6 +655,7 @@ class TWinControl : public TControl {
     std::vector<TControl*> FControls; // windowless children, bottom first
     std::vector<TWinControl*> FWinControls; // windowed children, bottom first
     Int32 FAlignLevel = 0;
+    bool FAutoSize = false;
     bool FShowing = false;
     bool FTracking = false; // TrackMouseEvent armed for WM_MOUSELEAVE
     TControl* FMouseControl = nullptr; // the child the mouse is over
