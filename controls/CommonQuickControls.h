@@ -483,6 +483,9 @@ using TOnVectorDigiGetText = TMethod<void(TObject* Sender, Int32 ThisValue, Stri
 
 constexpr Int32 FXFull = 12288;
 
+// The vector-drawn frame styles, FS_VectorTransparent and later.
+bool IsVectorStyle(Byte Style);
+
 // The one button class: Down, press and click rules, hover, the popup menu
 // at an edge, and the highlight (FX) level on the shared animation timer.
 class TCustomQuickBtn : public TCustomSelector {

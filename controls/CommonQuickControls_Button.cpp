@@ -13,8 +13,9 @@
 #include "QuickSysUtils.h"
 #include "TouchTools.h"
 
-namespace {
 bool IsVectorStyle(Byte Style) { return Style >= FS_VectorTransparent; }
+
+namespace {
 Word ClampSpeed(Int32 V) { return static_cast<Word>(std::clamp(V, 1, FXFull)); }
 } // namespace
 
