@@ -14,13 +14,12 @@
 #include "QuickSysUtils.h"
 #include "SoundProcs.h"
 #include "SynthOSDForm.h"
+#include "SynthResModule.h"
 #include "SysUtils.h"
 #include "TestPlug.h"
 #include "VistaUtil.h"
 #include "WAV.h"
 #include "WAVScope.h"
-
-bool (*TSynthEditorForm::PickColor)(TColor& Color) = nullptr;
 
 namespace {
 constexpr TColor PanelColour = 3880753;
@@ -256,6 +255,9 @@ TDispMetrics& TSynthEditorForm::PanelMetrics() const {
 }
 
 void TSynthEditorForm::FormCreate() {
+    if (!SynthResModule) SynthResModule = New<TSynthResModule>(nullptr);
+    HoldBtn->SetPopupMenu(SynthResModule->WheelMenu);
+    BlockLWheel->SetPopupMenu(SynthResModule->KeyMenu);
     FCTarget = 0;
     SetDefaultColors();
     FParamControls[0] = HoldBtn;
@@ -267,6 +269,7 @@ void TSynthEditorForm::FormCreate() {
     const TDispMetrics& m = PanelMetrics();
 
     FOSD = New<TSynthOSDForm>(nullptr);
+    FOSD->SetPopupMenu(SynthResModule->OSDMenu);
     FOSD->SetVisible_Anim(true);
     FOSD->SetLayeredBounds(MakeRect(600, 200, 600 + m.ScaleInt(301), 200 + m.ScaleInt(125)), false);
     const TRect b = FOSD->LayeredBounds();
@@ -300,6 +303,7 @@ void TSynthEditorForm::FormCreate() {
 }
 
 void TSynthEditorForm::FormDestroy() {
+    if (CurrentEditor == this) CurrentEditor = nullptr;
     if (FPlug) RemoveAnimCallbacksOf(FPlug);
     FreeAndNil(FOSD);
     FreeAndNil(FScope);
@@ -606,7 +610,7 @@ void TSynthEditorForm::COAWheelChange(TObject* Sender) {
 
 void TSynthEditorForm::ColorBtnClick(TObject*) {
     TColor c = ColorBtn->Color();
-    if (!PickColor || !PickColor(c)) return;
+    if (!SynthResModule || !SynthResModule->ExecuteColorDialog(c)) return;
     SetTargetFromColor(FColors[FCurrentTarget], c);
     CTargetSelectChange(this);
     ApplyColors();
@@ -876,4 +880,7 @@ TEffectEditor* NewSynthEditor(TTestPlug*) { return New<TSynthEditorForm>(nullptr
 
 void SynthEditorInit() { CreateEffectEditor = &NewSynthEditor; }
 
-void SynthEditorDone() { CreateEffectEditor = nullptr; }
+void SynthEditorDone() {
+    CreateEffectEditor = nullptr;
+    FreeSynthResModule();
+}

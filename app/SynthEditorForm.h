@@ -97,8 +97,6 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void CTargetSelectChange(TObject* Sender);
     void COAWheelChange(TObject* Sender);
     void ColorBtnClick(TObject* Sender);
-    // The shared colour dialog: True with the picked colour when accepted.
-    static bool (*PickColor)(TColor& Color);
 
     // ---- the selectors the form holds as values until the drop-down
     // selector exists: band count entry 0..8, meter mode 0..5, vectorscope

@@ -6,64 +6,14 @@
 
 #include <cmath>
 
-#include "../../framework/tests/LayeredTestKit.h"
-#include "../../host/tests/PlugTestKit.h"
-#include "CommonQuickControls.h"
+#include "EditorTestKit.h"
 #include "QuickDispMetrics.h"
-#include "SynthEditorForm.h"
 #include "SynthOSDForm.h"
 #include "WAVScope.h"
-#include "WPControl.h"
 
 using namespace lctest;
 
 namespace {
-class TEditorEnvironment : public TLayeredTestEnvironment {
-  public:
-    void SetUp() override {
-        TLayeredTestEnvironment::SetUp();
-        WPControlInit();
-        InitCommonQuickControls();
-    }
-};
-testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TEditorEnvironment);
-
-class SynthEditor : public TestPlugTest {
-  protected:
-    void SetUp() override {
-        TestPlugTest::SetUp();
-        SynthEditorInit();
-    }
-    void TearDown() override {
-        TestPlugTest::TearDown();
-        PumpQueued();
-    }
-    static TSynthEditorForm* Ed(TTestPlug* P) { return static_cast<TSynthEditorForm*>(P->FEditorForm); }
-    std::string LastHint() {
-        std::string h;
-        for (const auto& e : Host->Log())
-            if (e.Slot == 2) h = e.Text;
-        return h;
-    }
-    Int32 Count(int Slot) {
-        Int32 n = 0;
-        for (const auto& e : Host->Log()) n += e.Slot == Slot;
-        return n;
-    }
-    std::vector<std::uint8_t> Save(TTestPlug* P) {
-        TStreamHolder st;
-        P->SaveLoadState(st.S, true);
-        return TTestHost::StreamBytes(st.S);
-    }
-    void Load(TTestPlug* P, const std::vector<std::uint8_t>& Bytes) {
-        TStreamHolder st;
-        st.Put(std::string(Bytes.begin(), Bytes.end()));
-        st.Rewind();
-        P->SaveLoadState(st.S, false);
-    }
-    static std::vector<std::uint8_t> Block(const TStateBlock& B) { return WriteStateBlock(B); }
-};
-
 // A block with every setting away from its default.
 TStateBlock EverythingChanged() {
     TStateBlock b;
@@ -151,6 +101,7 @@ TEST_F(SynthEditor, TheViewShowsItsSheetAndTheMiniViewRestartsTheShowHalfway) {
 
     TSynthOSDForm* w = e->OSD();
     w->FViewRects[1] = MakeRect(900, 600, 971, 671);
+    w->SetNoAnimation(true); // the transition stands where the handler put it
     w->SetAnimPos(0); // shown
     e->MiniViewBox->SetDownAndClick(true, true);
     EXPECT_TRUE(w->FMiniView);
