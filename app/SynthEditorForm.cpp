@@ -361,10 +361,7 @@ void TSynthEditorForm::BlockRWheelChange(TObject* Sender) {
 
 void TSynthEditorForm::OSepWheelChange(TObject*) {
     FScope->SetStereoSplit(OSepWheel->Value() >= 0);
-    if (FOSD) {
-        FOSD->FOSep = OSepWheel->Value();
-        Rebuild();
-    }
+    if (FOSD) Rebuild();
 }
 
 void TSynthEditorForm::PinchBoxClick(TObject*) {
@@ -507,9 +504,8 @@ void TSynthEditorForm::HoldBtnClick(TObject*) {
     FPlug->FHost->ParamChanged(FPlug->FHostTag, Int32(HoldBtn->Tag), v);
     FPlug->AccessParam(0, v, 5); // stores Hold
     if (FPlug->FParams[1] != 2 || !FOSD) return;
-    const Single gain = FScope->FVisualGain, curve = FOSD->FMeterCurve;
-    const Single l = OSDDisplayToLevel(FPlug->FMeters[0].HoldLevel, 2, gain, curve);
-    const Single r = OSDDisplayToLevel(FPlug->FMeters[1].HoldLevel, 2, gain, curve);
+    const Single l = FOSD->DisplayToLevel(FPlug->FMeters[0].HoldLevel);
+    const Single r = FOSD->DisplayToLevel(FPlug->FMeters[1].HoldLevel);
     SetClipboardText(l != r ? L"L:" + FloatToStrDot(l) + L"  R:" + FloatToStrDot(r) : L"LR:" + FloatToStrDot(l));
 }
 
@@ -651,9 +647,22 @@ void TSynthEditorForm::ReadAnalysisSettings(TAnalysisSettings& S) {
 
 void TSynthEditorForm::SetAnalysisRate(Int32 Rate) { FAnalysis->SetSampleRate(Rate, 0); }
 
-bool TSynthEditorForm::SetupSpectrum(Int32, TSpectrumSetup&) {
-    // The window keeps no spectrogram picture yet.
-    return false;
+bool TSynthEditorForm::SetupSpectrum(Int32 MaxBands, TSpectrumSetup& Setup) {
+    TDIB* pic = FOSD ? FOSD->FSpectroDIB : nullptr;
+    if (!pic || pic->GetHeight() <= 0) return false;
+    const Int32 rows = pic->GetHeight();
+    FRowLevels.assign(size_t(rows), 0.0f);
+    FRowIndices.assign(size_t(rows), 0);
+    FScope->FNaturalWeighting = SpecNatWeightBox->Down();
+    FScope->FEnhancedFrequency = SpecReassignedBox->Down();
+    const Int32 size = SpecScaleWheel->Value() != 0 ? MaxBands : std::min(MaxBands, rows * 3 / 2);
+    FScope->SetAnalysisSize(size, 512);
+    FScope->SetFrequencyCurve(rows, &FOSD->FFreqScale);
+    Setup.FFTLength = FScope->GetFFTLength();
+    Setup.PictureWidth = pic->GetWidth();
+    Setup.InverseScale = PanelMetrics().InvScale;
+    Setup.SpecBlockL = SpecBlockLWheel->Value();
+    return true;
 }
 
 void TSynthEditorForm::RestoreWindowOpacity() {
@@ -680,9 +689,14 @@ void TSynthEditorForm::FadeWindow(Int32 Opacity) {
     ShowWindowIfVisible();
 }
 
-Single TSynthEditorForm::LevelToDisplay(Single Level) {
-    return OSDLevelToDisplay(Level, FPlug ? FPlug->FParams[1] : 0, FScope->FVisualGain, FOSD ? FOSD->FMeterCurve : 0);
+Single TSynthEditorForm::LevelToDisplay(Single Level) { return FOSD ? FOSD->LevelToDisplay(Level) : Level; }
+
+TColorTargetValue TSynthEditorForm::ColorTarget(Int32 Slot) {
+    if (Slot < 0 || Slot >= ColorTargetCount) return {};
+    return {FColors[Slot].Color, FColors[Slot].ObjectOpacity};
 }
+
+Int32 TSynthEditorForm::StereoSeparation() { return OSepWheel->Value(); }
 
 void TSynthEditorForm::ViewAnalysis(const Single* Frames, Int32 Count) {
     FAnalysis->Detach();
@@ -691,7 +705,19 @@ void TSynthEditorForm::ViewAnalysis(const Single* Frames, Int32 Count) {
     FAnalysis->Length = Count;
 }
 
-bool TSynthEditorForm::Spectrogram(TSpectrogramTarget&) { return false; }
+bool TSynthEditorForm::Spectrogram(TSpectrogramTarget& T) {
+    TDIB* pic = FOSD ? FOSD->FSpectroDIB : nullptr;
+    if (!pic || FRowLevels.empty() || FScope->FPalette.size() < 257) return false;
+    T.Picture = pic;
+    T.WriteColumn = &FOSD->FSpectroColumn;
+    T.BandStart = FOSD->FLabelStrip[0];
+    T.BandEnd = FOSD->FLabelStrip[1];
+    T.Palette = FScope->FPalette.data();
+    T.Levels = FRowLevels.data();
+    T.Indices = FRowIndices.data();
+    T.Rows = Int32(FRowLevels.size());
+    return true;
+}
 
 void TSynthEditorForm::AnalyzeSpectrum(Int32 First, Int32 Last, Int32 Span, Single* Levels, Int32 Rows) {
     FScope->AnalyzeSpectrum(First, Last, Span, Levels, Rows);
@@ -835,8 +861,8 @@ void TSynthEditorForm::BeginLoadState(const TStateBlock& B) {
     EnableBackgroundBox->SetDownAndClick(B.Background, false);
     ClickableBox->SetDownAndClick(B.Solid, false);
     OnDesktopBox->SetDownAndClick(B.OnDesktop, false);
-    FOSD->FViewRects[0] = B.Rects[0];
-    FOSD->FViewRects[1] = B.Rects[1];
+    FLoadRects[0] = B.Rects[0];
+    FLoadRects[1] = B.Rects[1];
 }
 
 void TSynthEditorForm::EndLoadState() {
@@ -862,9 +888,11 @@ void TSynthEditorForm::EndLoadState() {
     // Both rectangles back from 96 dots per inch to pixels; the current one
     // is applied.
     const Single scale = PanelMetrics().Scale;
-    for (TRect& r : FOSD->FViewRects)
-        r = MakeRect(r.Left, r.Top, r.Left + Round(r.Width() * scale - 0.49999997),
-                     r.Top + Round(r.Height() * scale - 0.49999997));
+    for (Int32 i = 0; i < 2; ++i) {
+        const TRect& r = FLoadRects[i];
+        FOSD->FViewRects[i] = MakeRect(r.Left, r.Top, r.Left + Round(r.Width() * scale - 0.49999997),
+                                       r.Top + Round(r.Height() * scale - 0.49999997));
+    }
     FOSD->SetLayeredBounds(FOSD->FViewRects[FOSD->FMiniView ? 1 : 0], false);
     FOSD->FLoading = false;
     FOSD->Rebuild();

@@ -59,6 +59,9 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void BeginLoadState(const TStateBlock& Block) override;
     void EndLoadState() override;
     void ShowAfterLoad() override;
+    TColorTargetValue ColorTarget(Int32 Slot) override;
+    THQWAVScope* Scope() override { return FScope; }
+    Int32 StereoSeparation() override;
 
     // ---- creation and destruction
     void FormCreate();
@@ -111,7 +114,6 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
 
     const TColorTargets& ColorTargets() const { return FColors; }
     TSynthOSDForm* OSD() const { return FOSD; }
-    THQWAVScope* Scope() const { return FScope; }
     TTestPlug* Plug() const { return FPlug; }
 
     // ---- the form's controls
@@ -158,6 +160,9 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     TWAVSample* FAnalysis = nullptr; // owned
     TColorTargets FColors{};
     Int32 FCurrentTarget = 0;
+    // The rectangles of the block being loaded: the handlers' resizes
+    // rewrite the window's own until the load applies these.
+    TRect FLoadRects[2]{};
     Int32 FSpecMaxBand = 5, FMeterMode = 0, FLissajouMode = 0, FCTarget = 0;
 };
 

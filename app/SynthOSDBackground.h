@@ -6,6 +6,9 @@
 #include "DIB.h"
 #include "SynthOSDLayout.h"
 
+#include <climits>
+#include <vector>
+
 // A colour target as the window uses it: the computed colour (premultiplied,
 // blue low) and the object opacity 0..256.
 struct TOSDTarget {
@@ -47,3 +50,66 @@ TOSDMeterBars OSDMeterBars(const TRect& View, const TRect& Inner, Int32 Margin, 
 // with shaded edges.
 void OSDRenderMeterBar(TDIB* Meter, Int32 BarWidth, Int32 H, Single Gain, Single Curve, const TPixel (&Slots)[5],
                        const TDispMetrics& M);
+
+// ---- the whole static layer
+// The colour-target slots the static layer and the overlays read.
+enum TOSDSlot : Int32 {
+    osBackground = 0, osPunches = 1, osBorder = 2, osBevelTop = 3, osBevelBottom = 4, osReflectionTop = 5,
+    osReflectionBottom = 6, osTitle = 7, osLabels = 8, osHint = 9, osHintLocation = 10, osScopeRuler = 11,
+    osWaveform = 12, osMeterBackground = 18, osMeterGradient = 19, osGlowingLights = 24, osGlass = 25,
+    osVectorRuler = 26, osLissajou = 27, osSlotCount = 28
+};
+
+class TQuickFont;
+struct TFreqScale;
+
+struct TOSDStaticInput {
+    TOSDFrameInput Frame; // layout, margin, background, bevel, punches, drag factor
+    TOSDTarget Targets[osSlotCount];
+    Int32 ViewMode = vmOscilloscope;
+    bool MiniView = false;
+    bool Dragged = false; // moved or sized: the drag state is not 0
+    bool EdgeSizing = false; // sized by an edge or corner
+    bool BlurBehind = false;
+    Single Gain = 1; // the scope's visual gain
+    Single Curve = 0; // the meter curve s
+    bool StereoSplit = false;
+    Double SampleRate = 44100;
+    const TFreqScale* FreqScale = nullptr; // nil: no spectrum scale
+    TQuickFont* LabelFont = nullptr; // its height is set here
+    TQuickFont* TitleFont = nullptr;
+    String Title;
+};
+
+// A text the render drew, with the rectangle the text call measured.
+struct TOSDLabel {
+    String Text;
+    TRect Rect;
+};
+
+struct TOSDStaticOutput {
+    TRect View; // the view after the meter's wide layout and the glow narrowing
+    Int32 BarWidth = 0;
+    bool BorderOpaque = false;
+    std::vector<Int32> GlowMarks;
+    Single GlowFalloff = 0; // 0 when there are no marks
+    Int32 LabelStrip[2] = {INT_MAX, 0};
+    std::vector<TOSDLabel> Labels; // scale, ruler and channel labels, the title
+};
+
+// Renders every part of the static layer into Back (sized to the layer) in
+// its order: bevel, frame, punches, glass, the meter's bars and silhouettes,
+// reflections, blur edge, scales, glows, rulers, labels and title. Meter is
+// the meter view's lit bar picture, nil in the other views. Temp is scratch.
+// Back's clip is restored when done.
+void OSDRenderStatic(TDIB* Back, TDIB* Temp, TDIB* Meter, const TOSDStaticInput& In, TOSDStaticOutput& Out,
+                     const TDispMetrics& M);
+
+// The sheen of soft rays fanning out from a point above and right of R,
+// shown only on the opaque parts of Back; Strength 0..1.
+void OSDDrawGlassEffect(TDIB* Back, const TRect& R, TPixel Color, Double Strength);
+
+// The oscilloscope's pinch envelope for a view Width columns wide: a Hann
+// rise over the first n = max(L, Width div 6) columns, the mirrored fall
+// over the last n, 1 between.
+std::vector<Single> OSDPinchEnvelope(Int32 Width, Int32 LineWidth);

@@ -1,9 +1,18 @@
 // The visualisation window's options, layout and window state.
 #include "SynthOSDForm.h"
 
+#include "Graphics.h"
+#include "PixelRows.h"
+#include "PlugEditor.h"
 #include "QuickControls.h"
+#include "QuickFont.h"
+#include "QuickSysUtils.h"
+#include "SynthOSDViews.h"
 #include "TestPlug.h"
 #include "VistaUtil.h"
+#include "WAVScope.h"
+
+#include <algorithm>
 
 namespace {
 constexpr UINT WM_DWMCOMPOSITIONCHANGED_ = 0x031E;
@@ -31,6 +40,24 @@ TDispMetrics& TSynthOSDForm::Metrics() const {
 
 Int32 TSynthOSDForm::ViewMode() const { return FPlug ? FPlug->FParams[1] : vmOscilloscope; }
 
+TOSDTarget TSynthOSDForm::ColorTarget(Int32 Slot) const {
+    if (!FPlug || !FPlug->FEditorForm) return {};
+    const TColorTargetValue v = FPlug->FEditorForm->ColorTarget(Slot);
+    return {v.Color, v.Opacity};
+}
+
+THQWAVScope* TSynthOSDForm::Scope() const { return FPlug && FPlug->FEditorForm ? FPlug->FEditorForm->Scope() : nullptr; }
+
+Single TSynthOSDForm::LevelToDisplay(Single X) const {
+    const THQWAVScope* s = Scope();
+    return OSDLevelToDisplay(X, ViewMode(), s ? s->FVisualGain : 1, FMeterCurve);
+}
+
+Single TSynthOSDForm::DisplayToLevel(Single Y) const {
+    const THQWAVScope* s = Scope();
+    return OSDDisplayToLevel(Y, ViewMode(), s ? s->FVisualGain : 1, FMeterCurve);
+}
+
 void TSynthOSDForm::FormCreate() {
     SetFormStyle(fsStayOnTop);
     // Clicks never activate it: the host keeps the focus.
@@ -44,12 +71,37 @@ void TSynthOSDForm::FormCreate() {
     SetMinMax(MakeRect(m.ScaleInt(41), m.ScaleInt(41), m.ScaleInt(1041), m.ScaleInt(791)));
     SetSizingSnap(MakePoint(m.ScaleInt(2), m.ScaleInt(2)));
     OnResizing = TNotifyEvent(this, &TSynthOSDForm::LayeredResizing);
+    OnPaint = TNotifyEvent(this, &TSynthOSDForm::FormPaint);
+    OnResize = TNotifyEvent(this, &TSynthOSDForm::FormResize);
+    FBackDIB = New<TDIB>();
+    FTempDIB = New<TDIB>();
     FTitleVclFont = New<TFont>();
     FTitleVclFont->SetName(L"Tahoma");
     FTitleVclFont->SetHeight(m.ScaleInt(-15));
     FTitleVclFont->SetStyle(fsItalic);
+    FTitleFont = New<TQuickFont>();
+    FTitleFont->SetName(L"segoeui");
+    FTitleFont->SetHeight(static_cast<Single>(m.ScaleInt(17)));
+    FTitleFont->SetAspect(0.9f);
+    FTitleFont->SetWeight(1.0f / 3);
+    FTitleFont->SetFilter(QFF_None);
     FontsChanged();
     FTitle = L"Lumacrest";
+    FLabelFont = New<TQuickFont>();
+    FLabelFont->SetName(L"segoeui");
+    FLabelFont->SetHeight(static_cast<Single>(m.ScaleInt(11)));
+    FLabelFont->SetWeight(0.2f);
+    FLabelFont->XSpacing = 0.2;
+    FLabelFont->SetFilter(QFF_None);
+    FLabelFont->YOffset = 1.0;
+    FLabelFont->Changed();
+    FHintFont = New<TQuickFont>();
+    FHintFont->Assign(FLabelFont);
+    FHintFont->XSpacing = 0;
+    FHintFont->MaxXSpacing = 0.75;
+    FHintFont->Changed();
+    // A plain axis until the instance and the editor set theirs up.
+    FFreqScale.Setup(20, 22050, 0.7, 0);
     FReflection = 64;
     FBevelWidth = 0;
     FPunchSize = 0;
@@ -61,10 +113,18 @@ void TSynthOSDForm::FormCreate() {
     FPinch = true;
     FHintBand.Top = INT_MAX;
     FLabelStrip[0] = INT_MAX;
+    SetFontQualityAndScale(Font(), 5, 1);
 }
 
 void TSynthOSDForm::FormDestroy() {
     FreeAndNil(FTitleVclFont);
+    FreeAndNil(FTitleFont);
+    FreeAndNil(FLabelFont);
+    FreeAndNil(FHintFont);
+    FreeAndNil(FBackDIB);
+    FreeAndNil(FSpectroDIB);
+    FreeAndNil(FMeterDIB);
+    FreeAndNil(FTempDIB);
     FPlug = nullptr;
 }
 
@@ -84,20 +144,23 @@ void TSynthOSDForm::Rebuild() {
 }
 
 void TSynthOSDForm::RenderBackground() {
+    FGlowMarks.clear();
     FBlurCorner = -1;
     FLabelStrip[0] = INT_MAX;
-    if (FPlug) {
+    if (FPlug && FBackDIB) {
+        const TDispMetrics& m = Metrics();
+        const Int32 mode = ViewMode();
+        THQWAVScope* scope = Scope();
         TOSDLayoutInput in;
         in.Width = LayeredBounds().Width();
         in.Height = LayeredBounds().Height();
         in.BevelWidth = FBevelWidth;
         in.Margin = ClientMargins().Left;
-        in.ViewMode = ViewMode();
+        in.ViewMode = mode;
         in.Background = FBackground;
         in.CornerScale = FCornerScale;
-        in.OSep = FOSep;
-        FLayout = OSDLayout(in, Metrics());
-        FViewRect = FLayout.View;
+        in.OSep = FPlug->FEditorForm ? FPlug->FEditorForm->StereoSeparation() : 0;
+        FLayout = OSDLayout(in, m);
         FInnerRect = FLayout.Inner;
         FLaneY[0] = FLayout.LaneY[0];
         FLaneY[1] = FLayout.LaneY[1];
@@ -108,10 +171,144 @@ void TSynthOSDForm::RenderBackground() {
         }
         FBlurRect = FLayout.BlurRect;
         FBlurCorner = FLayout.BlurCorner;
+        FLabelFont->SetHeight(static_cast<Single>(FLayout.LabelHeight));
+
+        if (mode == vmMeter) {
+            if (!FMeterDIB) FMeterDIB = New<TDIB>();
+        } else
+            FreeAndNil(FMeterDIB);
+
+        TOSDStaticInput st;
+        st.Frame.Layout = FLayout;
+        st.Frame.Margin = in.Margin;
+        st.Frame.Background = FBackground;
+        st.Frame.BevelSize = FBevelSize;
+        st.Frame.BevelGlow = FBevelGlow;
+        st.Frame.PunchSize = FPunchSize;
+        st.Frame.DragFactor = DragCode() != 0 ? 192 : 256;
+        for (Int32 i = 0; i < osSlotCount; ++i) st.Targets[i] = ColorTarget(i);
+        st.Frame.Back = st.Targets[osBackground];
+        st.Frame.Punches = st.Targets[osPunches];
+        st.Frame.Border = st.Targets[osBorder];
+        st.Frame.BevelTop = st.Targets[osBevelTop];
+        st.Frame.BevelBottom = st.Targets[osBevelBottom];
+        st.ViewMode = mode;
+        st.MiniView = FMiniView;
+        st.Dragged = DragCode() != 0;
+        st.EdgeSizing = DragCode() > 0;
+        st.BlurBehind = FBlurBehind;
+        st.Gain = scope ? scope->FVisualGain : 1;
+        st.Curve = FMeterCurve;
+        st.StereoSplit = scope && scope->FStereoSplit;
+        if (scope && scope->Sample()) st.SampleRate = scope->Sample()->SampleRate;
+        st.FreqScale = &FFreqScale;
+        st.LabelFont = FLabelFont;
+        st.TitleFont = FTitleFont;
+        st.Title = FTitle;
+        TOSDStaticOutput out;
+        OSDRenderStatic(FBackDIB, FTempDIB, FMeterDIB, st, out, m);
+        FViewRect = out.View;
+        FBarWidth = out.BarWidth;
+        FBorderOpaque = out.BorderOpaque;
+        FGlowMarks = std::move(out.GlowMarks);
+        FGlowFalloff = out.GlowFalloff;
+        FLabelStrip[0] = out.LabelStrip[0];
+        FLabelStrip[1] = out.LabelStrip[1];
+        FLabels = std::move(out.Labels);
+
+        if (mode == vmSpectrum) {
+            const Int32 w = std::max(FViewRect.Width(), 0), h = std::max(FViewRect.Height(), 0);
+            const bool made = !FSpectroDIB;
+            if (made) FSpectroDIB = New<TDIB>();
+            if (made || FSpectroDIB->GetWidth() != w || FSpectroDIB->GetHeight() != h) {
+                FSpectroDIB->SetSize(w, h, 32);
+                FSpectroDIB->FillRect(MakeRect(0, 0, w, h), 0, 256);
+                FSpectroColumn = 0;
+            }
+        } else {
+            FreeAndNil(FSpectroDIB);
+            FSpectroColumn = 0;
+        }
+        if (scope) scope->FPinchEnvelope = FPinch ? OSDPinchEnvelope(FViewRect.Width(), m.LineWidth) : std::vector<Single>{};
     }
     UpdateBlurBehind();
 }
 
+void TSynthOSDForm::FormResize(TObject*) {
+    const TRect b = LayeredBounds();
+    const Int32 a = OSDInnerMargin(b.Width(), b.Height(), FMiniView, FPlug != nullptr, Metrics());
+    SetClientMargins(MakeRect(a, a, a, a));
+    if (FPlug) {
+        RenderBackground();
+        if (ViewMode() == vmSpectrum && (b.Width() != FLastWidth || b.Height() != FLastHeight)) FPlug->ConfigureAnalysis();
+    }
+    FLastWidth = b.Width();
+    FLastHeight = b.Height();
+    FViewRects[FMiniView ? 1 : 0] = b;
+}
+
+void TSynthOSDForm::FormPaint(TObject*) {
+    TDIB* bb = BackBuffer();
+    if (!FPlug || !FBackDIB || !bb) return;
+    const TRect d = OSDPaintArea(FBackDIB->BoundsRect(), DirtyRect(), FViewRect);
+    if (RectIsEmpty(d)) return;
+    FBackDIB->CopyRectTo(bb, d.Left, d.Top, d);
+
+    THQWAVScope* scope = Scope();
+    TOSDViewState v;
+    v.Mode = ViewMode();
+    v.View = FViewRect;
+    v.EdgeSizing = DragCode() > 0;
+    v.Scope = scope;
+    v.LaneY[0] = FLaneY[0];
+    v.LaneY[1] = FLaneY[1];
+    v.WaveColor = ColorTarget(osWaveform).Color;
+    v.Spectro = FSpectroDIB;
+    v.SpectroColumn = FSpectroColumn;
+    v.Meter = FMeterDIB;
+    v.BarWidth = FBarWidth;
+    for (Int32 i = 0; i < 2; ++i) {
+        v.Level[i] = FPlug->FMeters[i].Displayed;
+        v.Hold[i] = FPlug->FMeters[i].HoldLevel;
+    }
+    v.HoldRows = Metrics().ScaleInt(2);
+    if (scope && scope->Sample()) {
+        TWAVSample* s = scope->Sample();
+        v.Vector.Samples = s->Length > 0 ? static_cast<const Single*>(s->Data) : nullptr;
+        v.Vector.Frames = s->Length;
+    }
+    v.Vector.Gain = scope ? scope->FVisualGain : 1;
+    v.Vector.Mode = FLissajouMode;
+    v.Vector.TubeWidth = FTubeWidth;
+    v.Vector.Thickness = FLineThickness;
+    const TOSDTarget lissajou = ColorTarget(osLissajou);
+    v.Vector.Color = lissajou.Color;
+    v.Vector.Opacity = lissajou.Opacity;
+    v.Vector.Additive = FAdditive;
+    v.Vector.Decay = FPlug->FVectorDecay;
+    v.Envelope = &FPlug->FVectorEnvelope;
+    OSDPaintView(bb, v);
+
+    TOSDOverlayInput o;
+    o.HintBand = FHintBand;
+    o.Inner = FInnerRect;
+    o.HintRect = FHintRect;
+    o.HintText = FHintText;
+    o.HintFont = FHintFont;
+    o.GlowMarks = &FGlowMarks;
+    o.GlowFalloff = FGlowFalloff;
+    o.CornerScale = FCornerScale;
+    o.Hint = ColorTarget(osHint);
+    o.HintLocation = ColorTarget(osHintLocation);
+    o.Glow = ColorTarget(osGlowingLights);
+    OSDPaintOverlays(bb, d, o, Metrics());
+
+    if (FReflection != 0) {
+        const TRect r = OSDPaintReflection(bb, FBackDIB->GetHeight(), d, FReflection);
+        // The layered window pushes the mirrored rows too.
+        UnionRectInPlace(FDirtyRect, r);
+    }
+}
 void TSynthOSDForm::UpdateBlurBehind() {
     if (!HandleAllocated()) return;
     TOSDBlurInput in;

@@ -9,9 +9,15 @@
 
 #include "LayeredForms.h"
 #include "SoundProcs.h"
+#include "SynthOSDBackground.h"
 #include "SynthOSDLayout.h"
 
 #include <string>
+#include <vector>
+
+class TQuickFont;
+class TFont;
+class THQWAVScope;
 
 class TTestPlug;
 
@@ -34,6 +40,15 @@ class TSynthOSDForm : public TLayeredFormEx {
     void Dispatch(TMessage& Message) override;
     void LayeredResizing(TObject* Sender);
     Int32 ViewMode() const;
+    // ---- painting (the static layer, the view, overlays and reflection)
+    void FormPaint(TObject* Sender);
+    void FormResize(TObject* Sender);
+    Single LevelToDisplay(Single X) const;
+    Single DisplayToLevel(Single Y) const;
+    // Colour target Slot through the instance's editor; nothing without one.
+    TOSDTarget ColorTarget(Int32 Slot) const;
+    // The editor's analyser; nil without instance, editor or analyser.
+    THQWAVScope* Scope() const;
 
     // ---- state the editor writes and the renders read
     TRect FBlurRect{};
@@ -53,9 +68,6 @@ class TSynthOSDForm : public TLayeredFormEx {
     bool FAdditive = false;
     Single FMeterCurve = 0;
     std::wstring FTitle;
-    // Saved and restored with the settings, drawn with nothing; owned.
-    TFont* FTitleVclFont = nullptr;
-    TFreqScale FFreqScale{}; // the spectrum view's frequency axis
     TRect FHintRect{};
     TRect FViewRect{};
     TRect FInnerRect{};
@@ -69,11 +81,29 @@ class TSynthOSDForm : public TLayeredFormEx {
     bool FBevelGlow = false;
     TRect FViewRects[2]{};
     Int32 FLabelStrip[2] = {INT_MAX, 0};
-    Int32 FOSep = 0; // the editor's stereo separation, until the editor lands
+    TDIB* FBackDIB = nullptr; // the static layer; owned
+    TDIB* FSpectroDIB = nullptr; // spectrum view only; owned
+    TDIB* FMeterDIB = nullptr; // meter view only; owned
+    Int32 FSpectroColumn = 0;
+    Int32 FLastWidth = 0, FLastHeight = 0;
+    TFreqScale FFreqScale{};
+    std::wstring FHintText;
+    TFont* FTitleVclFont = nullptr; // kept for the state block; owned
+    TQuickFont* FTitleFont = nullptr; // owned
+    TQuickFont* FLabelFont = nullptr; // owned
+    TQuickFont* FHintFont = nullptr; // owned
+    std::vector<Int32> FGlowMarks;
+    Int32 FBarWidth = 0;
+    Single FGlowFalloff = 0;
+    // The labels the last render drew, with their measured rectangles.
+    std::vector<TOSDLabel> FLabels;
     // The layout of the last render.
     TOSDLayout FLayout;
 
   protected:
     ~TSynthOSDForm() override = default;
     TDispMetrics& Metrics() const;
+
+  private:
+    TDIB* FTempDIB = nullptr; // the render's scratch picture; owned
 };

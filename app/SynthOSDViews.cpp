@@ -2,6 +2,8 @@
 #include "SynthOSDViews.h"
 
 #include "AllTools.h"
+#include "PixelRows.h"
+#include "QuickFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,15 +88,11 @@ void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, con
 }
 
 TRect OSDPaintArea(const TRect& Layer, const TRect& Dirty, const TRect& View) {
-    const auto empty = [](const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; };
     TRect part = Layer;
     IntersectRectInPlace(part, Dirty);
-    const bool hasPart = !empty(part), hasView = !empty(View);
-    if (!hasPart && !hasView) return TRect{0, 0, 0, 0};
-    if (!hasPart) return View;
-    if (!hasView) return part;
-    return TRect{std::min(part.Left, View.Left), std::min(part.Top, View.Top), std::max(part.Right, View.Right),
-                 std::max(part.Bottom, View.Bottom)};
+    if (RectIsEmpty(part)) part = TRect{0, 0, 0, 0};
+    UnionRectInPlace(part, View);
+    return RectIsEmpty(part) ? TRect{0, 0, 0, 0} : part;
 }
 
 void OSDPaintView(TDIB* Back, const TOSDViewState& S) {
@@ -120,4 +118,59 @@ void OSDPaintView(TDIB* Back, const TOSDViewState& S) {
         }
     }
     Back->SetClip(kept, 3);
+}
+
+void OSDPaintOverlays(TDIB* Back, const TRect& Area, const TOSDOverlayInput& In, const TDispMetrics& M) {
+    const TRect kept = Back->GetClipRect();
+    if (!Back->SetClipToIntersection(kept, Area, 3)) {
+        Back->SetClip(kept, 3);
+        return;
+    }
+    const TRect& band = In.HintBand;
+    if (band.Top != INT_MAX) {
+        const Int32 L = M.LineWidth, s5 = M.ScaleInt(5);
+        Int64 o = In.HintLocation.Opacity;
+        // Faded out as the line nears the inner rectangle's top or bottom.
+        const Int64 k = std::max<Int64>(static_cast<Int64>(In.Inner.Top) - band.Top + 40,
+                                        static_cast<Int64>(band.Bottom) - In.Inner.Bottom + 40);
+        if (k > 0) o = o * (32 - k) / 32;
+        if (o > 0) {
+            const Int32 op = static_cast<Int32>(o);
+            Back->FillRoundRect(MakeRect(band.Left, band.Top - s5, band.Right, band.Bottom + s5),
+                                Round((s5 - L) * static_cast<Double>(In.CornerScale)), In.HintLocation.Color, op / 3,
+                                true, true, true, true);
+            Back->FillRect(MakeRect(band.Left + s5, band.Top, band.Right - s5, band.Bottom), In.HintLocation.Color, op);
+            if (In.GlowMarks && !In.GlowMarks->empty()) {
+                Double l = 0;
+                for (Int32 mark : *In.GlowMarks)
+                    l = std::max(l, 1 - std::abs(static_cast<Double>(band.Top) - mark) * In.GlowFalloff);
+                if (l > 0) {
+                    const Single r = static_cast<Single>(25 * l), a = static_cast<Single>(In.Glow.Opacity / 256.0 * l);
+                    const Single y = static_cast<Single>(band.Top);
+                    Back->Glow(static_cast<Single>(band.Left + s5), y, 0, r, In.Glow.Color, a, 8);
+                    Back->Glow(static_cast<Single>(band.Right - s5 - L), y, 0, r, In.Glow.Color, a, 8);
+                }
+            }
+        }
+    }
+    if (!In.HintText.empty() && In.Hint.Opacity > 0 && In.HintFont) {
+        TRect r = In.HintRect;
+        Back->TextRectQF(In.HintFont, In.HintText, r, 0x22851, In.Hint.Color, In.Hint.Opacity);
+    }
+    Back->SetClip(kept, 3);
+}
+
+TRect OSDPaintReflection(TDIB* Back, Int32 FormHeight, const TRect& Area, Int32 Reflection) {
+    const Int32 n = Back->GetHeight() - FormHeight;
+    const Int32 left = std::max(Area.Left, 0), right = std::min(Area.Right, Back->GetWidth());
+    // The mirror rows of the form rows in Area: row FormHeight - 1 - i
+    // shows at FormHeight + i.
+    const Int32 first = std::max(FormHeight - Area.Bottom, 0), last = std::min(FormHeight - Area.Top, n);
+    if (Reflection == 0 || n <= 0 || right <= left || first >= last) return TRect{0, 0, 0, 0};
+    for (Int32 i = first; i < last; ++i) {
+        const Int32 f = std::max(Round((1 - static_cast<Double>(i) / n) * Reflection), 0);
+        ScaleBytes(Back->PixelAddress(left, FormHeight - 1 - i), Back->PixelAddress(left, FormHeight + i),
+                   right - left, static_cast<Cardinal>(f));
+    }
+    return MakeRect(left, FormHeight + first, right, FormHeight + last);
 }

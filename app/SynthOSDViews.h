@@ -4,7 +4,11 @@
 
 #include "DIB.h"
 #include "SynthOSDLayout.h"
+#include "SynthOSDBackground.h"
 #include "WAVScope.h"
+
+#include <climits>
+#include <vector>
 
 // One meter bar: rows of that channel's half of the pre-lit Meter picture
 // copied into Back at (X, ViewTop). Level and Hold are fractions of the bar
@@ -75,3 +79,26 @@ struct TOSDViewState {
 // view; the clip is restored afterwards. Left out while edge sizing, when
 // only the static layer and the overlays are shown.
 void OSDPaintView(TDIB* Back, const TOSDViewState& State);
+
+// ---- overlays and reflection
+class TQuickFont;
+
+struct TOSDOverlayInput {
+    TRect HintBand{0, INT_MAX, 0, INT_MAX}; // top INT_MAX: no band
+    TRect Inner; // the band fades out near its top and bottom
+    TRect HintRect;
+    String HintText;
+    TQuickFont* HintFont = nullptr;
+    const std::vector<Int32>* GlowMarks = nullptr;
+    Single GlowFalloff = 0;
+    Single CornerScale = 1;
+    TOSDTarget Hint, HintLocation, Glow;
+};
+// The hint location band with its glowing markers, and the hint text,
+// clipped to Back's clip and Area; the clip is restored afterwards.
+void OSDPaintOverlays(TDIB* Back, const TRect& Area, const TOSDOverlayInput& In, const TDispMetrics& M);
+
+// The mirror image below the form (rows from FormHeight down), fading out
+// downwards, of the form rows in Area at Reflection/256 at the top. Gives
+// the rows it wrote, empty when none.
+TRect OSDPaintReflection(TDIB* Back, Int32 FormHeight, const TRect& Area, Int32 Reflection);

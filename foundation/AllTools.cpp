@@ -1,6 +1,7 @@
 // portable: number, rectangle, memory, progress and text helpers.
 #include "AllTools.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,15 @@ void IntersectRectInPlace(TRect& R, const TRect& B) {
         R.Right = R.Left;
         R.Bottom = R.Top;
     }
+}
+
+void UnionRectInPlace(TRect& R, const TRect& B) {
+    if (RectIsEmpty(B)) return;
+    if (RectIsEmpty(R)) {
+        R = B;
+        return;
+    }
+    R = TRect{std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right), std::max(R.Bottom, B.Bottom)};
 }
 
 void TransposeRect(TRect& R) { R = TRect{R.Top, R.Left, R.Bottom, R.Right}; }

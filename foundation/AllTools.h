@@ -182,6 +182,8 @@ inline void InflateRectBy(TRect& R, Int32 DX, Int32 DY) {
 inline void InflateRectAll(TRect& R, Int32 D) { InflateRectBy(R, D, D); }
 // An empty intersection leaves Right = Left and Bottom = Top.
 void IntersectRectInPlace(TRect& R, const TRect& B);
+// The smallest rectangle holding both; an empty one adds nothing.
+void UnionRectInPlace(TRect& R, const TRect& B);
 void TransposeRect(TRect& R);
 // Each coordinate × Num div Den, truncated toward zero and kept within the
 // 32-bit range; raises EDivByZero when Den is 0.

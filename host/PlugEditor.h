@@ -11,6 +11,7 @@
 
 class TDIB;
 class TTestPlug;
+class THQWAVScope;
 
 // The analysis settings the instance reads from the editor's controls; a
 // default record holds the controls' defaults.
@@ -33,6 +34,14 @@ struct TSpectrumSetup {
 
 // The window's spectrogram as the per-frame update writes it: columns go in
 // place at the write column of a circular picture.
+// One of the editor's 28 colour targets as the visualisation window reads
+// it: the computed colour (premultiplied, alpha high, blue low) and the
+// object opacity 0..256.
+struct TColorTargetValue {
+    Cardinal Color = 0;
+    Int32 Opacity = 0;
+};
+
 struct TSpectrogramTarget {
     TDIB* Picture = nullptr;
     Int32* WriteColumn = nullptr;
@@ -136,6 +145,16 @@ class TEffectEditor {
     // Once the instance's loading is over: the window's animated visibility
     // from the Visible box.
     virtual void ShowAfterLoad() = 0;
+
+    // ---- what the visualisation window reads when it renders and paints
+    // Slot 0..27 in the colour-target order (0 Background .. 27 Lissajou);
+    // any other slot gives a transparent colour at opacity 0.
+    virtual TColorTargetValue ColorTarget(Int32 Slot) = 0;
+    // The editor's analyser: visual gain, stereo split, analysis sample,
+    // interpolation threshold, trace opacity; nil before it exists.
+    virtual THQWAVScope* Scope() = 0;
+    // The stereo separation wheel, -1..1000.
+    virtual Int32 StereoSeparation() = 0;
 
   protected:
     ~TEffectEditor() = default;

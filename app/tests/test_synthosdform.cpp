@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/LayeredTestKit.h"
+#include "OSDTestKit.h"
 #include "DSP_IPP.h"
 #include "QuickSysUtils.h"
 #include "WPControl.h"
@@ -13,19 +13,6 @@
 using namespace lctest;
 
 namespace {
-class TOSDEnvironment : public TLayeredTestEnvironment {
-  public:
-    void SetUp() override {
-        TLayeredTestEnvironment::SetUp();
-        QuickSysUtilsInit();
-        ASSERT_TRUE(LoadIPP());
-        WPControlInit();
-    }
-    void TearDown() override {
-        QuickSysUtilsDone();
-        TLayeredTestEnvironment::TearDown();
-    }
-};
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new TOSDEnvironment);
 
 LONG_PTR ExStyle(TWinControl* F) { return GetWindowLongPtrW(F->Handle(), GWL_EXSTYLE); }
