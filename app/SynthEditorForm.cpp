@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "AllTools.h"
+#include "HostImageRender.h"
 #include "QuickAnimTimer.h"
 #include "QuickControls.h"
 #include "QuickSysUtils.h"
@@ -330,10 +331,6 @@ void TSynthEditorForm::Rebuild() {
     if (FOSD) FOSD->Rebuild();
 }
 
-void TSynthEditorForm::ShowWindowIfVisible() {
-    if (!FOSD || !VisibleBox->Down() || (FPlug && FPlug->FLoading)) return;
-    FOSD->SetVisible_Anim(true);
-}
 
 // ---------------------------------------------------------------------------
 // Change handlers
@@ -492,7 +489,7 @@ void TSynthEditorForm::ClickableBoxClick(TObject*) {
         FOSD->ApplyWindowMode();
         FOSD->RecreateWnd();
         FOSD->ApplyWindowMode();
-        ShowWindowIfVisible();
+        FOSD->ShowIfVisible();
     }
     ClickableBox->SetEnabled(EnableBackgroundBox->Down());
 }
@@ -669,7 +666,7 @@ void TSynthEditorForm::RestoreWindowOpacity() {
     if (!FOSD || FOSD->LayeredAlpha() == 255) return;
     FOSD->SetLayeredAlpha(255);
     FOSD->Invalidate();
-    ShowWindowIfVisible();
+    FOSD->ShowIfVisible();
 }
 
 void TSynthEditorForm::DetachAnalysis() { FAnalysis->Detach(); }
@@ -686,7 +683,7 @@ void TSynthEditorForm::FadeWindow(Int32 Opacity) {
         return;
     }
     FOSD->Invalidate();
-    ShowWindowIfVisible();
+    FOSD->ShowIfVisible();
 }
 
 Single TSynthEditorForm::LevelToDisplay(Single Level) { return FOSD ? FOSD->LevelToDisplay(Level) : Level; }
@@ -697,6 +694,14 @@ TColorTargetValue TSynthEditorForm::ColorTarget(Int32 Slot) {
 }
 
 Int32 TSynthEditorForm::StereoSeparation() { return OSepWheel->Value(); }
+
+void TSynthEditorForm::ToggleHold() { HoldBtn->SetDownAndClick(!HoldBtn->Down(), true); }
+
+void TSynthEditorForm::ToggleMiniView() { MiniViewBox->SetDownAndClick(!MiniViewBox->Down(), true); }
+
+void TSynthEditorForm::StepSheet(Int32 Delta) {
+    if (FPlug) FPlug->SetViewMode((FPlug->FParams[1] + Delta % 4 + 4) % 4);
+}
 
 void TSynthEditorForm::ViewAnalysis(const Single* Frames, Int32 Count) {
     FAnalysis->Detach();
@@ -749,11 +754,15 @@ void TSynthEditorForm::SetHoldButton(Int32 Value) {
 
 std::string TSynthEditorForm::HoldName() { return WideToUtf8(GetLongHint(HoldBtn->Hint())); }
 
-void TSynthEditorForm::RenderWindowToHost(THostImageBuffer*, bool) {}
+void TSynthEditorForm::RenderWindowToHost(THostImageBuffer* Buffer, bool SizeToBuffer) {
+    if (FOSD && FPlug) RenderWindowToHostBuffer(FOSD, Buffer, SizeToBuffer, FPlug->FRenderWindowState);
+}
 
-void TSynthEditorForm::RestoreWindow() {}
+void TSynthEditorForm::RestoreWindow() {
+    if (FPlug) RenderWindowRestoreWindow(FPlug->FRenderWindowState);
+}
 
-void TSynthEditorForm::RenderPanelToHost(THostImageBuffer*) {}
+void TSynthEditorForm::RenderPanelToHost(THostImageBuffer* Buffer) { RenderControlToHostBuffer(SynthPanel, Buffer); }
 
 void TSynthEditorForm::DetachWindow() {
     if (FOSD) FOSD->OnPaint = TNotifyEvent();

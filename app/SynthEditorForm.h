@@ -62,6 +62,10 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     TColorTargetValue ColorTarget(Int32 Slot) override;
     THQWAVScope* Scope() override { return FScope; }
     Int32 StereoSeparation() override;
+    void ToggleHold() override;
+    void ToggleMiniView() override;
+    void StepSheet(Int32 Delta) override;
+    bool VisibleBoxDown() override { return VisibleBox->Down(); }
 
     // ---- creation and destruction
     void FormCreate();
@@ -146,8 +150,6 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void ShowPercentHint(Double Value, Double Maximum);
     void Reconfigure();
     void Rebuild();
-    // The window shown when its Visible box is down and no block loads.
-    void ShowWindowIfVisible();
     TDispMetrics& PanelMetrics() const;
 
     TTestPlug* FPlug = nullptr;

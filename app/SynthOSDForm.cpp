@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+TUpdateTiming OSDPaintTiming;
+
 namespace {
 constexpr UINT WM_DWMCOMPOSITIONCHANGED_ = 0x031E;
 } // namespace
@@ -73,6 +75,9 @@ void TSynthOSDForm::FormCreate() {
     OnResizing = TNotifyEvent(this, &TSynthOSDForm::LayeredResizing);
     OnPaint = TNotifyEvent(this, &TSynthOSDForm::FormPaint);
     OnResize = TNotifyEvent(this, &TSynthOSDForm::FormResize);
+    OnMouseDown = TMouseEvent(this, &TSynthOSDForm::FormMouseDown);
+    OnMouseMove = TMouseMoveEvent(this, &TSynthOSDForm::FormMouseMove);
+    OnMouseLeave = TNotifyEvent(this, &TSynthOSDForm::FormMouseLeave);
     FBackDIB = New<TDIB>();
     FTempDIB = New<TDIB>();
     FTitleVclFont = New<TFont>();
@@ -234,19 +239,6 @@ void TSynthOSDForm::RenderBackground() {
     UpdateBlurBehind();
 }
 
-void TSynthOSDForm::FormResize(TObject*) {
-    const TRect b = LayeredBounds();
-    const Int32 a = OSDInnerMargin(b.Width(), b.Height(), FMiniView, FPlug != nullptr, Metrics());
-    SetClientMargins(MakeRect(a, a, a, a));
-    if (FPlug) {
-        RenderBackground();
-        if (ViewMode() == vmSpectrum && (b.Width() != FLastWidth || b.Height() != FLastHeight)) FPlug->ConfigureAnalysis();
-    }
-    FLastWidth = b.Width();
-    FLastHeight = b.Height();
-    FViewRects[FMiniView ? 1 : 0] = b;
-}
-
 void TSynthOSDForm::FormPaint(TObject*) {
     TDIB* bb = BackBuffer();
     if (!FPlug || !FBackDIB || !bb) return;
@@ -335,6 +327,13 @@ void TSynthOSDForm::UpdateExStyle() {
 }
 
 void TSynthOSDForm::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_PAINT) {
+        // The paint and the push to the screen, for the timing counters.
+        const Int64 start = TimingTicks();
+        TLayeredFormEx::Dispatch(Message);
+        CountTime(OSDPaintTiming, TimingTicks() - start);
+        return;
+    }
     TLayeredFormEx::Dispatch(Message);
     if (Message.Msg == WM_DWMCOMPOSITIONCHANGED_) UpdateBlurBehind();
 }

@@ -11,6 +11,7 @@
 #include "SoundProcs.h"
 #include "SynthOSDBackground.h"
 #include "SynthOSDLayout.h"
+#include "TestPlug.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class TFont;
 class THQWAVScope;
 
 class TTestPlug;
+
+// The windows' paints with their pushes to the screen: count, total and
+// longest time in performance-counter ticks (the diagnostic export reads it).
+extern TUpdateTiming OSDPaintTiming;
 
 class TSynthOSDForm : public TLayeredFormEx {
   public:
@@ -49,6 +54,17 @@ class TSynthOSDForm : public TLayeredFormEx {
     TOSDTarget ColorTarget(Int32 Slot) const;
     // The editor's analyser; nil without instance, editor or analyser.
     THQWAVScope* Scope() const;
+
+    // ---- mouse, hints and sizing (SynthOSDForm_Input.cpp)
+    String GetHintText(Int32 Y, const String& Separator);
+    void SetHintText(const String& Text);
+    void ClearHint();
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, Int32 X, Int32 Y);
+    void FormMouseLeave(TObject* Sender);
+    // Shown without activation when it has an instance, the editor's
+    // Visible box is down and no state block is being applied.
+    void ShowIfVisible();
 
     // ---- state the editor writes and the renders read
     TRect FBlurRect{};

@@ -16,8 +16,10 @@ function(lc_portable_filter out)
     set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# TEST_LIBS: linked into the layer's Windows test programs besides the layer
+# (the host program's library for the tests that run an instance under it).
 function(lc_layer name)
-    cmake_parse_arguments(L "" "" "DEPENDS;LIBS" ${ARGN})
+    cmake_parse_arguments(L "" "" "DEPENDS;LIBS;TEST_LIBS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(LC_NATIVE)
         lc_portable_filter(srcs ${srcs})
@@ -35,7 +37,11 @@ function(lc_layer name)
         target_include_directories(lc_${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
         target_link_libraries(lc_${name} INTERFACE ${deps} ${L_LIBS})
     endif()
-    lc_tests(${name} "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    set(test_link lc_${name})
+    if(NOT LC_NATIVE)
+        list(APPEND test_link ${L_TEST_LIBS})
+    endif()
+    lc_tests(${name} "${CMAKE_CURRENT_SOURCE_DIR}/tests" LINK ${test_link})
 endfunction()
 
 # Test programs of a layer: one per tests/test_*.cpp, linked with the layer,

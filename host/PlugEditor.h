@@ -156,6 +156,17 @@ class TEffectEditor {
     // The stereo separation wheel, -1..1000.
     virtual Int32 StereoSeparation() = 0;
 
+    // ---- the window's mouse shortcuts and showing
+    // The Hold button toggled with its click, so the parameter and the
+    // freeze follow.
+    virtual void ToggleHold() = 0;
+    // The Mini view box toggled with its click.
+    virtual void ToggleMiniView() = 0;
+    // The sheet selector forward (1) or back (-1) by one sheet.
+    virtual void StepSheet(Int32 Delta) = 0;
+    // The Visible box is down.
+    virtual bool VisibleBoxDown() = 0;
+
   protected:
     ~TEffectEditor() = default;
 };

@@ -43,12 +43,13 @@ Single FinitePeak(Single Peak) {
     return std::min(Peak, std::numeric_limits<Single>::max());
 }
 
-Int64 Ticks() {
+} // namespace
+
+Int64 TimingTicks() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return t.QuadPart;
 }
-} // namespace
 
 bool LoadMetering() {
     if (MeteringCreate) return true;
@@ -342,7 +343,7 @@ void TTestPlug::ReleaseMeter() {
 
 void TTestPlug::UpdateVisuals() {
     if (!FNewData.exchange(0)) return;
-    const Int64 start = Ticks();
+    const Int64 start = TimingTicks();
     FMonitor->Fetch();
     TEffectEditor* e = FEditorForm;
     const Int32 ready = FMonitor->FWindowsReady, hop = FMonitor->FHop, window = FMonitor->FWindow;
@@ -362,10 +363,8 @@ void TTestPlug::UpdateVisuals() {
         }
     }
     if (e) e->InvalidateView();
-    const Int64 spent = Ticks() - start;
-    ++UpdateVisualsTiming.Calls;
-    UpdateVisualsTiming.TotalTicks += spent;
-    UpdateVisualsTiming.MaxTicks = std::max(UpdateVisualsTiming.MaxTicks, spent);
+    const Int64 spent = TimingTicks() - start;
+    CountTime(UpdateVisualsTiming, spent);
 }
 
 void TTestPlug::SilenceFade(Int32 n, Int32 Total) {

@@ -6,18 +6,11 @@
 
 #include <atomic>
 
+#include "HostImageRender.h"
 #include "NativeVantorPlug.h"
 #include "timestretch/TimeStretchApi.h"
 
 class TWAVMonitor;
-
-// The window's bounds kept while the host renders it.
-struct TRenderWindowState {
-    bool Kept = false;
-    TObject* Form = nullptr;
-    TRect Bounds;
-    TPoint MinSize, MaxSize;
-};
 
 struct TMeterChannelState {
     Single Peak = 0;
@@ -41,6 +34,13 @@ struct TUpdateTiming {
     Int64 MaxTicks = 0;
 };
 extern TUpdateTiming UpdateVisualsTiming;
+// The performance counter, and one timed run added to a counter.
+Int64 TimingTicks();
+inline void CountTime(TUpdateTiming& Timing, Int64 Spent) {
+    ++Timing.Calls;
+    Timing.TotalTicks += Spent;
+    if (Spent > Timing.MaxTicks) Timing.MaxTicks = Spent;
+}
 
 // The view names in view order, and the windows the monitor keeps per view.
 extern const wchar_t* const ViewNames[4];

@@ -13,6 +13,7 @@
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
 #include "ShellUtil.h"
+#include "SynthOSDForm.h"
 #include "SysTools.h"
 #include "TestPlug.h"
 #include "UnitList.h"
@@ -82,13 +83,13 @@ extern "C" __declspec(dllexport) int LumacrestDiagnostic(const wchar_t* Name, wc
         v = std::to_wstring(GlyphCursorCount());
     } else if (n == L"PictureFormats") {
         v = std::to_wstring(TPicture::RegistrationCount(CF_DIB, L"dib"));
-    } else if (n == L"UpdateVisuals") {
-        // Per-frame updates that had new audio: count, total and longest
-        // time in microseconds.
+    } else if (n == L"UpdateVisuals" || n == L"PaintAndPush") {
+        // Per-frame updates that had new audio, or the windows' paints with
+        // their pushes: count, total and longest time in microseconds.
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         auto us = [&](std::int64_t t) { return std::to_wstring(f.QuadPart > 0 ? std::int64_t(double(t) * 1e6 / double(f.QuadPart)) : 0); };
-        const TUpdateTiming t = UpdateVisualsTiming;
+        const TUpdateTiming t = n == L"UpdateVisuals" ? UpdateVisualsTiming : OSDPaintTiming;
         v = std::to_wstring(t.Calls) + L" " + us(t.TotalTicks) + L" " + us(t.MaxTicks);
     } else {
         return -1;

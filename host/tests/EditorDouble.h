@@ -3,15 +3,18 @@
 // settings the test chooses.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AllTools.h"
 #include "DIB.h"
 #include "PlugEditor.h"
+#include "TestPlug.h"
 
-class TEditorDouble final : public TEffectEditor {
+class TEditorDouble : public TEffectEditor {
   public:
+    virtual ~TEditorDouble() = default;
 
     TAnalysisSettings Settings;
     TSpectrumSetup Spectrum{4096, 300, 1.0f, 1500};
@@ -143,6 +146,26 @@ class TEditorDouble final : public TEffectEditor {
         }
     }
     Int32 StereoSeparation() override { return OSep; }
+
+    // The window's shortcuts, as the editor's controls would take them.
+    bool HoldDown = false, MiniView = false, VisibleBox = true;
+    Int32 Sheet = 0;
+    void ToggleHold() override {
+        HoldDown = !HoldDown;
+        Calls.push_back(HoldDown ? "hold on" : "hold off");
+        if (Plug) Plug->AccessParam(0, HoldDown ? 1 : 0, 5);
+    }
+    void ToggleMiniView() override {
+        MiniView = !MiniView;
+        Calls.push_back(MiniView ? "mini on" : "mini off");
+        if (OnMiniView) OnMiniView(MiniView);
+    }
+    void StepSheet(Int32 Delta) override {
+        Sheet = (Sheet + Delta + 4) % 4;
+        Calls.push_back("sheet " + std::to_string(Sheet));
+    }
+    bool VisibleBoxDown() override { return VisibleBox; }
+    std::function<void(bool)> OnMiniView; // the editor's switch of the window's mode
 
     // The next instance made gets this editor (or a fresh one).
     static TEditorDouble*& Next() {

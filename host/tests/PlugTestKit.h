@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 #include "DSP_IPP.h"
@@ -12,6 +14,7 @@
 #include "HNLibrary.h"
 #include "NativeVantorPlug.h"
 #include "QuickSysUtils.h"
+#include "RtChecker.h"
 #include "TestHost.h"
 #include "TestPlug.h"
 
@@ -72,6 +75,86 @@ class TestPlugTest : public testing::Test {
         P->ReleaseInstance();
     }
     static TEditorDouble* EditorOf(TTestPlug* P) { return static_cast<TEditorDouble*>(P->FEditorForm); }
+    // The audio thread under our host's lock while the GUI thread switches
+    // views, rates, Hold, meter modes and host rendering and fetches every
+    // frame (Extra runs after each fetch): after each configuration's first
+    // block the audio thread allocates nothing and waits for no lock but the
+    // monitor's.
+    void CheckRealTimeWhileTheGuiReconfigures(TTestPlug* p, std::function<void(int Step)> Extra = {}) {
+        testhost::TPlug plug(Host, p, p->FHostTag);
+        ASSERT_GT(rtcheck::Install({GetModuleHandleW(nullptr)}), 0);
+        std::atomic<int> epoch{0};
+        int seen = -1;
+        bool excused = false;
+        std::int64_t allocations = 0, violations = 0;
+        DWORD tid = 0;
+        rtcheck::TThreadCounts last;
+        // The run ends once the GUI thread went through its changes and the
+        // audio through its blocks; the audio thread then takes its counts.
+        const std::int64_t blocks = 100000;
+        std::atomic<std::int64_t> done{0};
+        std::atomic<bool> snap{false}, snapped{false};
+        Host->StartAudio(
+            &plug, 128, 0, 0,
+            [&](float* src, std::int32_t n, std::int64_t b) {
+                if (b == 0) {
+                    tid = GetCurrentThreadId();
+                    rtcheck::ResetCounts(tid);
+                }
+                for (std::int32_t i = 0; i < 2 * n; ++i) src[i] = (i & 1) ? 0.5f : -0.25f;
+                const int e = epoch.load();
+                excused = (e & 1) || e != seen;
+                seen = e;
+            },
+            false,
+            [&](std::int64_t b) {
+                if (snapped) return; // the snapshot allocated on this thread itself
+                const std::int64_t a = rtcheck::HeapCalls(tid);
+                // A change that began after this block's start still counts for it.
+                const int e = epoch.load();
+                if (a != allocations && !(excused || (e & 1) || e != seen)) violations += a - allocations;
+                allocations = a;
+                done = b + 1;
+                if (snap && !snapped) {
+                    last = rtcheck::Counts(tid);
+                    snapped = true;
+                }
+            });
+        TEditorDouble* e = EditorOf(p);
+        const Int32 rates[] = {44100, 48000, 96000, 32000};
+        int step = 0;
+        while (!snapped) {
+            Host->Pump();
+            p->UpdateVisuals();
+            if (Extra) Extra(step);
+            if (step >= 1200 && done >= blocks) snap = true;
+            if (++step % 50) continue;
+            ++epoch;
+            switch ((step / 50) % 6) {
+            case 0: p->SetViewMode((step / 300) % 4); break;
+            case 1: p->HostCommand(4, 0, rates[(step / 300) % 4]); break;
+            case 2: p->AccessParam(0, (step / 300) % 2, 0x11); break;
+            case 3:
+                e->Meter = (step / 300) % 6;
+                p->RecreateMeter();
+                break;
+            case 4: p->HostCommand(1, 0, (step / 300) % 2 ? 0x10 : 0); break;
+            case 5: p->SetViewMode(3 - (step / 300) % 4); break;
+            }
+            ++epoch;
+        }
+        const testhost::TAudioStats st = Host->StopAudio();
+        rtcheck::Uninstall();
+        p->HostCommand(1, 0, 0);
+        EXPECT_GE(st.Blocks, blocks);
+        EXPECT_EQ(violations, 0);
+        std::vector<const void*> locks;
+        for (const auto& l : last.Locks)
+            if (l.Lock != Host->AudioLock()) locks.push_back(l.Lock);
+        EXPECT_EQ(locks.size(), 1u);
+        for (const std::string& name : last.Calls)
+            EXPECT_TRUE(name == "EnterCriticalSection" || name == "realloc" || name == "malloc" || name == "free") << name;
+    }
     TTestHost* Host = nullptr;
     std::vector<TTestPlug*> Plugs;
 };

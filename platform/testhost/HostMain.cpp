@@ -2,7 +2,11 @@
 // through them while pumping the GUI thread's messages, and reports the
 // command log and what the real-time checker counted on the audio thread.
 //   LumacrestHost [plug-in path] [--instances N] [--blocks N] [--frames N]
-//                 [--rate Hz] [--check]
+//                 [--rate Hz] [--check] [--picture file.bmp] [--size W H]
+// --picture: after the audio, the first instance's window picture as the
+// host takes it (command 1 with 0x10, command 35 into a W x H buffer, by
+// default 300 x 120, command 1 without the bit) written as a BMP file, and
+// the plug-in's timing counters of the per-frame update and the paint.
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -18,6 +22,8 @@ int wmain(int argc, wchar_t** argv) {
     long long blocks = 20000;
     int rate = 44100;
     bool check = false;
+    std::wstring picture;
+    long long pw = 300, ph = 120;
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
         auto next = [&](long long& v) {
@@ -29,6 +35,8 @@ int wmain(int argc, wchar_t** argv) {
         else if (a == L"--frames") next(v), frames = int(v);
         else if (a == L"--rate") next(v), rate = int(v);
         else if (a == L"--check") check = true;
+        else if (a == L"--picture" && i + 1 < argc) picture = argv[++i];
+        else if (a == L"--size") next(pw), next(ph);
         else path = a;
     }
     TTestHost host;
@@ -68,6 +76,15 @@ int wmain(int argc, wchar_t** argv) {
         else
             std::printf("tag %llx: slot %d%s%s\n", static_cast<unsigned long long>(e.Tag), e.Slot,
                         e.Text.empty() ? "" : " ", e.Text.c_str());
+    if (!picture.empty() && !plugs.empty()) {
+        THostImageBuffer image{std::int32_t(pw), std::int32_t(ph)};
+        host.TakePicture(plugs[0], image);
+        const bool saved = image.SaveBmp(picture);
+        std::printf("picture: %d x %d written%s\n", image.Record.WrittenWidth, image.Record.WrittenHeight,
+                    saved ? ", saved" : ", nothing saved");
+        for (const wchar_t* n : {L"UpdateVisuals", L"PaintAndPush"})
+            std::printf("%ls: %ls (count, total us, longest us)\n", n, host.Diagnostic(n).c_str());
+    }
     const rtcheck::TResources r = rtcheck::Resources();
     if (check)
         std::printf("heap in use %lld, peak %lld; GDI %lld made, %lld deleted; windows %lld made, %lld destroyed; "

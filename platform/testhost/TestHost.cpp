@@ -1,6 +1,7 @@
 #include "TestHost.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace testhost {
@@ -259,6 +260,50 @@ void TTestHost::Pump() {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
+}
+
+} // namespace testhost
+
+namespace testhost {
+
+bool THostImageBuffer::SaveBmp(const std::wstring& Path) const {
+    const std::int32_t w = Record.WrittenWidth, h = Record.WrittenHeight;
+    if (w <= 0 || h <= 0) return false;
+    const std::size_t row = std::size_t(w) * 3, padded = (row + 3) & ~std::size_t(3);
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = sizeof ih;
+    ih.biWidth = w;
+    ih.biHeight = h; // positive: bottom-up, as the buffer holds it
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    ih.biSizeImage = DWORD(padded * std::size_t(h));
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = DWORD(fh.bfOffBits + ih.biSizeImage);
+    FILE* f = _wfopen(Path.c_str(), L"wb");
+    if (!f) return false;
+    bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1;
+    const std::uint8_t pad[3] = {0, 0, 0};
+    for (std::int32_t y = 0; ok && y < h; ++y)
+        ok = std::fwrite(Pixels.data() + std::size_t(y) * row, 1, row, f) == row &&
+             std::fwrite(pad, 1, padded - row, f) == padded - row;
+    return std::fclose(f) == 0 && ok;
+}
+
+std::wstring TTestHost::Diagnostic(const wchar_t* Name) const {
+    using TDiagnostic = int (*)(const wchar_t*, wchar_t*, int);
+    auto q = FModule ? reinterpret_cast<TDiagnostic>(reinterpret_cast<void*>(GetProcAddress(FModule, "LumacrestDiagnostic")))
+                     : nullptr;
+    wchar_t b[256];
+    if (!q || q(Name, b, 256) < 0) return std::wstring();
+    return b;
+}
+
+void TTestHost::TakePicture(TPlug* Plug, THostImageBuffer& Buffer) {
+    Plug->Command(1, 0, 0x10);
+    Plug->Command(35, 0, Buffer.Value());
+    Plug->Command(1, 0, 0);
 }
 
 } // namespace testhost

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <cstdint>
@@ -79,10 +80,13 @@ struct THostImageBuffer {
     std::vector<std::uint8_t> Pixels;
     THostImage Record{};
     THostImageBuffer(std::int32_t Width, std::int32_t Height)
-        : Pixels(size_t(Width) * size_t(Height) * 3 + 16, 0xCD) {
+        : Pixels(size_t(std::max(Width, 0)) * size_t(std::max(Height, 0)) * 3 + 16, 0xCD) {
         Record = {Pixels.data(), Width, Height, 0, 0, 0};
     }
     intptr Value() { return reinterpret_cast<intptr>(&Record); }
+    // The written picture as a 24-bit BMP file (its rows are bottom-up
+    // too); false when nothing was written or the file cannot be made.
+    bool SaveBmp(const std::wstring& Path) const;
 };
 
 // What the audio thread saw.
@@ -145,6 +149,11 @@ class TTestHost final : public IHostObject {
     static std::vector<std::uint8_t> StreamBytes(IStream* Stream);
     void PostMouse(HWND Window, UINT Message, int X, int Y, WPARAM Keys = 0);
     static std::wstring ClipboardText();
+    // The plug-in's diagnostic answer for Name; empty when it has none.
+    std::wstring Diagnostic(const wchar_t* Name) const;
+    // The window's picture as command 35 gives it while the host renders it
+    // at Width x Height (command 1 with 0x10 before, without after).
+    void TakePicture(TPlug* Plug, THostImageBuffer& Buffer);
     // Dispatches every queued message of this thread.
     void Pump();
 

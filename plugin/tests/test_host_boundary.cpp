@@ -258,15 +258,16 @@ TEST_F(HostBoundary, AudioThreadAllocatesNothingAndWaitsOnlyForTheMonitor) {
 }
 
 // The per-frame update's timing, read through the diagnostic export: it
-// counts only display frames that had new audio.
+// counts only display frames that had new audio. The window's paints are
+// timed beside it.
 TEST_F(HostBoundary, PerFrameUpdateTimingThroughTheDiagnostic) {
     using TDiagnostic = int (*)(const wchar_t*, wchar_t*, int);
     auto diag = reinterpret_cast<TDiagnostic>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(PlugPath().c_str()), "LumacrestDiagnostic")));
     ASSERT_NE(diag, nullptr);
-    auto timing = [&] {
+    auto timing = [&](const wchar_t* Name = L"UpdateVisuals") {
         wchar_t b[128] = {};
-        EXPECT_GT(diag(L"UpdateVisuals", b, 128), 0);
+        EXPECT_GT(diag(Name, b, 128), 0);
         long long calls = -1, total = -1, longest = -1;
         EXPECT_EQ(swscanf(b, L"%lld %lld %lld", &calls, &total, &longest), 3) << b;
         EXPECT_LE(longest, total);
@@ -284,6 +285,8 @@ TEST_F(HostBoundary, PerFrameUpdateTimingThroughTheDiagnostic) {
         after = timing();
     }
     EXPECT_EQ(after, before + 1);
+    // The paints with their pushes answer in the same form.
+    EXPECT_GE(timing(L"PaintAndPush"), 0);
 }
 
 TEST_F(HostBoundary, AudioKeepsItsScheduleWhileTheGuiThreadStalls) {
