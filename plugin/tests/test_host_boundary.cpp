@@ -331,3 +331,85 @@ TEST_F(HostBoundary, ReleaseGivesBackWindowsGdiObjectsAndTimerClients) {
     EXPECT_GE(after.HeapPeak, during.HeapInUse);
     EXPECT_LE(after.HeapInUse, during.HeapInUse);
 }
+
+// Damaged settings blocks from the host's stream into a live instance: a
+// malformed block leaves the settings as they were, a well-formed one loads
+// clamped, and no load takes a large allocation.
+TEST_F(HostBoundary, DamagedStateBlocksIntoALiveInstance) {
+    TPlug* p = Host.Create(0x5B);
+    ASSERT_NE(p, nullptr);
+    auto save = [&] {
+        IStream* s = TTestHost::NewStream();
+        p->SaveLoad(s, true);
+        const auto bytes = TTestHost::StreamBytes(s);
+        s->Release();
+        return bytes;
+    };
+    auto load = [&](const std::vector<std::uint8_t>& B) {
+        IStream* s = TTestHost::NewStream();
+        s->Write(B.data(), ULONG(B.size()), nullptr);
+        const LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        p->SaveLoad(s, false);
+        s->Release();
+    };
+    const auto good = save();
+    ASSERT_GT(good.size(), 812u);
+    std::mt19937 rng(0x33);
+    // Malformed blocks: cut short, a string's count past the data or
+    // negative, a version of 0 or less. They allocate nothing large.
+    ASSERT_GT(rtcheck::InstallByName({L"Lumacrest.dll"}), 0);
+    const rtcheck::TResources before = rtcheck::Resources();
+    for (int round = 0; round < 2000; ++round) {
+        auto b = good;
+        const std::int32_t hostile[] = {-1, 0x7FFFFFFF, std::int32_t(0x80000000), 1 << 20, std::int32_t(b.size())};
+        switch (rng() % 3) {
+        case 0: b.resize(rng() % b.size()); break;
+        case 1: {
+            b[680] = 255; // the title's long form with a hostile count
+            const std::int32_t n = hostile[rng() % std::size(hostile)];
+            b.insert(b.begin() + 681, reinterpret_cast<const std::uint8_t*>(&n), reinterpret_cast<const std::uint8_t*>(&n) + 4);
+            break;
+        }
+        default: {
+            const std::int32_t v = -std::int32_t(rng() % 3);
+            std::memcpy(b.data(), &v, 4);
+        }
+        }
+        load(b);
+        if (round % 100 == 0) EXPECT_EQ(save(), good) << round;
+    }
+    const rtcheck::TResources after = rtcheck::Resources();
+    rtcheck::Uninstall();
+    EXPECT_LT(after.HeapPeak - before.HeapInUse, std::int64_t(1) << 20);
+    // Random damage: whatever loads is clamped into what the settings hold.
+    int refused = 0;
+    for (int round = 0; round < 100; ++round) {
+        auto b = good;
+        for (int h = 1 + int(rng() % 6); h > 0; --h) {
+            if (rng() % 2) {
+                b[rng() % b.size()] = std::uint8_t(rng());
+            } else {
+                const std::int32_t v = std::int32_t(rng());
+                std::memcpy(&b[rng() % (b.size() - 3)], &v, 4);
+            }
+        }
+        const auto was = save();
+        load(b);
+        const auto now = save();
+        if (now == was) ++refused;
+        ASSERT_GE(now.size(), 812u);
+        std::int32_t view;
+        const size_t record = 680 + 1 + now[680] + 1 + now[681 + now[680]] + 8;
+        ASSERT_LT(record + 4, now.size());
+        std::memcpy(&view, &now[record], 4);
+        EXPECT_TRUE(view >= 0 && view <= 3) << view;
+        Host.Pump();
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, 100);
+    // The good block still loads and saves as it was.
+    load(good);
+    EXPECT_EQ(save(), good);
+    Host.Release(p);
+}
