@@ -24,9 +24,10 @@
 
 namespace {
 constexpr TColor PanelColour = 3880753;
+constexpr TColor GroupColour = 4209718;
 constexpr Int32 BandCounts[9] = {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
-// The sheets' place: all four lie on one another below the panels.
-constexpr TRect SheetRect = {7, 219, 7 + 578, 219 + 57};
+// The selector's active text colour per sheet.
+constexpr TColor SheetTextColours[4] = {0xFFA050, 0x40BCFF, 0x40FFBC, 0x6040FF};
 
 String Fixed(Double V, Int32 Decimals) {
     char buf[64];
@@ -93,22 +94,49 @@ void TSynthEditorForm::BuildForm() {
     SynthPanel->SetColor(PanelColour);
     SynthPanel->SetParent(this);
 
-    auto group = [&](Int32 L, Int32 T, Int32 W, Int32 H) { return MakeRect(L, T, L + W, T + H); };
-    const TRect input = group(7, 7, 116, 204), look = group(131, 7, 238, 204), colors = group(377, 7, 208, 204);
-
-    auto place = [&](TControl* C, const TRect& Group, Int32 X, Int32 Y, Int32 W, Int32 H, const String& Hint) {
-        C->SetBounds(Group.Left + X, Group.Top + Y, W, H);
-        C->SetHint(L"|" + Hint);
-        C->SetParent(SynthPanel);
+    // The three panels in a row, the four sheets in one place below them.
+    auto group = [&](Int32 L, Int32 T, Int32 W, Int32 H, const String& Caption) {
+        TVectorPanel* g = New<TVectorPanel>(this);
+        g->SetStyle(psSober);
+        g->SetColor(GroupColour);
+        g->SetCaption(Caption);
+        g->SetBounds(L, T, W, H);
+        g->SetParent(SynthPanel);
+        return g;
     };
-    auto label = [&](const TRect& Group, Int32 X, Int32 Y, const String& Caption) {
+    TVectorPanel* input = group(7, 7, 116, 204, L"Input");
+    TVectorPanel* look = group(131, 7, 238, 204, L"Appearance");
+    TVectorPanel* colors = group(377, 7, 208, 204, L"Colors");
+    SheetSelect = New<TQuickSheetSelector>(this);
+    SheetSelect->SetBounds(6, 276, 308, 33);
+    SheetSelect->SetStyle(tsAltItalic);
+    SheetSelect->SetParent(SynthPanel);
+    const wchar_t* sheetNames[4] = {L"Oscilloscope", L"Spectrum", L"Meter", L"Vectorscope"};
+    for (Int32 i = 0; i < 4; ++i) {
+        TVectorSheet* sh = New<TVectorSheet>(this);
+        sh->SetBounds(7, 219, 578, 57);
+        sh->SetColor(GroupColour);
+        sh->SetCaption(sheetNames[i]);
+        sh->SetParent(SynthPanel);
+        sh->SetSheetIndex(i);
+        sh->SetSelector(SheetSelect);
+        Sheets[i] = sh;
+    }
+    SheetSelect->OnChange = TNotifyEvent(this, &TSynthEditorForm::SheetSelectChange);
+
+    auto place = [&](TControl* C, TWinControl* Parent, Int32 X, Int32 Y, Int32 W, Int32 H, const String& Hint) {
+        C->SetBounds(X, Y, W, H);
+        C->SetHint(L"|" + Hint);
+        C->SetParent(Parent);
+    };
+    auto label = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption) {
         TQuickLabel* l = New<TQuickLabel>(this);
         l->SetCaption(Caption);
-        place(l, Group, X, Y, 60, 14, L"");
+        place(l, Parent, X, Y, 60, 14, L"");
         l->SetHint(L"");
         return l;
     };
-    auto knob = [&](const TRect& Group, Int32 X, Int32 Y, Int32 Min, Int32 Max, Int32 Value, const String& Hint,
+    auto knob = [&](TWinControl* Parent, Int32 X, Int32 Y, Int32 Min, Int32 Max, Int32 Value, const String& Hint,
                     void (TSynthEditorForm::*Handler)(TObject*)) {
         TVectorWheel* w = New<TVectorWheel>(this);
         w->BeginLoading();
@@ -117,16 +145,16 @@ void TSynthEditorForm::BuildForm() {
         w->SetValue(Value);
         w->SetDefaultValue(Value);
         w->EndLoading();
-        place(w, Group, X, Y, 36, 36, Hint);
+        place(w, Parent, X, Y, 36, 36, Hint);
         if (Handler) w->OnChange = TNotifyEvent(this, Handler);
         return w;
     };
-    auto box = [&](const TRect& Group, Int32 X, Int32 Y, const String& Caption, bool Down, const String& Hint,
+    auto box = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption, bool Down, const String& Hint,
                    void (TSynthEditorForm::*Handler)(TObject*)) {
         TVectorCheckBox* b = New<TVectorCheckBox>(this);
         b->SetCaption(Caption);
         b->SetDown(Down);
-        place(b, Group, X, Y, 100, 16, Hint);
+        place(b, Parent, X, Y, 100, 16, Hint);
         if (Handler) b->OnClick = TNotifyEvent(this, Handler);
         return b;
     };
@@ -199,54 +227,45 @@ void TSynthEditorForm::BuildForm() {
     label(colors, 108, 148, L"Saturation");
 
     // ---- the sheets, one per view
-    auto sheet = [&](Int32 View, TControl* C) {
-        FSheets[View].push_back(C);
-        return C;
-    };
-    BlockLWheel = knob(SheetRect, 8, 10, 500, 5000, 1000, L"^dBlock length", &TSynthEditorForm::BlockRWheelChange);
-    sheet(0, BlockLWheel), sheet(0, label(SheetRect, 48, 20, L"Update"));
-    BlockRWheel = knob(SheetRect, 120, 10, 1000, 10000, 2000, L"Block repeat", &TSynthEditorForm::BlockRWheelChange);
-    sheet(0, BlockRWheel), sheet(0, label(SheetRect, 160, 20, L"Window"));
-    OSepWheel = knob(SheetRect, 232, 10, -1, 1000, -1, L"Stereo display separation", &TSynthEditorForm::OSepWheelChange);
-    sheet(0, OSepWheel), sheet(0, label(SheetRect, 272, 20, L"Stereo separation"));
-    PinchBox = box(SheetRect, 400, 10, L"Pinch", true, L"Pinch sides of waveform", &TSynthEditorForm::PinchBoxClick);
-    sheet(0, PinchBox);
-    InterpolateBox = box(SheetRect, 400, 30, L"Interpolate", true, L"Interpolate zoomed waveform",
+    TVectorSheet* osc = Sheets[0];
+    BlockLWheel = knob(osc, 8, 10, 500, 5000, 1000, L"^dBlock length", &TSynthEditorForm::BlockRWheelChange);
+    label(osc, 48, 20, L"Update");
+    BlockRWheel = knob(osc, 120, 10, 1000, 10000, 2000, L"Block repeat", &TSynthEditorForm::BlockRWheelChange);
+    label(osc, 160, 20, L"Window");
+    OSepWheel = knob(osc, 232, 10, -1, 1000, -1, L"Stereo display separation", &TSynthEditorForm::OSepWheelChange);
+    label(osc, 272, 20, L"Stereo separation");
+    PinchBox = box(osc, 400, 10, L"Pinch", true, L"Pinch sides of waveform", &TSynthEditorForm::PinchBoxClick);
+    InterpolateBox = box(osc, 400, 30, L"Interpolate", true, L"Interpolate zoomed waveform",
                          &TSynthEditorForm::InterpolateBoxClick);
-    sheet(0, InterpolateBox);
 
-    SpecScaleWheel = knob(SheetRect, 8, 10, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
-    sheet(1, SpecScaleWheel), sheet(1, label(SheetRect, 48, 20, L"Scale"));
-    SpecRangeWheel = knob(SheetRect, 120, 10, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
-    sheet(1, SpecRangeWheel), sheet(1, label(SheetRect, 160, 20, L"dB range"));
-    SpecBlockLWheel = knob(SheetRect, 232, 10, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
-    sheet(1, SpecBlockLWheel), sheet(1, label(SheetRect, 272, 20, L"Update"));
-    SpecNatWeightBox = box(SheetRect, 400, 10, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
+    TVectorSheet* spec = Sheets[1];
+    SpecScaleWheel = knob(spec, 8, 10, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
+    label(spec, 48, 20, L"Scale");
+    SpecRangeWheel = knob(spec, 120, 10, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
+    label(spec, 160, 20, L"dB range");
+    SpecBlockLWheel = knob(spec, 232, 10, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    label(spec, 272, 20, L"Update");
+    SpecNatWeightBox = box(spec, 400, 10, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
     SpecNatWeightBox->SetHint(L"");
-    sheet(1, SpecNatWeightBox);
-    SpecReassignedBox = box(SheetRect, 400, 30, L"Enhanced frequency", true, L"",
+    SpecReassignedBox = box(spec, 400, 30, L"Enhanced frequency", true, L"",
                             &TSynthEditorForm::SpecMaxBandSelectChange);
     SpecReassignedBox->SetHint(L"");
-    sheet(1, SpecReassignedBox);
 
-    MeterScaleWheel = knob(SheetRect, 8, 10, 0, 256, 128, L"Scale", &TSynthEditorForm::MeterScaleWheelChange);
-    sheet(2, MeterScaleWheel), sheet(2, label(SheetRect, 48, 20, L"Scale"));
-    MeterHoldWheel = knob(SheetRect, 120, 10, 0, 5001, 2500, L"Hold duration", &TSynthEditorForm::MeterHoldWheelChange);
-    sheet(2, MeterHoldWheel), sheet(2, label(SheetRect, 160, 20, L"Hold time"));
-    MeterSpeedWheel = knob(SheetRect, 232, 10, 1, 5000, 750, L"Decay speed", &TSynthEditorForm::MeterHoldWheelChange);
+    TVectorSheet* meter = Sheets[2];
+    MeterScaleWheel = knob(meter, 8, 10, 0, 256, 128, L"Scale", &TSynthEditorForm::MeterScaleWheelChange);
+    label(meter, 48, 20, L"Scale");
+    MeterHoldWheel = knob(meter, 120, 10, 0, 5001, 2500, L"Hold duration", &TSynthEditorForm::MeterHoldWheelChange);
+    label(meter, 160, 20, L"Hold time");
+    MeterSpeedWheel = knob(meter, 232, 10, 1, 5000, 750, L"Decay speed", &TSynthEditorForm::MeterHoldWheelChange);
     MeterSpeedWheel->Tag = 1;
-    MeterSpeedLabel = label(SheetRect, 272, 20, L"Decay speed");
-    sheet(2, MeterSpeedWheel), sheet(2, MeterSpeedLabel);
+    MeterSpeedLabel = label(meter, 272, 20, L"Decay speed");
 
-    LissajouThicknessWheel = knob(SheetRect, 8, 10, 100, 600, 350, L"Thickness",
-                                  &TSynthEditorForm::LissajouModeSelectChange);
-    sheet(3, LissajouThicknessWheel), sheet(3, label(SheetRect, 48, 20, L"Thickness"));
-    VBlockLWheel = knob(SheetRect, 120, 10, 500, 5000, 1000, L"Block length", &TSynthEditorForm::BlockRWheelChange);
-    sheet(3, VBlockLWheel), sheet(3, label(SheetRect, 160, 20, L"Update"));
-    LissajouAddBox = box(SheetRect, 400, 10, L"Add", true, L"Additive blending", &TSynthEditorForm::LissajouModeSelectChange);
-    sheet(3, LissajouAddBox);
-    for (Int32 v = 1; v < 4; ++v)
-        for (TControl* c : FSheets[v]) c->SetVisible(false);
+    TVectorSheet* vector = Sheets[3];
+    LissajouThicknessWheel = knob(vector, 8, 10, 100, 600, 350, L"Thickness", &TSynthEditorForm::LissajouModeSelectChange);
+    label(vector, 48, 20, L"Thickness");
+    VBlockLWheel = knob(vector, 120, 10, 500, 5000, 1000, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    label(vector, 160, 20, L"Update");
+    LissajouAddBox = box(vector, 400, 10, L"Add", true, L"Additive blending", &TSynthEditorForm::LissajouModeSelectChange);
     EndLoading();
 }
 
@@ -301,11 +320,18 @@ void TSynthEditorForm::FormCreate() {
         if (f->GetSize() != 28) f->SetSize(28);
     }
     SetPaintRoot(SynthPanel, true);
+    // The selector right below the sheets, flush with their left edge.
+    TVectorSheet* osc = Sheets[0];
+    SheetSelect->SetBounds(osc->Left(), osc->Top() + osc->Height(), SheetSelect->Width(), SheetSelect->Height());
 }
 
 void TSynthEditorForm::FormDestroy() {
     if (CurrentEditor == this) CurrentEditor = nullptr;
     if (FPlug) RemoveAnimCallbacksOf(FPlug);
+    // The controls go after this: their last events must not reach the
+    // instance, which is being released.
+    SheetSelect->OnChange = TNotifyEvent();
+    FPlug = nullptr;
     FreeAndNil(FOSD);
     FreeAndNil(FScope);
     if (FAnalysis) FAnalysis->Detach();
@@ -408,9 +434,8 @@ void TSynthEditorForm::MeterScaleWheelChange(TObject*) {
 
 void TSynthEditorForm::MeterModeSelectChange(TObject*) {
     if (FPlug) FPlug->RecreateMeter();
-    const bool peak = FMeterMode == 0;
-    MeterSpeedWheel->SetVisible(peak && FPlug && FPlug->FParams[1] == 2);
-    MeterSpeedLabel->SetVisible(MeterSpeedWheel->Visible());
+    MeterSpeedWheel->SetVisible(FMeterMode == 0);
+    MeterSpeedLabel->SetVisible(FMeterMode == 0);
 }
 
 void TSynthEditorForm::MeterHoldWheelChange(TObject* Sender) {
@@ -622,13 +647,17 @@ void TSynthEditorForm::AttachInstance(TTestPlug* Plug) {
 void TSynthEditorForm::SelectMaxBands(Int32 ItemIndex) { SetSpecMaxBand(ItemIndex, false); }
 
 void TSynthEditorForm::ViewModeChanged(Int32 Mode) {
-    for (Int32 v = 0; v < 4; ++v)
-        for (TControl* c : FSheets[v]) c->SetVisible(v == Mode);
-    if (Mode == 2) {
-        MeterSpeedWheel->SetVisible(FMeterMode == 0);
-        MeterSpeedLabel->SetVisible(FMeterMode == 0);
-    }
+    if (Mode >= 0 && Mode < 4) SheetSelect->SetActiveSheet(Sheets[Mode]);
     Rebuild();
+}
+
+void TSynthEditorForm::SheetSelectChange(TObject*) {
+    auto* sheet = SheetSelect->ActiveSheet();
+    if (!sheet) return;
+    const TSheetTab* tab = SheetTabOf(sheet);
+    const Int32 index = tab ? std::clamp(tab->SheetIndex, 0, 3) : 0;
+    if (FPlug) FPlug->SetViewMode(index);
+    SheetSelect->SetActiveTextColor(SheetTextColours[index]);
 }
 
 void TSynthEditorForm::ReadAnalysisSettings(TAnalysisSettings& S) {
@@ -699,9 +728,7 @@ void TSynthEditorForm::ToggleHold() { HoldBtn->SetDownAndClick(!HoldBtn->Down(),
 
 void TSynthEditorForm::ToggleMiniView() { MiniViewBox->SetDownAndClick(!MiniViewBox->Down(), true); }
 
-void TSynthEditorForm::StepSheet(Int32 Delta) {
-    if (FPlug) FPlug->SetViewMode((FPlug->FParams[1] + Delta % 4 + 4) % 4);
-}
+void TSynthEditorForm::StepSheet(Int32 Delta) { SheetSelect->StepActive(Delta); }
 
 void TSynthEditorForm::ViewAnalysis(const Single* Frames, Int32 Count) {
     FAnalysis->Detach();

@@ -10,7 +10,9 @@
 #include "ColorTargets.h"
 #include "CommonQuickControls.h"
 #include "CommonQuickControls_Knob.h"
+#include "CommonQuickControls_Panel.h"
 #include "CommonQuickControls_Slider.h"
+#include "CommonQuickControls_Tabs.h"
 #include "Forms.h"
 #include "PlugEditor.h"
 #include "WPControl_Panels.h"
@@ -94,6 +96,7 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void HoldBtnClick(TObject* Sender);
     void TitleLabelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y);
     void UpdateTitleLabel();
+    void SheetSelectChange(TObject* Sender);
     void HoldChangedHook() {}
 
     // ---- colour targets
@@ -138,8 +141,8 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
                     *VistaBlurBox = nullptr, *BevelGlowBox = nullptr, *PinchBox = nullptr,
                     *InterpolateBox = nullptr, *SpecNatWeightBox = nullptr, *SpecReassignedBox = nullptr,
                     *LissajouAddBox = nullptr;
-    // The controls of each view's sheet, shown with their view.
-    std::vector<TControl*> FSheets[4];
+    TQuickSheetSelector* SheetSelect = nullptr;
+    TVectorSheet* Sheets[4] = {}; // Oscilloscope, Spectrum, Meter, Vectorscope
 
   protected:
     ~TSynthEditorForm() override = default;

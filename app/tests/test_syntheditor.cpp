@@ -93,11 +93,16 @@ TEST_F(SynthEditor, TheViewShowsItsSheetAndTheMiniViewRestartsTheShowHalfway) {
     TTestPlug* p = Make();
     TSynthEditorForm* e = Ed(p);
     p->SetViewMode(2);
-    EXPECT_TRUE(e->MeterScaleWheel->Visible());
-    EXPECT_FALSE(e->BlockLWheel->Visible());
+    EXPECT_EQ(e->SheetSelect->ActiveSheet(), e->Sheets[2]);
     EXPECT_TRUE(e->MeterSpeedWheel->Visible()); // Peak mode
     e->SetMeterMode(2, true);
     EXPECT_FALSE(e->MeterSpeedWheel->Visible());
+    // The sheet selector sets the view, and a window shortcut steps it.
+    e->SheetSelect->SetActiveSheet(e->Sheets[3]);
+    EXPECT_EQ(p->FParams[1], 3);
+    e->StepSheet(1);
+    EXPECT_EQ(p->FParams[1], 0);
+    EXPECT_EQ(e->SheetSelect->ActiveSheet(), e->Sheets[0]);
 
     TSynthOSDForm* w = e->OSD();
     w->FViewRects[1] = MakeRect(900, 600, 971, 671);

@@ -359,6 +359,9 @@ TEST_F(HostBoundary, DamagedStateBlocksIntoALiveInstance) {
     // Malformed blocks: cut short, a string's count past the data or
     // negative, a version of 0 or less. They allocate nothing large.
     ASSERT_GT(rtcheck::InstallByName({L"Lumacrest.dll"}), 0);
+    // What the first loads set up once (the stream's own state) is not counted.
+    for (int round = 0; round < 20; ++round) load(std::vector<std::uint8_t>(good.begin(), good.begin() + 700));
+    Host.Pump();
     const rtcheck::TResources before = rtcheck::Resources();
     for (int round = 0; round < 2000; ++round) {
         auto b = good;
