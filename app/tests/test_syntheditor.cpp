@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "EditorTestKit.h"
 #include "QuickDispMetrics.h"
@@ -283,4 +285,51 @@ TEST_F(SynthEditor, ColourTargetsThroughTheColorsPanel) {
     EXPECT_TRUE(e->CCAWheel->Visible());
     // The waveform target is the analyser's line colour.
     EXPECT_EQ(e->Scope()->FLineColorARGB, e->ColorTargets()[12].Color);
+}
+
+// The real colour dialog, driven from a second thread as a user would
+// answer it: pure blue typed into its fields, then OK.
+TEST_F(SynthEditor, TheColourDialogSetsTheHueAndKeepsTheOpacities) {
+    TTestPlug* p = Make();
+    TSynthEditorForm* e = Ed(p);
+    e->SetColorTarget(1, true); // background punches: opacities 256 and 80
+    const DWORD gui = GetCurrentThreadId();
+    std::atomic<bool> answered{false};
+    std::thread driver([&] {
+        for (int i = 0; i < 1000 && !answered; ++i) {
+            HWND dlg = nullptr;
+            EnumThreadWindows(
+                gui,
+                [](HWND W, LPARAM L) {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(W, cls, 16);
+                    if (std::wstring(cls) != L"#32770" || !IsWindowVisible(W)) return TRUE;
+                    *reinterpret_cast<HWND*>(L) = W;
+                    return FALSE;
+                },
+                LPARAM(&dlg));
+            if (!dlg) {
+                Sleep(10); // the dialog is not up yet
+                continue;
+            }
+            SetDlgItemInt(dlg, 706, 0, FALSE); // red
+            SetDlgItemInt(dlg, 707, 0, FALSE); // green
+            SetDlgItemInt(dlg, 708, 255, FALSE); // blue
+            PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+            answered = true;
+        }
+    });
+    e->ColorBtnClick(e->ColorBtn);
+    driver.join();
+    ASSERT_TRUE(answered);
+    const TColorTargetRec& t = e->ColorTargets()[1];
+    EXPECT_EQ(t.ObjectOpacity, 256);
+    EXPECT_EQ(t.ColorOpacity, 80);
+    EXPECT_EQ(t.Hue, Round(2.0 / 3 * 256));
+    EXPECT_EQ(t.Lightness, 128);
+    EXPECT_EQ(t.Saturation, 256);
+    // The knobs show the target; its colour is recomputed at its colour opacity.
+    EXPECT_EQ(e->CHWheel->Value(), t.Hue);
+    EXPECT_EQ(e->CCAWheel->Value(), 80);
+    EXPECT_EQ(t.Color, ComputeTargetColor(80, t.Hue, 128, 256));
 }

@@ -25,6 +25,9 @@ class SharedMenus : public SynthEditor {
     void Drive(TTestPlug* P, TPopupMenu* Menu, TComponent* Component, std::vector<Int32> Codes,
                std::function<void()> Check = {}) {
         Menu->SetPopupComponent(Component);
+        // The pointer away from where the menu opens: an item under it
+        // would take the selection from the keys.
+        SetCursorPos(2, 2);
         for (Int32 c : Codes) {
             if (c == 0)
                 Script.Then([&, Check] {

@@ -362,6 +362,7 @@ TEST_F(HostBoundary, DamagedStateBlocksIntoALiveInstance) {
     // What the first loads set up once (the stream's own state) is not counted.
     for (int round = 0; round < 20; ++round) load(std::vector<std::uint8_t>(good.begin(), good.begin() + 700));
     Host.Pump();
+    rtcheck::ResetHeapPeak();
     const rtcheck::TResources before = rtcheck::Resources();
     for (int round = 0; round < 2000; ++round) {
         auto b = good;
