@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "AllTools.h"
+#include "DIBFormat.h"
 #include "HostImageRender.h"
 #include "QuickAnimTimer.h"
 #include "QuickControls.h"
@@ -63,7 +64,8 @@ std::string CutUtf8(const std::string& Text, size_t Limit) {
     return Text.substr(0, n);
 }
 
-TColor PixelToColor(TPixel C) { return TColor(((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF)); }
+// A computed colour as a control colour: red and blue swapped, alpha dropped.
+TColor PixelToColor(TPixel C) { return TColor(SwapRedBlue(C)); }
 } // namespace
 
 TSynthEditorForm::TSynthEditorForm(TComponent* AOwner) : TForm(AOwner) {}

@@ -8,6 +8,7 @@
 
 #include "AllTools.h"
 #include "CommonQuickControls.h"
+#include "DIBFormat.h"
 #include "QuickAnimTimer.h"
 #include "SynthEditorForm.h"
 #include "SynthOSDForm.h"
@@ -119,7 +120,7 @@ void TSynthResModule::OSDMenuOpenWindow(TObject*, TObject* Window) {
     auto* w = dynamic_cast<TQuickPopupMenuWindow*>(Window);
     if (!w || !CurrentEditor) return;
     const TPixel bg = CurrentEditor->ColorTargets()[0].Color;
-    const Cardinal c = ((bg & 0xFF) << 16) | (bg & 0xFF00) | ((bg >> 16) & 0xFF);
+    const Cardinal c = SwapRedBlue(bg);
     if (TQuickMenuProp* look = w->Look())
         look->SetColorsFromBase(TColor(ColorMixHLS(0xC0C0C0, c, 1.0f)), TColor(ColorMixHLS(0xB0B0B0, c, 1.0f)));
 }
