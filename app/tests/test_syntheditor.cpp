@@ -144,6 +144,12 @@ TEST_F(SynthEditor, HoldTellsTheHostAndCopiesTheHeldMeterLevels) {
     ASSERT_NE(r, std::wstring::npos);
     EXPECT_NEAR(std::stod(two.substr(2, r - 2)), 0.5, 1e-6);
     EXPECT_NEAR(std::stod(two.substr(r + 4)), 0.25, 1e-6);
+    // A middle click on the window toggles the button the same way.
+    Host->ClearLog();
+    e->OSD()->FormMouseDown(e->OSD(), mbMiddle, 0, 20, 20);
+    EXPECT_TRUE(e->HoldBtn->Down());
+    EXPECT_EQ(p->FHold.load(), 1);
+    EXPECT_EQ(Count(1), 1);
 }
 
 TEST_F(SynthEditor, TheTitlePromptGoesToTheHostAndShowsInAResavedBlock) {
