@@ -321,6 +321,14 @@ void TSynthEditorForm::FormCreate() {
     if (TQuickFont* f = HoldBtn->QuickFont()) {
         if (f->GetSize() != 28) f->SetSize(28);
     }
+    const auto adjust = [&](TVectorWheel* W, void (TSynthEditorForm::*Handler)(TObject*, TParams_VectorWheel&)) {
+        W->OnAdjustParams = TOnAdjustParams_VectorWheel(this, Handler);
+    };
+    adjust(ReflectAWheel, &TSynthEditorForm::PunchSizeWheelAdjustParams);
+    adjust(PunchSizeWheel, &TSynthEditorForm::PunchSizeWheelAdjustParams);
+    adjust(SilenceFadeWheel, &TSynthEditorForm::MeterHoldWheelAdjustParams);
+    adjust(MeterHoldWheel, &TSynthEditorForm::MeterHoldWheelAdjustParams);
+    adjust(OSepWheel, &TSynthEditorForm::OSepWheelAdjustParams);
     SetPaintRoot(SynthPanel, true);
     // The selector right below the sheets, flush with their left edge.
     TVectorSheet* osc = Sheets[0];
@@ -548,6 +556,23 @@ void TSynthEditorForm::TitleLabelMouseUp(TObject*, TMouseButton Button, TShiftSt
     FOSD->FTitle = Utf8ToWide(std::string(buffer, n));
     UpdateTitleLabel();
     Rebuild();
+}
+
+void TSynthEditorForm::PunchSizeWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params) {
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (!w) return;
+    const Int32 v = w->Value();
+    Params.FillColor = v == 0 ? 0xFFDAD8D3u : v < 0 ? 0xFF40FFBCu : 0xFF00A6FFu;
+}
+
+void TSynthEditorForm::MeterHoldWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params) {
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (w && w->Value() >= w->Max()) Params.FillColor = 2105599;
+}
+
+void TSynthEditorForm::OSepWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params) {
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (w && w->Value() <= w->Min()) Params.FillColor = 2105599;
 }
 
 void TSynthEditorForm::UpdateTitleLabel() { TitleLabel->SetCaption(FOSD->FTitle); }

@@ -96,6 +96,10 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void HoldBtnClick(TObject* Sender);
     void TitleLabelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y);
     void UpdateTitleLabel();
+    // The knobs' drawing colour by their value.
+    void PunchSizeWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params);
+    void MeterHoldWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params);
+    void OSepWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params);
     void SheetSelectChange(TObject* Sender);
     void HoldChangedHook() {}
 

@@ -91,6 +91,32 @@ TEST_F(SynthEditor, OneHandlerTableThroughTheControls) {
     EXPECT_EQ(s.SilenceFade, 5001);
 }
 
+TEST_F(SynthEditor, KnobColoursFollowTheirValues) {
+    TTestPlug* p = Make();
+    TSynthEditorForm* e = Ed(p);
+    struct Case {
+        const char* what;
+        TVectorWheel* knob;
+        Int32 value;
+        Cardinal colour; // 0x11111111: left as it came
+    };
+    const Case cases[] = {
+        {"punch 0", e->PunchSizeWheel, 0, 0xFFDAD8D3}, {"punch rounded", e->PunchSizeWheel, -5, 0xFF40FFBC},
+        {"punch square", e->PunchSizeWheel, 5, 0xFF00A6FF}, {"bevel", e->ReflectAWheel, -10, 0xFF40FFBC},
+        {"no fading", e->SilenceFadeWheel, 5001, 2105599},  {"fade", e->SilenceFadeWheel, 5000, 0x11111111},
+        {"infinite hold", e->MeterHoldWheel, 5001, 2105599}, {"no separation", e->OSepWheel, -1, 2105599},
+        {"separation", e->OSepWheel, 0, 0x11111111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.knob->SetValue(c.value);
+        TParams_VectorWheel params{0x11111111};
+        ASSERT_TRUE(c.knob->OnAdjustParams);
+        c.knob->OnAdjustParams(c.knob, params);
+        EXPECT_EQ(params.FillColor, c.colour);
+    }
+}
+
 TEST_F(SynthEditor, TheViewShowsItsSheetAndTheMiniViewRestartsTheShowHalfway) {
     TTestPlug* p = Make();
     TSynthEditorForm* e = Ed(p);
