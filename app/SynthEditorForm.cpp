@@ -95,6 +95,7 @@ void TSynthEditorForm::BuildForm() {
     SynthPanel->SetBounds(0, 0, 592, 315);
     SynthPanel->SetColor(PanelColour);
     SynthPanel->SetParent(this);
+    SynthPanel->OnMouseWheel = TMouseWheelEvent(this, &TSynthEditorForm::SynthPanelMouseWheel);
 
     // The three panels in a row, the four sheets in one place below them.
     auto group = [&](Int32 L, Int32 T, Int32 W, Int32 H, const String& Caption) {
@@ -756,6 +757,14 @@ void TSynthEditorForm::ToggleHold() { HoldBtn->SetDownAndClick(!HoldBtn->Down(),
 void TSynthEditorForm::ToggleMiniView() { MiniViewBox->SetDownAndClick(!MiniViewBox->Down(), true); }
 
 void TSynthEditorForm::StepSheet(Int32 Delta) { SheetSelect->StepActive(Delta); }
+
+void TSynthEditorForm::SynthPanelMouseWheel(TObject*, TShiftState, Int32 WheelDelta, TPoint, bool& Handled) {
+    if (!GetCapture()) {
+        const Int32 steps = -WheelDelta / 120;
+        if (steps) SheetSelect->StepActive(steps);
+    }
+    Handled = true;
+}
 
 void TSynthEditorForm::ViewAnalysis(const Single* Frames, Int32 Count) {
     FAnalysis->Detach();

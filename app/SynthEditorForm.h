@@ -101,6 +101,7 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void MeterHoldWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params);
     void OSepWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params);
     void SheetSelectChange(TObject* Sender);
+    void SynthPanelMouseWheel(TObject* Sender, TShiftState Shift, Int32 WheelDelta, TPoint MousePos, bool& Handled);
     void HoldChangedHook() {}
 
     // ---- colour targets

@@ -131,6 +131,13 @@ TEST_F(SynthEditor, TheViewShowsItsSheetAndTheMiniViewRestartsTheShowHalfway) {
     e->StepSheet(1);
     EXPECT_EQ(p->FParams[1], 0);
     EXPECT_EQ(e->SheetSelect->ActiveSheet(), e->Sheets[0]);
+    // The wheel over the panel steps the sheets the other way round.
+    bool handled = false;
+    e->SynthPanel->OnMouseWheel(e->SynthPanel, 0, 120, TPoint{}, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(p->FParams[1], 3);
+    e->SynthPanel->OnMouseWheel(e->SynthPanel, 0, -240, TPoint{}, handled);
+    EXPECT_EQ(p->FParams[1], 1);
 
     TSynthOSDForm* w = e->OSD();
     w->FViewRects[1] = MakeRect(900, 600, 971, 671);
