@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "QuickAnimTimer.h"
+#include "QuickPopup.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
 
@@ -163,7 +164,7 @@ void TNativeVantorPlug::ReleaseInstance() {
     delete this;
 }
 
-TPlugValue TNativeVantorPlug::HostCommand(Int32 Command, Int32, TPlugValue Value) {
+TPlugValue TNativeVantorPlug::HostCommand(Int32 Command, Int32 Index, TPlugValue Value) {
     switch (Command) {
     case PC_ShowEditor: {
         TQuickList* shown = PlugHelper->FShownEditors;
@@ -179,8 +180,8 @@ TPlugValue TNativeVantorPlug::HostCommand(Int32 Command, Int32, TPlugValue Value
         return 0;
     }
     case PC_MenuNav:
-        // No popup menu is open until the menus arrive.
-        return 0;
+        // Sign-extended: the host reads a pointer-sized answer.
+        return TPlugValue(QuickMenuNavCommand(Index, Int32(Value)));
     case PC_RenderImage: {
         auto* buffer = reinterpret_cast<THostImageBuffer*>(Value);
         if (buffer && FEditorHandle != 0 && buffer->WrittenWidth == 0 && FEditorForm)

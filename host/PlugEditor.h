@@ -6,6 +6,7 @@
 
 #include "BaseTypes.h"
 #include "Classes.h"
+#include "StateBlock.h"
 #include "VantorPlug.h"
 
 class TDIB;
@@ -40,7 +41,6 @@ struct TColorTargetValue {
     Cardinal Color = 0;
     Int32 Opacity = 0;
 };
-constexpr Int32 ColorTargetCount = 28;
 
 struct TSpectrogramTarget {
     TDIB* Picture = nullptr;
@@ -129,16 +129,22 @@ class TEffectEditor {
     // The window's paint handler detached, before the instance goes.
     virtual void DetachWindow() = 0;
 
-    // ---- the window's mouse shortcuts and showing
-    // The Hold button toggled with its click, so the parameter and the
-    // freeze follow.
-    virtual void ToggleHold() = 0;
-    // The Mini view box toggled with its click.
-    virtual void ToggleMiniView() = 0;
-    // The sheet selector forward (1) or back (-1) by one sheet.
-    virtual void StepSheet(Int32 Delta) = 0;
-    // The Visible box is down.
-    virtual bool VisibleBoxDown() = 0;
+    // ---- state block
+    // The editor's and the window's part of the block: the colour targets,
+    // title and font, the controls, the window's flags and rectangles (their
+    // sizes at 96 dots per inch).
+    virtual void SaveState(TStateBlock& Block) = 0;
+    // Loading, before the view is set: the window hidden, the colour
+    // targets' defaults with the block's over them, title and font, the
+    // controls without change events, the window's flags and rectangles.
+    virtual void BeginLoadState(const TStateBlock& Block) = 0;
+    // After the view is set: the change handlers in their order with the
+    // window's loading flag on, the rectangles back in pixels, the flag off
+    // and the window rebuilt.
+    virtual void EndLoadState() = 0;
+    // Once the instance's loading is over: the window's animated visibility
+    // from the Visible box.
+    virtual void ShowAfterLoad() = 0;
 
     // ---- what the visualisation window reads when it renders and paints
     // Slot 0..27 in the colour-target order (0 Background .. 27 Lissajou);
@@ -149,6 +155,17 @@ class TEffectEditor {
     virtual THQWAVScope* Scope() = 0;
     // The stereo separation wheel, -1..1000.
     virtual Int32 StereoSeparation() = 0;
+
+    // ---- the window's mouse shortcuts and showing
+    // The Hold button toggled with its click, so the parameter and the
+    // freeze follow.
+    virtual void ToggleHold() = 0;
+    // The Mini view box toggled with its click.
+    virtual void ToggleMiniView() = 0;
+    // The sheet selector forward (1) or back (-1) by one sheet.
+    virtual void StepSheet(Int32 Delta) = 0;
+    // The Visible box is down.
+    virtual bool VisibleBoxDown() = 0;
 
   protected:
     ~TEffectEditor() = default;

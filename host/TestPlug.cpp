@@ -2,6 +2,7 @@
 #include "TestPlug.h"
 
 #include <windows.h>
+#include <objidl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "IppEntries.h"
 #include "QuickAnimTimer.h"
 #include "QuickSysUtils.h"
+#include "StateBlock.h"
 #include "SoundProcs.h"
 #include "SysUtils.h"
 #include "WAV.h"
@@ -140,7 +142,67 @@ TPlugValue TTestPlug::HostCommand(Int32 Command, Int32 Index, TPlugValue Value) 
     }
 }
 
-void TTestPlug::SaveLoadState(IStream*, bool) {}
+namespace {
+// The host's stream read field by field: every Read must give its whole
+// count, and no block takes more than MaxStateBlockBytes.
+constexpr Int64 MaxStateBlockBytes = 1 << 20;
+
+class TStreamStateSource final : public TStateSource {
+  public:
+    explicit TStreamStateSource(IStream* Stream) : FStream(Stream) {}
+    bool Read(void* Buffer, Int32 Count) override {
+        if (Count < 0 || FTaken + Count > MaxStateBlockBytes) return false;
+        FTaken += Count;
+        if (Count == 0) return true;
+        ULONG got = 0;
+        const HRESULT hr = FStream->Read(Buffer, ULONG(Count), &got);
+        return SUCCEEDED(hr) && got == ULONG(Count);
+    }
+    Int64 Remaining() override {
+        ULARGE_INTEGER pos{}, end{};
+        const LARGE_INTEGER zero{};
+        if (FStream->Seek(zero, STREAM_SEEK_CUR, &pos) != S_OK) return -1;
+        if (FStream->Seek(zero, STREAM_SEEK_END, &end) != S_OK) return -1;
+        LARGE_INTEGER back;
+        back.QuadPart = LONGLONG(pos.QuadPart);
+        if (FStream->Seek(back, STREAM_SEEK_SET, nullptr) != S_OK) return -1;
+        return end.QuadPart >= pos.QuadPart ? Int64(end.QuadPart - pos.QuadPart) : 0;
+    }
+
+  private:
+    IStream* FStream;
+    Int64 FTaken = 0;
+};
+} // namespace
+
+void TTestPlug::SaveLoadState(IStream* Stream, bool Save) {
+    if (!Stream) return;
+    TEffectEditor* e = FEditorForm;
+    if (Save) {
+        TStateBlock b;
+        b.Hold = FParams[0];
+        if (e) e->SaveState(b);
+        b.Settings.ViewMode = FParams[1];
+        b.Settings.AutoView = FAutoView;
+        const std::vector<Byte> bytes = WriteStateBlock(b);
+        // The bytes of the block's fields in order, in one write.
+        Stream->Write(bytes.data(), ULONG(bytes.size()), nullptr);
+        return;
+    }
+    TStateBlock b;
+    TStreamStateSource source(Stream);
+    // A malformed block applies nothing: the settings stay as they were.
+    if (!ReadStateBlock(source, b)) return;
+    FParams[0] = b.Hold;
+    FLoading = true;
+    if (e) e->BeginLoadState(b);
+    FAutoView = b.Settings.AutoView;
+    SetViewMode(b.Settings.ViewMode);
+    if (e) e->EndLoadState();
+    FLoading = false;
+    if (e) e->ShowAfterLoad();
+    for (Int32 i = 0; i < FInfo->NumParams; ++i) AccessParam(i, AccessParam(i, 0, PA_Get), PA_Set | PA_UpdateControl);
+}
 
 void TTestPlug::GetItemName(Int32 Section, Int32 Index, Int32, char* Buffer) {
     if (Section != 0 || Index != 0 || !Buffer || !FEditorForm) return;

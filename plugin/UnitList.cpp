@@ -24,6 +24,7 @@
 #include "QuickTimers.h"
 #include "ShellUtil.h"
 #include "SoundProcs.h"
+#include "SynthEditorForm.h"
 #include "SysTools.h"
 #include "ThreadedLayeredControl.h"
 #include "TouchTools.h"
@@ -115,6 +116,8 @@ const TUnit Units[] = {
     {"NameEditForm", NameEditFormInit, NameEditFormDone},
     // The plug-in helper of the process.
     {"NativeVantorPlug", NativeVantorPlugInit, NativeVantorPlugDone},
+    // The settings editor each instance makes.
+    {"SynthEditor", SynthEditorInit, SynthEditorDone},
 };
 constexpr int UnitCount = sizeof(Units) / sizeof(Units[0]);
 int Initialised = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AllTools.h"
+#include "ColorTargets.h"
 #include "DIB.h"
 #include "PlugEditor.h"
 #include "TestPlug.h"
@@ -103,6 +104,39 @@ class TEditorDouble : public TEffectEditor {
     void RestoreWindow() override { Calls.push_back("restore"); }
     void RenderPanelToHost(THostImageBuffer*) override { Calls.push_back("panel"); }
     void DetachWindow() override { Calls.push_back("detach"); }
+    // The state block: what was loaded last is what a save gives.
+    TStateBlock State;
+    void SaveState(TStateBlock& B) override {
+        const Int32 hold = B.Hold;
+        B = State;
+        B.Hold = hold;
+    }
+    void BeginLoadState(const TStateBlock& B) override {
+        State = B;
+        Calls.push_back("load");
+    }
+    void EndLoadState() override { Calls.push_back("load end"); }
+    void ShowAfterLoad() override { Calls.push_back("show"); }
+
+    // The window's colours and live values, as the test sets them.
+    TColorTargetValue Targets[ColorTargetCount] = {};
+    THQWAVScope* ScopeObject = nullptr; // not owned
+    Int32 OSep = 0;
+    TColorTargetValue ColorTarget(Int32 Slot) override {
+        return Slot >= 0 && Slot < ColorTargetCount ? Targets[Slot] : TColorTargetValue{};
+    }
+    THQWAVScope* Scope() override { return ScopeObject; }
+    // The editor's default look: each slot's object opacity, and its colour
+    // from hue, lightness and saturation at the colour opacity (the object
+    // opacity for the gradient slots), blue in the low byte.
+    void SetDefaultTargets() {
+        TColorTargets t;
+        SetDefaultColorTargets(t);
+        ComputeTargetColors(t);
+        for (Int32 i = 0; i < ColorTargetCount; ++i) Targets[i] = {t[i].Color, t[i].ObjectOpacity};
+    }
+    Int32 StereoSeparation() override { return OSep; }
+
     // The window's shortcuts, as the editor's controls would take them.
     bool HoldDown = false, MiniView = false, VisibleBox = true;
     Int32 Sheet = 0;
@@ -122,36 +156,6 @@ class TEditorDouble : public TEffectEditor {
     }
     bool VisibleBoxDown() override { return VisibleBox; }
     std::function<void(bool)> OnMiniView; // the editor's switch of the window's mode
-
-    // The window's colours and live values, as the test sets them.
-    TColorTargetValue Targets[ColorTargetCount] = {};
-    THQWAVScope* ScopeObject = nullptr; // not owned
-    Int32 OSep = 0;
-    TColorTargetValue ColorTarget(Int32 Slot) override {
-        return Slot >= 0 && Slot < ColorTargetCount ? Targets[Slot] : TColorTargetValue{};
-    }
-    THQWAVScope* Scope() override { return ScopeObject; }
-    // The editor's default look: each slot's object opacity, and its colour
-    // from hue, lightness and saturation at the colour opacity (the object
-    // opacity for the gradient slots), blue in the low byte.
-    void SetDefaultTargets() {
-        static constexpr Int32 kDefaults[ColorTargetCount][5] = {
-            {256, 100, 0, 0, 0},     {256, 80, 0, 0, 0},      {256, 160, 0, 0, 0},     {64, 256, 0, 0, 0},
-            {64, 256, 0, 256, 0},    {64, 256, 0, 256, 0},    {64, 256, 0, 0, 0},      {128, 256, 0, 256, 0},
-            {128, 256, 0, 256, 0},   {192, 256, 0, 256, 0},   {96, 256, 0, 256, 0},    {64, 256, 0, 256, 0},
-            {256, 256, 0, 256, 128}, {0, 256, 0, 0, 0},       {120, 256, 0, 120, 128}, {200, 256, 168, 120, 256},
-            {256, 256, 128, 160, 256}, {256, 256, 0, 256, 0}, {90, 200, 0, 0, 0},      {256, 256, 60, 90, 200},
-            {256, 256, 80, 100, 220}, {256, 256, 80, 110, 256}, {256, 256, 128, 120, 256}, {256, 256, 160, 120, 256},
-            {128, 256, 0, 256, 0},   {0, 0, 0, 256, 0},       {24, 256, 0, 256, 0},    {32, 256, 0, 256, 0}};
-        for (Int32 i = 0; i < ColorTargetCount; ++i) {
-            const Int32* d = kDefaults[i];
-            const bool gradient = (i >= 13 && i <= 17) || (i >= 19 && i <= 23);
-            const Cardinal rgb = HLSToColor(d[2] / 256.0f, d[3] / 256.0f, d[4] / 256.0f);
-            const Cardinal bgr = (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu) | ((rgb & 0xFFu) << 16) | 0xFF000000u;
-            Targets[i] = {ColorScale(bgr, gradient ? d[0] : d[1]), d[0]};
-        }
-    }
-    Int32 StereoSeparation() override { return OSep; }
 
     // The next instance made gets this editor (or a fresh one).
     static TEditorDouble*& Next() {

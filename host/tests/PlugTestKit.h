@@ -20,6 +20,23 @@
 
 using testhost::TTestHost;
 
+// A host stream, released with the holder.
+struct TStreamHolder {
+    IStream* S = TTestHost::NewStream();
+    ~TStreamHolder() { S->Release(); }
+    void Rewind() {
+        LARGE_INTEGER zero{};
+        S->Seek(zero, STREAM_SEEK_SET, nullptr);
+    }
+    void Put(const std::string& Bytes) { S->Write(Bytes.data(), ULONG(Bytes.size()), nullptr); }
+    UInt64 Position() {
+        ULARGE_INTEGER p{};
+        LARGE_INTEGER zero{};
+        S->Seek(zero, STREAM_SEEK_CUR, &p);
+        return p.QuadPart;
+    }
+};
+
 class TestPlugTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {

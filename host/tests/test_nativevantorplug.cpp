@@ -15,22 +15,6 @@
 namespace {
 class NativePlugTest : public TestPlugTest {};
 
-struct TStreamHolder {
-    IStream* S = TTestHost::NewStream();
-    ~TStreamHolder() { S->Release(); }
-    void Rewind() {
-        LARGE_INTEGER zero{};
-        S->Seek(zero, STREAM_SEEK_SET, nullptr);
-    }
-    void Put(const std::string& Bytes) { S->Write(Bytes.data(), ULONG(Bytes.size()), nullptr); }
-    UInt64 Position() {
-        ULARGE_INTEGER p{};
-        LARGE_INTEGER zero{};
-        S->Seek(zero, STREAM_SEEK_CUR, &p);
-        return p.QuadPart;
-    }
-};
-
 TProgressEvent HookOf(TNativeVantorPlug* P) { return TProgressEvent(P, &TNativeVantorPlug::ProgressHook); }
 
 std::string Int32Bytes(Int32 V) { return std::string(reinterpret_cast<const char*>(&V), 4); }

@@ -3,6 +3,9 @@
 // command log and what the real-time checker counted on the audio thread.
 //   LumacrestHost [plug-in path] [--instances N] [--blocks N] [--frames N]
 //                 [--rate Hz] [--check] [--picture file.bmp] [--size W H]
+//                 [--editor]
+// --editor: the host's window is shown with the first instance's settings
+// panel embedded in it (command 0) while the audio runs.
 // --picture: after the audio, the first instance's window picture as the
 // host takes it (command 1 with 0x10, command 35 into a W x H buffer, by
 // default 300 x 120, command 1 without the bit) written as a BMP file, and
@@ -21,7 +24,7 @@ int wmain(int argc, wchar_t** argv) {
     int instances = 1, frames = 512;
     long long blocks = 20000;
     int rate = 44100;
-    bool check = false;
+    bool check = false, editor = false;
     std::wstring picture;
     long long pw = 300, ph = 120;
     for (int i = 1; i < argc; ++i) {
@@ -35,6 +38,7 @@ int wmain(int argc, wchar_t** argv) {
         else if (a == L"--frames") next(v), frames = int(v);
         else if (a == L"--rate") next(v), rate = int(v);
         else if (a == L"--check") check = true;
+        else if (a == L"--editor") editor = true;
         else if (a == L"--picture" && i + 1 < argc) picture = argv[++i];
         else if (a == L"--size") next(pw), next(ph);
         else path = a;
@@ -57,6 +61,14 @@ int wmain(int argc, wchar_t** argv) {
         }
         p->Command(4, 0, rate);
         plugs.push_back(p);
+    }
+    if (editor && !plugs.empty()) {
+        ShowWindow(host.MainWindow(), SW_SHOWNOACTIVATE);
+        ShowWindow(host.HostWindow(), SW_SHOWNOACTIVATE);
+        plugs[0]->Command(0, 0, intptr(host.HostWindow()));
+        const HWND panel = plugs[0]->Field<HWND>(PO_EditorWindow);
+        std::printf("editor: panel %p, %s the host's window\n", static_cast<void*>(panel),
+                    panel && IsChild(host.HostWindow(), panel) ? "embedded in" : "not in");
     }
     for (TPlug* p : plugs) {
         host.StartAudio(p, frames, blocks, 0, [](float* src, std::int32_t n, std::int64_t b) {
@@ -93,6 +105,7 @@ int wmain(int argc, wchar_t** argv) {
                     static_cast<long long>(r.GdiCreated), static_cast<long long>(r.GdiDeleted),
                     static_cast<long long>(r.WindowsCreated), static_cast<long long>(r.WindowsDestroyed),
                     r.TimerClients);
+    if (editor && !plugs.empty()) plugs[0]->Command(0, 0, 0);
     for (TPlug* p : plugs) host.Release(p);
     rtcheck::Uninstall();
     host.Unload();

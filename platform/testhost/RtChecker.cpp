@@ -456,6 +456,8 @@ void ResetCounts(DWORD ThreadId) {
     for (int f = 0; f < MaxFunctions; ++f) s->PerFunction[f] = 0;
 }
 
+void ResetHeapPeak() { HeapPeak = HeapInUse.load(); }
+
 TResources Resources() {
     TResources r;
     r.HeapInUse = HeapInUse;

@@ -54,5 +54,7 @@ TThreadCounts Counts(DWORD ThreadId);
 std::int64_t HeapCalls(DWORD ThreadId);
 void ResetCounts(DWORD ThreadId);
 TResources Resources();
+// The heap peak starts again from what is in use now.
+void ResetHeapPeak();
 
 } // namespace rtcheck

@@ -159,7 +159,14 @@ std::int32_t TTestHost::PromptText(std::int32_t, std::int32_t, const char* Capti
                                    std::int32_t* Reserved) {
     Record({27, 0, 0, 0, 0, Caption ? Caption : "", 0});
     if (Reserved && *Reserved != -1) ++FLockErrors;
+    LastPromptText = Buffer ? std::string(Buffer, strnlen(Buffer, 256)) : std::string();
     if (PromptAnswer.empty() || !Buffer) return 0;
+    if (PromptFillsBuffer) {
+        std::string all = PromptAnswer;
+        all.resize(256, 'x');
+        std::memcpy(Buffer, all.data(), 256);
+        return 1;
+    }
     const size_t n = std::min<size_t>(PromptAnswer.size(), 255);
     std::memcpy(Buffer, PromptAnswer.data(), n);
     Buffer[n] = 0;

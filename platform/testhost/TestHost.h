@@ -116,6 +116,10 @@ class TTestHost final : public IHostObject {
     std::map<std::int32_t, std::vector<THostMenuEntry>> ParamMenus;
     // Answer of PromptText: accepted with this text, or declined when empty.
     std::string PromptAnswer;
+    // The answer fills all 256 bytes of the buffer, with no zero byte.
+    bool PromptFillsBuffer = false;
+    // What the buffer held when the last prompt came, up to its zero byte.
+    std::string LastPromptText;
 
     // ---- the log
     std::vector<TLogEntry> Log();

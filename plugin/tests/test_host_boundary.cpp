@@ -66,10 +66,15 @@ TEST_F(HostBoundary, FieldsAndInfoRecordByteByByte) {
     EXPECT_EQ(at(PI_Flags, std::uint32_t()), 0x00400000u);
     EXPECT_EQ(at(PI_NumParams, std::int32_t()), 1);
     for (std::size_t i = 28; i < PI_Size; ++i) EXPECT_EQ(info[i], 0) << i;
-    // Without an editor, command 0 answers 0 and no panel window appears.
+    // Command 0 embeds the settings panel in the host's window and takes
+    // it back; the field at +24 holds the panel's window.
     EXPECT_EQ(p->Command(0, 0, intptr(Host.HostWindow())), 0);
-    EXPECT_EQ(p->Field<std::uintptr_t>(PO_EditorWindow), 0u);
+    const HWND panel = p->Field<HWND>(PO_EditorWindow);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(IsChild(Host.HostWindow(), panel));
+    EXPECT_TRUE(GetWindowLongPtrW(panel, GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(p->Command(0, 0, 0), 0);
+    EXPECT_FALSE(IsChild(Host.HostWindow(), panel));
     // The slots the effect leaves unimplemented answer 0; the host's own
     // unused slots were never called.
     for (int slot = 8; slot <= 19; ++slot) EXPECT_EQ(p->Call<intptr>(slot), 0) << slot;
@@ -110,6 +115,34 @@ TEST_F(HostBoundary, ConstructionLogAndTwoInstancesReleasedInBothOrders) {
     EXPECT_EQ(GetModuleHandleW(L"Lumacrest.dll"), nullptr);
 }
 
+TEST_F(HostBoundary, ConstructionTalksToTheHostInItsOrder) {
+    TPlug* p = Host.Create(0x33);
+    ASSERT_NE(p, nullptr);
+    // The calls as one line each: commands by number, the lock pairs of the
+    // analysis set-ups, the frequency curve's percent hint.
+    std::vector<std::string> calls;
+    for (const TLogEntry& e : Host.Log()) {
+        if (e.Slot == 0) calls.push_back(std::to_string(e.Command) + " " + std::to_string(e.Index) + " " +
+                                         std::to_string(e.Value));
+        else if (e.Slot == 2) calls.push_back("hint " + e.Text);
+        else if (e.Slot == 7) calls.push_back("lock");
+        else if (e.Slot == 8) calls.push_back("unlock");
+        else calls.push_back("slot " + std::to_string(e.Slot));
+    }
+    ASSERT_GE(calls.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"13 0 0", "46 0 0", "71 0 0", "29 0 0"}));
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"hint 0%", "33 0 1"}));
+    const std::vector<std::string> middle(calls.begin() + 4, calls.end() - 2);
+    ASSERT_FALSE(middle.empty());
+    ASSERT_EQ(middle.size() % 2, 0u);
+    for (size_t i = 0; i < middle.size(); i += 2) {
+        EXPECT_EQ(middle[i], "lock") << i;
+        EXPECT_EQ(middle[i + 1], "unlock") << i;
+    }
+    Host.Release(p);
+}
+
 TEST_F(HostBoundary, PassThroughIsBitExactWithFlushToZeroOn) {
     TPlug* p = Host.Create(1);
     const unsigned csr = _mm_getcsr();
@@ -139,9 +172,9 @@ TEST_F(HostBoundary, PassThroughIsBitExactWithFlushToZeroOn) {
     EXPECT_EQ(std::count(dst.begin(), dst.end(), 1.0f), 64);
     _mm_setcsr(csr);
     char name[256] = "untouched";
-    p->ItemName(0, 0, 0, name); // the name comes with the editor
+    p->ItemName(0, 0, 0, name); // the Hold button's hint
     p->ItemName(0, 0, 0, nullptr);
-    EXPECT_STREQ(name, "untouched");
+    EXPECT_STREQ(name, "^d^aHold visualization");
     EXPECT_EQ(p->AccessParam(0, 32769, 0x20), 1);
     EXPECT_EQ(p->AccessParam(3, 77, 1), 77);
 }
@@ -284,11 +317,9 @@ TEST_F(HostBoundary, ReleaseGivesBackWindowsGdiObjectsAndTimerClients) {
     TPlug* a = Host.Create(4);
     TPlug* b = Host.Create(5);
     const rtcheck::TResources during = rtcheck::Resources();
-    // Each instance registers its per-frame update.
-    EXPECT_EQ(during.TimerClients, before.TimerClients + 2);
-    THostImageBuffer image(64, 32);
-    EXPECT_EQ(a->Command(35, 0, image.Value()), 0);
-    EXPECT_EQ(image.Record.WrittenWidth, 0); // nothing to copy without a window
+    // Each instance registers its per-frame update, and its window's show
+    // animation runs.
+    EXPECT_GE(during.TimerClients, before.TimerClients + 2);
     Host.Release(a);
     Host.Release(b);
     Host.Pump();
@@ -299,4 +330,90 @@ TEST_F(HostBoundary, ReleaseGivesBackWindowsGdiObjectsAndTimerClients) {
     EXPECT_EQ(after.GdiCreated - before.GdiCreated, after.GdiDeleted - before.GdiDeleted);
     EXPECT_GE(after.HeapPeak, during.HeapInUse);
     EXPECT_LE(after.HeapInUse, during.HeapInUse);
+}
+
+// Damaged settings blocks from the host's stream into a live instance: a
+// malformed block leaves the settings as they were, a well-formed one loads
+// clamped, and no load takes a large allocation.
+TEST_F(HostBoundary, DamagedStateBlocksIntoALiveInstance) {
+    TPlug* p = Host.Create(0x5B);
+    ASSERT_NE(p, nullptr);
+    auto save = [&] {
+        IStream* s = TTestHost::NewStream();
+        p->SaveLoad(s, true);
+        const auto bytes = TTestHost::StreamBytes(s);
+        s->Release();
+        return bytes;
+    };
+    auto load = [&](const std::vector<std::uint8_t>& B) {
+        IStream* s = TTestHost::NewStream();
+        s->Write(B.data(), ULONG(B.size()), nullptr);
+        const LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        p->SaveLoad(s, false);
+        s->Release();
+    };
+    const auto good = save();
+    ASSERT_GT(good.size(), 812u);
+    std::mt19937 rng(0x33);
+    // Malformed blocks: cut short, a string's count past the data or
+    // negative, a version of 0 or less. They allocate nothing large.
+    ASSERT_GT(rtcheck::InstallByName({L"Lumacrest.dll"}), 0);
+    // What the first loads set up once (the stream's own state) is not counted.
+    for (int round = 0; round < 20; ++round) load(std::vector<std::uint8_t>(good.begin(), good.begin() + 700));
+    Host.Pump();
+    rtcheck::ResetHeapPeak();
+    const rtcheck::TResources before = rtcheck::Resources();
+    for (int round = 0; round < 2000; ++round) {
+        auto b = good;
+        const std::int32_t hostile[] = {-1, 0x7FFFFFFF, std::int32_t(0x80000000), 1 << 20, std::int32_t(b.size())};
+        switch (rng() % 3) {
+        case 0: b.resize(rng() % b.size()); break;
+        case 1: {
+            b[680] = 255; // the title's long form with a hostile count
+            const std::int32_t n = hostile[rng() % std::size(hostile)];
+            b.insert(b.begin() + 681, reinterpret_cast<const std::uint8_t*>(&n), reinterpret_cast<const std::uint8_t*>(&n) + 4);
+            break;
+        }
+        default: {
+            const std::int32_t v = -std::int32_t(rng() % 3);
+            std::memcpy(b.data(), &v, 4);
+        }
+        }
+        load(b);
+        if (round % 100 == 0) EXPECT_EQ(save(), good) << round;
+    }
+    const rtcheck::TResources after = rtcheck::Resources();
+    rtcheck::Uninstall();
+    EXPECT_LT(after.HeapPeak - before.HeapInUse, std::int64_t(1) << 20);
+    // Random damage: whatever loads is clamped into what the settings hold.
+    int refused = 0;
+    for (int round = 0; round < 100; ++round) {
+        auto b = good;
+        for (int h = 1 + int(rng() % 6); h > 0; --h) {
+            if (rng() % 2) {
+                b[rng() % b.size()] = std::uint8_t(rng());
+            } else {
+                const std::int32_t v = std::int32_t(rng());
+                std::memcpy(&b[rng() % (b.size() - 3)], &v, 4);
+            }
+        }
+        const auto was = save();
+        load(b);
+        const auto now = save();
+        if (now == was) ++refused;
+        ASSERT_GE(now.size(), 812u);
+        std::int32_t view;
+        const size_t record = 680 + 1 + now[680] + 1 + now[681 + now[680]] + 8;
+        ASSERT_LT(record + 4, now.size());
+        std::memcpy(&view, &now[record], 4);
+        EXPECT_TRUE(view >= 0 && view <= 3) << view;
+        Host.Pump();
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, 100);
+    // The good block still loads and saves as it was.
+    load(good);
+    EXPECT_EQ(save(), good);
+    Host.Release(p);
 }

@@ -1,0 +1,986 @@
+// The settings editor: its form built in code, the change handlers, the
+// colour targets and the editor's side of the state block.
+#include "SynthEditorForm.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "AllTools.h"
+#include "DIBFormat.h"
+#include "HostImageRender.h"
+#include "QuickAnimTimer.h"
+#include "QuickControls.h"
+#include "QuickSysUtils.h"
+#include "SoundProcs.h"
+#include "SynthOSDForm.h"
+#include "SynthResModule.h"
+#include "SysUtils.h"
+#include "TestPlug.h"
+#include "VistaUtil.h"
+#include "WAV.h"
+#include "WAVScope.h"
+
+namespace {
+constexpr TColor PanelColour = 3880753;
+constexpr TColor GroupColour = 4209718;
+constexpr Int32 BandCounts[9] = {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
+// The selector's active text colour per sheet.
+constexpr TColor SheetTextColours[4] = {0xFFA050, 0x40BCFF, 0x40FFBC, 0x6040FF};
+
+String Fixed(Double V, Int32 Decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", Decimals, V);
+    return Utf8ToWide(buf);
+}
+
+String IntText(Int32 V) { return std::to_wstring(V); }
+
+// The text as the clipboard's Unicode text.
+void SetClipboardText(const String& Text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    const size_t bytes = (Text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* p = GlobalLock(h)) {
+            std::memcpy(p, Text.c_str(), bytes);
+            GlobalUnlock(h);
+            if (!SetClipboardData(CF_UNICODETEXT, h)) GlobalFree(h);
+        } else {
+            GlobalFree(h);
+        }
+    }
+    CloseClipboard();
+}
+
+// The first Limit bytes of Text at most, never ending inside a UTF-8
+// sequence.
+std::string CutUtf8(const std::string& Text, size_t Limit) {
+    if (Text.size() <= Limit) return Text;
+    size_t n = Limit;
+    while (n > 0 && (Byte(Text[n]) & 0xC0) == 0x80) --n;
+    return Text.substr(0, n);
+}
+
+// A computed colour as a control colour: red and blue swapped, alpha dropped.
+TColor PixelToColor(TPixel C) { return TColor(SwapRedBlue(C)); }
+} // namespace
+
+TSynthEditorForm::TSynthEditorForm(TComponent* AOwner) : TForm(AOwner) {}
+
+void TSynthEditorForm::AfterConstruction() {
+    TForm::AfterConstruction();
+    BuildForm();
+    FormCreate();
+}
+
+void TSynthEditorForm::BeforeDestruction() {
+    FormDestroy();
+    TForm::BeforeDestruction();
+}
+
+void TSynthEditorForm::FreeEditor() { Free(); }
+
+// ---------------------------------------------------------------------------
+// The form
+
+void TSynthEditorForm::BuildForm() {
+    BeginLoading();
+    SetBorderStyle(TFormBorderStyle::bsNone);
+    SetBounds(0, 0, 611, 329);
+    SetColor(0);
+    SynthPanel = New<TWPControlForm>(this);
+    SynthPanel->SetBounds(0, 0, 592, 315);
+    SynthPanel->SetColor(PanelColour);
+    SynthPanel->SetParent(this);
+    SynthPanel->OnMouseWheel = TMouseWheelEvent(this, &TSynthEditorForm::SynthPanelMouseWheel);
+
+    // The three panels in a row, the four sheets in one place below them.
+    auto group = [&](Int32 L, Int32 T, Int32 W, Int32 H, const String& Caption) {
+        TVectorPanel* g = New<TVectorPanel>(this);
+        g->SetStyle(psSober);
+        g->SetColor(GroupColour);
+        g->SetCaption(Caption);
+        g->SetBounds(L, T, W, H);
+        g->SetParent(SynthPanel);
+        return g;
+    };
+    TVectorPanel* input = group(7, 7, 116, 204, L"Input");
+    TVectorPanel* look = group(131, 7, 238, 204, L"Appearance");
+    TVectorPanel* colors = group(377, 7, 208, 204, L"Colors");
+    SheetSelect = New<TQuickSheetSelector>(this);
+    SheetSelect->SetBounds(6, 276, 308, 33);
+    SheetSelect->SetStyle(tsAltItalic);
+    SheetSelect->SetParent(SynthPanel);
+    const wchar_t* sheetNames[4] = {L"Oscilloscope", L"Spectrum", L"Meter", L"Vectorscope"};
+    for (Int32 i = 0; i < 4; ++i) {
+        TVectorSheet* sh = New<TVectorSheet>(this);
+        sh->SetBounds(7, 219, 578, 57);
+        sh->SetColor(GroupColour);
+        sh->SetCaption(sheetNames[i]);
+        sh->SetParent(SynthPanel);
+        sh->SetSheetIndex(i);
+        sh->SetSelector(SheetSelect);
+        Sheets[i] = sh;
+    }
+    SheetSelect->OnChange = TNotifyEvent(this, &TSynthEditorForm::SheetSelectChange);
+
+    auto place = [&](TControl* C, TWinControl* Parent, Int32 X, Int32 Y, Int32 W, Int32 H, const String& Hint) {
+        C->SetBounds(X, Y, W, H);
+        C->SetHint(L"|" + Hint);
+        C->SetParent(Parent);
+    };
+    auto label = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption) {
+        TQuickLabel* l = New<TQuickLabel>(this);
+        l->SetCaption(Caption);
+        place(l, Parent, X, Y, 60, 14, L"");
+        l->SetHint(L"");
+        return l;
+    };
+    auto knob = [&](TWinControl* Parent, Int32 X, Int32 Y, Int32 Min, Int32 Max, Int32 Value, const String& Hint,
+                    void (TSynthEditorForm::*Handler)(TObject*)) {
+        TVectorWheel* w = New<TVectorWheel>(this);
+        w->BeginLoading();
+        w->SetMin(Min);
+        w->SetMax(Max);
+        w->SetValue(Value);
+        w->SetDefaultValue(Value);
+        w->EndLoading();
+        place(w, Parent, X, Y, 36, 36, Hint);
+        if (Handler) w->OnChange = TNotifyEvent(this, Handler);
+        return w;
+    };
+    auto box = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption, bool Down, const String& Hint,
+                   void (TSynthEditorForm::*Handler)(TObject*)) {
+        TVectorCheckBox* b = New<TVectorCheckBox>(this);
+        b->SetCaption(Caption);
+        b->SetDown(Down);
+        place(b, Parent, X, Y, 100, 16, Hint);
+        if (Handler) b->OnClick = TNotifyEvent(this, Handler);
+        return b;
+    };
+
+    // ---- Input
+    GainWheel = New<TVectorSlider>(this);
+    GainWheel->BeginLoading();
+    GainWheel->SetMin(-120);
+    GainWheel->SetMax(120);
+    GainWheel->SetValue(0);
+    GainWheel->SetDefaultValue(0);
+    GainWheel->EndLoading();
+    place(GainWheel, input, 8, 20, 24, 150, L"Visual gain");
+    GainWheel->OnChange = TNotifyEvent(this, &TSynthEditorForm::GainWheelChange);
+    label(input, 4, 174, L"Gain");
+    SilenceFadeWheel = knob(input, 60, 20, 0, 5001, 5001, L"Fade out after silence",
+                            &TSynthEditorForm::SilenceFadeWheelChange);
+    label(input, 56, 58, L"Fade out");
+    HoldBtn = New<TQuickBtn>(this);
+    HoldBtn->SetCaption(L"\uF07E");
+    HoldBtn->SetStayDown(true);
+    place(HoldBtn, input, 60, 100, 44, 44, L"^d^aHold visualization");
+    HoldBtn->OnClick = TNotifyEvent(this, &TSynthEditorForm::HoldBtnClick);
+
+    // ---- Appearance
+    TitleLabel = New<TQuickLabel>(this);
+    TitleLabel->SetCaption(L"Lumacrest");
+    place(TitleLabel, look, 8, 6, 140, 18, L"Set title font / title");
+    TitleLabel->OnMouseUp = TMouseEvent(this, &TSynthEditorForm::TitleLabelMouseUp);
+    label(look, 150, 8, L"Title");
+    VisibleBox = box(look, 8, 30, L"Visible", true, L"Show window", &TSynthEditorForm::VisibleBoxClick);
+    MiniViewBox = box(look, 8, 48, L"Mini view", false, L"Show window", &TSynthEditorForm::MiniViewBoxClick);
+    EnableBackgroundBox = box(look, 8, 66, L"Background", true, L"Show window background",
+                              &TSynthEditorForm::ClickableBoxClick);
+    ClickableBox = box(look, 8, 84, L"Solid", true, L"Set window clickable", &TSynthEditorForm::ClickableBoxClick);
+    StayOnTopBox = box(look, 8, 102, L"Keep in front", true, L"Keep window on top", &TSynthEditorForm::ClickableBoxClick);
+    OnDesktopBox = box(look, 8, 120, L"On desktop", false, L"Don't minimize window along with application",
+                       &TSynthEditorForm::ClickableBoxClick);
+    VistaBlurBox = box(look, 8, 138, L"Blur behind", false, L"Blur behind window (Windows VISTA and 7 only)",
+                       &TSynthEditorForm::ClickableBoxClick);
+    ReflectAWheel = knob(look, 130, 30, -256, 256, 64, L"Bevel size / reflection opacity",
+                         &TSynthEditorForm::ReflectAWheelChange);
+    label(look, 170, 40, L"Reflect / bevel");
+    BevelGlowBox = box(look, 130, 70, L"Glow", true, L"Glowing border", &TSynthEditorForm::ReflectAWheelChange);
+    CornerSizeWheel = knob(look, 130, 100, 0, 512, 256, L"Rounded corners size", &TSynthEditorForm::CornerSizeWheelChange);
+    label(look, 170, 110, L"Corners");
+    PunchSizeWheel = knob(look, 130, 150, -24, 24, 0, L"Punches size (rounded / square)",
+                          &TSynthEditorForm::PunchSizeWheelChange);
+    label(look, 170, 160, L"Punches");
+
+    // ---- Colors
+    ColorBtn = New<TQuickBtn>(this);
+    place(ColorBtn, colors, 8, 8, 40, 24, L"Pick color...");
+    ColorBtn->OnClick = TNotifyEvent(this, &TSynthEditorForm::ColorBtnClick);
+    auto colorKnob = [&](Int32 X, Int32 Y, Int32 Value, Int32 Reset, const String& Hint) {
+        TVectorWheel* w = knob(colors, X, Y, 0, 256, Value, Hint, &TSynthEditorForm::COAWheelChange);
+        if (Reset >= 0) w->SetDefaultValue(Reset);
+        return w;
+    };
+    COAWheel = colorKnob(8, 48, 256, 128, L"Object opacity");
+    COALabel = label(colors, 4, 86, L"\uE5A0Opacity\uE5FF   Object");
+    CCAWheel = colorKnob(60, 48, 100, 128, L"Color opacity");
+    CCALabel = label(colors, 56, 86, L"Color");
+    CHWheel = colorKnob(8, 110, 0, -1, L"Hue");
+    CHWheel->SetOptions(CHWheel->Options() | wwEndless);
+    label(colors, 4, 148, L"Hue");
+    CLWheel = colorKnob(60, 110, 0, 16, L"Lightness");
+    label(colors, 56, 148, L"Lightness");
+    CSWheel = colorKnob(112, 110, 0, 64, L"Saturation");
+    label(colors, 108, 148, L"Saturation");
+
+    // ---- the sheets, one per view
+    TVectorSheet* osc = Sheets[0];
+    BlockLWheel = knob(osc, 8, 10, 500, 5000, 1000, L"^dBlock length", &TSynthEditorForm::BlockRWheelChange);
+    label(osc, 48, 20, L"Update");
+    BlockRWheel = knob(osc, 120, 10, 1000, 10000, 2000, L"Block repeat", &TSynthEditorForm::BlockRWheelChange);
+    label(osc, 160, 20, L"Window");
+    OSepWheel = knob(osc, 232, 10, -1, 1000, -1, L"Stereo display separation", &TSynthEditorForm::OSepWheelChange);
+    label(osc, 272, 20, L"Stereo separation");
+    PinchBox = box(osc, 400, 10, L"Pinch", true, L"Pinch sides of waveform", &TSynthEditorForm::PinchBoxClick);
+    InterpolateBox = box(osc, 400, 30, L"Interpolate", true, L"Interpolate zoomed waveform",
+                         &TSynthEditorForm::InterpolateBoxClick);
+
+    TVectorSheet* spec = Sheets[1];
+    SpecScaleWheel = knob(spec, 8, 10, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
+    label(spec, 48, 20, L"Scale");
+    SpecRangeWheel = knob(spec, 120, 10, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
+    label(spec, 160, 20, L"dB range");
+    SpecBlockLWheel = knob(spec, 232, 10, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    label(spec, 272, 20, L"Update");
+    SpecNatWeightBox = box(spec, 400, 10, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
+    SpecNatWeightBox->SetHint(L"");
+    SpecReassignedBox = box(spec, 400, 30, L"Enhanced frequency", true, L"",
+                            &TSynthEditorForm::SpecMaxBandSelectChange);
+    SpecReassignedBox->SetHint(L"");
+
+    TVectorSheet* meter = Sheets[2];
+    MeterScaleWheel = knob(meter, 8, 10, 0, 256, 128, L"Scale", &TSynthEditorForm::MeterScaleWheelChange);
+    label(meter, 48, 20, L"Scale");
+    MeterHoldWheel = knob(meter, 120, 10, 0, 5001, 2500, L"Hold duration", &TSynthEditorForm::MeterHoldWheelChange);
+    label(meter, 160, 20, L"Hold time");
+    MeterSpeedWheel = knob(meter, 232, 10, 1, 5000, 750, L"Decay speed", &TSynthEditorForm::MeterHoldWheelChange);
+    MeterSpeedWheel->Tag = 1;
+    MeterSpeedLabel = label(meter, 272, 20, L"Decay speed");
+
+    TVectorSheet* vector = Sheets[3];
+    LissajouThicknessWheel = knob(vector, 8, 10, 100, 600, 350, L"Thickness", &TSynthEditorForm::LissajouModeSelectChange);
+    label(vector, 48, 20, L"Thickness");
+    VBlockLWheel = knob(vector, 120, 10, 500, 5000, 1000, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    label(vector, 160, 20, L"Update");
+    LissajouAddBox = box(vector, 400, 10, L"Add", true, L"Additive blending", &TSynthEditorForm::LissajouModeSelectChange);
+    EndLoading();
+}
+
+TDispMetrics& TSynthEditorForm::PanelMetrics() const {
+    TDispMetrics* m = GetDispMetrics(SynthPanel);
+    return m ? *m : *MainDispMetrics;
+}
+
+void TSynthEditorForm::FormCreate() {
+    if (!SynthResModule) SynthResModule = New<TSynthResModule>(nullptr);
+    HoldBtn->SetPopupMenu(SynthResModule->WheelMenu);
+    BlockLWheel->SetPopupMenu(SynthResModule->KeyMenu);
+    FCTarget = 0;
+    SetDefaultColors();
+    FParamControls[0] = HoldBtn;
+    ReflectAWheel->SetPauses({0});
+    MeterHoldWheel->SetPauses({1000, 2000, 3000, 4000, 5000});
+    SilenceFadeWheel->SetPauses({1000, 2000, 3000, 4000, 5000});
+    OSepWheel->SetPauses({0});
+    AdoptMainDispMetrics(SynthPanel);
+    const TDispMetrics& m = PanelMetrics();
+
+    FOSD = New<TSynthOSDForm>(nullptr);
+    FOSD->SetPopupMenu(SynthResModule->OSDMenu);
+    FOSD->SetVisible_Anim(true);
+    FOSD->SetLayeredBounds(MakeRect(600, 200, 600 + m.ScaleInt(301), 200 + m.ScaleInt(125)), false);
+    const TRect b = FOSD->LayeredBounds();
+    const RECT br{b.Left, b.Top, b.Right, b.Bottom};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromRect(&br, MONITOR_DEFAULTTONEAREST), &mi)) {
+        const RECT& w = mi.rcWork;
+        FOSD->FViewRects[1] = MakeRect(w.right - 20 - 71, w.bottom - 20 - 71, w.right - 20, w.bottom - 20);
+    }
+    FOSD->FViewRects[0] = FOSD->LayeredBounds();
+
+    FAnalysis = New<TWAVSample>();
+    FAnalysis->SetFormat(2, 1);
+    FScope = New<THQWAVScope>(nullptr);
+    FScope->SetSample(FAnalysis);
+    FScope->FMipMapStep = 0;
+    FScope->FHalfPixelColumns = false;
+    FScope->FGammaIndex = 1;
+    FScope->FAveragingSpan = 16384;
+
+    InterpolateBoxClick(InterpolateBox);
+    VistaBlurBox->SetEnabled(IsCompositionEnabled());
+    ApplyColors();
+    MeterScaleWheelChange(MeterScaleWheel);
+    SetLissajouMode(2, true);
+    if (TQuickFont* f = HoldBtn->QuickFont()) {
+        if (f->GetSize() != 28) f->SetSize(28);
+    }
+    const auto adjust = [&](TVectorWheel* W, void (TSynthEditorForm::*Handler)(TObject*, TParams_VectorWheel&)) {
+        W->OnAdjustParams = TOnAdjustParams_VectorWheel(this, Handler);
+    };
+    adjust(ReflectAWheel, &TSynthEditorForm::PunchSizeWheelAdjustParams);
+    adjust(PunchSizeWheel, &TSynthEditorForm::PunchSizeWheelAdjustParams);
+    adjust(SilenceFadeWheel, &TSynthEditorForm::MeterHoldWheelAdjustParams);
+    adjust(MeterHoldWheel, &TSynthEditorForm::MeterHoldWheelAdjustParams);
+    adjust(OSepWheel, &TSynthEditorForm::OSepWheelAdjustParams);
+    SetPaintRoot(SynthPanel, true);
+    // The selector right below the sheets, flush with their left edge.
+    TVectorSheet* osc = Sheets[0];
+    SheetSelect->SetBounds(osc->Left(), osc->Top() + osc->Height(), SheetSelect->Width(), SheetSelect->Height());
+}
+
+void TSynthEditorForm::FormDestroy() {
+    if (CurrentEditor == this) CurrentEditor = nullptr;
+    if (FPlug) RemoveAnimCallbacksOf(FPlug);
+    // The controls go after this: their last events must not reach the
+    // instance, which is being released.
+    SheetSelect->OnChange = TNotifyEvent();
+    FPlug = nullptr;
+    FreeAndNil(FOSD);
+    FreeAndNil(FScope);
+    if (FAnalysis) FAnalysis->Detach();
+    FreeAndNil(FAnalysis);
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers of the handlers
+
+void TSynthEditorForm::ShowHint(const String& Text) {
+    if (FPlug) FPlug->ShowHintText(Text);
+}
+
+void TSynthEditorForm::ShowPercentHint(Double Value, Double Maximum) {
+    if (FPlug) FPlug->ShowPercentHint(Value, Maximum);
+}
+
+void TSynthEditorForm::Reconfigure() {
+    if (FPlug) FPlug->ConfigureAnalysis();
+}
+
+void TSynthEditorForm::Rebuild() {
+    if (FOSD) FOSD->Rebuild();
+}
+
+
+// ---------------------------------------------------------------------------
+// Change handlers
+
+void TSynthEditorForm::GainWheelChange(TObject*) {
+    const Int32 v = GainWheel->Value();
+    FScope->FVisualGain = Single(std::exp(v * 0.1 * std::log(10.0) / 20));
+    if (FOSD) Rebuild();
+    ShowHint(Fixed(v * 0.1, 1) + L"dB");
+}
+
+void TSynthEditorForm::SilenceFadeWheelChange(TObject*) {
+    Reconfigure();
+    const Int32 v = SilenceFadeWheel->Value();
+    ShowHint(v >= SilenceFadeWheel->Max() ? String(L"No fading") : IntText(v) + L"ms");
+}
+
+void TSynthEditorForm::BlockRWheelChange(TObject* Sender) {
+    Reconfigure();
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (!w) return;
+    // The hint says "ms" for the window ratio too, as it always has.
+    ShowHint(w->Tag ? L"x" + Fixed(w->Value() * 0.001, 3) : Fixed(w->Value() * 0.01, 2) + L"ms");
+}
+
+void TSynthEditorForm::OSepWheelChange(TObject*) {
+    FScope->SetStereoSplit(OSepWheel->Value() >= 0);
+    if (FOSD) Rebuild();
+}
+
+void TSynthEditorForm::PinchBoxClick(TObject*) {
+    FOSD->FPinch = PinchBox->Down();
+    Rebuild();
+}
+
+void TSynthEditorForm::InterpolateBoxClick(TObject*) {
+    FInterpolate = InterpolateBox->Down();
+    FScope->FMinMaxThreshold = FInterpolate ? 2.0f : 0.0f;
+    Rebuild();
+}
+
+void TSynthEditorForm::SpecMaxBandSelectChange(TObject*) {
+    if (FPlug) FPlug->FMaxBands = BandCounts[FSpecMaxBand];
+    Reconfigure();
+}
+
+void TSynthEditorForm::SpecScaleWheelChange() { SpecScaleWheelChangeEvent(SpecScaleWheel); }
+
+void TSynthEditorForm::SpecScaleWheelChangeEvent(TObject*) {
+    const Int32 v = SpecScaleWheel->Value();
+    if (FOSD) {
+        const Double rate = FPlug ? FPlug->FRenderer->SampleRate : 44100;
+        FOSD->FFreqScale.Setup(440 * std::pow(2.0, -33.0 / 12), rate / 2, v / 256.0, 0);
+        Rebuild();
+        FOSD->Redraw();
+    }
+    Reconfigure();
+    ShowPercentHint(v, SpecScaleWheel->Max());
+}
+
+void TSynthEditorForm::SpecRangeWheelChange(TObject*) {
+    FScope->FDBRange = Single(SpecRangeWheel->Value());
+    ShowHint(IntText(SpecRangeWheel->Value()) + L"dB");
+}
+
+void TSynthEditorForm::MeterScaleWheelChange(TObject*) {
+    if (!FOSD || !FPlug) return;
+    const Int32 v = MeterScaleWheel->Value();
+    FOSD->FMeterCurve = Single((std::exp(v / 256.0 * std::log(6001.0)) - 1) / 6);
+    Rebuild();
+    FOSD->Redraw();
+    for (TMeterChannelState& c : FPlug->FMeters) c.HoldLevel = c.HoldTime = 0;
+    ShowPercentHint(v, MeterScaleWheel->Max());
+}
+
+void TSynthEditorForm::MeterModeSelectChange(TObject*) {
+    if (FPlug) FPlug->RecreateMeter();
+    MeterSpeedWheel->SetVisible(FMeterMode == 0);
+    MeterSpeedLabel->SetVisible(FMeterMode == 0);
+}
+
+void TSynthEditorForm::MeterHoldWheelChange(TObject* Sender) {
+    Reconfigure();
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (!w) return;
+    if (w->Tag) {
+        ShowPercentHint(w->Value(), w->Max());
+        return;
+    }
+    const Int32 v = w->Value();
+    ShowHint(v <= 0 ? String(L"No hold") : v >= w->Max() ? String(L"Infinite hold") : IntText(v) + L"ms");
+}
+
+void TSynthEditorForm::LissajouModeSelectChange(TObject*) {
+    if (!FOSD) return;
+    FOSD->FLissajouMode = FLissajouMode;
+    FOSD->FLineThickness = LissajouThicknessWheel->Value() * 0.01f;
+    FOSD->FTubeWidth = FLissajouMode == 2 ? std::max(0.0f, FOSD->FLineThickness - 1.5f) : 0.0f;
+    FOSD->FAdditive = LissajouAddBox->Down();
+    FOSD->InvalidateRect(FOSD->FViewRect);
+}
+
+void TSynthEditorForm::CornerSizeWheelChange(TObject*) {
+    FOSD->FCornerScale = CornerSizeWheel->Value() / 256.0f;
+    Rebuild();
+}
+
+void TSynthEditorForm::PunchSizeWheelChange(TObject*) {
+    const Int32 v = PunchSizeWheel->Value();
+    Int32 n = std::abs(v);
+    if (n > 2) n = 2 * n - 3;
+    FOSD->FPunchSize = v < 0 ? -n : n;
+    Rebuild();
+    ShowHint(v == 0 ? String(L"No punches") : String(v < 0 ? L"Rounded " : L"Square ") + L"size " + IntText(std::abs(v)));
+}
+
+void TSynthEditorForm::ReflectAWheelChange(TObject* Sender) {
+    const Int32 v = ReflectAWheel->Value();
+    FOSD->FReflection = std::max(v, 0);
+    const Single bevel = std::max(0.0f, Single(Round(v * PanelMetrics().Scale - 0.49999997)) / -16.0f);
+    FOSD->FBevelSize = bevel;
+    FOSD->FBevelWidth = Int32(std::ceil(bevel));
+    FOSD->FBevelGlow = BevelGlowBox->Down();
+    FOSD->SetLayeredBounds(FOSD->LayeredBounds(), false);
+    Rebuild();
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (w && w->Max() > 0) {
+        const Int32 sv = w->Value();
+        ShowHint(sv == 0 ? String(L"No effect")
+                         : FormatPercent(Double(std::abs(sv)) / w->Max()) + (sv < 0 ? L" bevel" : L" reflection"));
+    }
+    BevelGlowBox->SetEnabled(v < 0);
+}
+
+void TSynthEditorForm::VisibleBoxClick(TObject*) { FOSD->SetVisible_Anim(VisibleBox->Down()); }
+
+void TSynthEditorForm::MiniViewBoxClick(TObject*) {
+    if (!FOSD) return;
+    FOSD->FHintBand.Top = INT_MAX;
+    FOSD->FMiniView = MiniViewBox->Down();
+    if (VisibleBox->Down()) {
+        FOSD->SetAnimPos(0.5f);
+        FOSD->SetVisible_Anim(true);
+    }
+    FOSD->SetLayeredBounds(FOSD->FViewRects[FOSD->FMiniView ? 1 : 0], true);
+}
+
+void TSynthEditorForm::ClickableBoxClick(TObject*) {
+    if (FOSD) {
+        FOSD->FBackground = EnableBackgroundBox->Down();
+        FOSD->FBlurBehind = VistaBlurBox->Down();
+        FOSD->FSolid = ClickableBox->Down();
+        FOSD->FOnDesktop = OnDesktopBox->Down();
+        FOSD->SetFormStyle(StayOnTopBox->Down() ? fsStayOnTop : fsNormal);
+        FOSD->ApplyWindowMode();
+        FOSD->RecreateWnd();
+        FOSD->ApplyWindowMode();
+        FOSD->ShowIfVisible();
+    }
+    ClickableBox->SetEnabled(EnableBackgroundBox->Down());
+}
+
+void TSynthEditorForm::HoldBtnClick(TObject*) {
+    HoldChangedHook();
+    const Int32 v = HoldBtn->Value();
+    if (!FPlug) return;
+    FPlug->FHost->ParamChanged(FPlug->FHostTag, Int32(HoldBtn->Tag), v);
+    FPlug->AccessParam(0, v, 5); // stores Hold
+    if (FPlug->FParams[1] != 2 || !FOSD) return;
+    const Single l = FOSD->DisplayToLevel(FPlug->FMeters[0].HoldLevel);
+    const Single r = FOSD->DisplayToLevel(FPlug->FMeters[1].HoldLevel);
+    SetClipboardText(l != r ? L"L:" + FloatToStrDot(l) + L"  R:" + FloatToStrDot(r) : L"LR:" + FloatToStrDot(l));
+}
+
+void TSynthEditorForm::TitleLabelMouseUp(TObject*, TMouseButton Button, TShiftState, Int32 X, Int32) {
+    if ((Button != mbLeft && Button != mbRight) || !FPlug || !FOSD) return;
+    const TPoint p = TitleLabel->ClientToScreen(MakePoint(X - 8, -3));
+    // The host edits the title in a 256-byte buffer; the current one goes in
+    // whole characters, zero-ended.
+    char buffer[256] = {};
+    const std::string now = CutUtf8(WideToUtf8(FOSD->FTitle), 255);
+    std::memcpy(buffer, now.data(), now.size());
+    Int32 reserved = -1;
+    if (!FPlug->FHost->PromptText(p.X, p.Y, "Title", buffer, &reserved)) return;
+    // A host may fill all 256 bytes: the text ends at the buffer's end then.
+    const size_t n = strnlen(buffer, sizeof buffer);
+    FOSD->FTitle = Utf8ToWide(std::string(buffer, n));
+    UpdateTitleLabel();
+    Rebuild();
+}
+
+void TSynthEditorForm::PunchSizeWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params) {
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (!w) return;
+    const Int32 v = w->Value();
+    Params.FillColor = v == 0 ? 0xFFDAD8D3u : v < 0 ? 0xFF40FFBCu : 0xFF00A6FFu;
+}
+
+void TSynthEditorForm::MeterHoldWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params) {
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (w && w->Value() >= w->Max()) Params.FillColor = 2105599;
+}
+
+void TSynthEditorForm::OSepWheelAdjustParams(TObject* Sender, TParams_VectorWheel& Params) {
+    auto* w = dynamic_cast<TCustomSelector*>(Sender);
+    if (w && w->Value() <= w->Min()) Params.FillColor = 2105599;
+}
+
+void TSynthEditorForm::UpdateTitleLabel() { TitleLabel->SetCaption(FOSD->FTitle); }
+
+// ---------------------------------------------------------------------------
+// The selectors held as values
+
+void TSynthEditorForm::SetSpecMaxBand(Int32 Entry, bool Notify) {
+    FSpecMaxBand = std::clamp(Entry, 0, 8);
+    if (Notify) SpecMaxBandSelectChange(this);
+}
+
+void TSynthEditorForm::SetMeterMode(Int32 Mode, bool Notify) {
+    FMeterMode = std::clamp(Mode, 0, 5);
+    if (Notify) MeterModeSelectChange(this);
+}
+
+void TSynthEditorForm::SetLissajouMode(Int32 Mode, bool Notify) {
+    FLissajouMode = std::clamp(Mode, 0, 3);
+    if (Notify) LissajouModeSelectChange(this);
+}
+
+void TSynthEditorForm::SetColorTarget(Int32 Value, bool Notify) {
+    FCTarget = std::clamp(Value, 0, ColorTargetCount - 1);
+    if (Notify) CTargetSelectChange(this);
+}
+
+// ---------------------------------------------------------------------------
+// Colour targets
+
+void TSynthEditorForm::SetDefaultColors() { SetDefaultColorTargets(FColors); }
+
+void TSynthEditorForm::ApplyColors() {
+    TColorTargetRec& t = FColors[FCurrentTarget];
+    t.ObjectOpacity = COAWheel->Value();
+    t.ColorOpacity = CCAWheel->Value();
+    t.Hue = CHWheel->Value();
+    t.Lightness = CLWheel->Value();
+    t.Saturation = CSWheel->Value();
+    ComputeTargetColors(FColors);
+    FScope->FLineColorARGB = FColors[ctWaveform].Color;
+    BuildPalette();
+    Rebuild();
+    ShowTargetColor();
+}
+
+void TSynthEditorForm::BuildPalette() {
+    TPixel palette[257];
+    BuildSpectrumPalette(FColors, palette);
+    FScope->FPalette.assign(palette, palette + 257);
+}
+
+void TSynthEditorForm::ShowTargetColor() {
+    const TColorTargetRec& t = FColors[FCurrentTarget];
+    ColorBtn->SetColor(PixelToColor(ComputeTargetColor(256, t.Hue, t.Lightness, t.Saturation)));
+    COAWheel->SetVisible(true);
+    COALabel->SetVisible(true);
+    const bool colour = TargetShowsColorOpacity(FCurrentTarget);
+    CCAWheel->SetVisible(colour);
+    CCALabel->SetVisible(colour);
+    CHWheel->SetColorByIndex(1, Cardinal(PixelToColor(ComputeTargetColor(256, t.Hue, 134, 221))) | 0xFF000000u);
+    CSWheel->SetColorByIndex(1, Cardinal(PixelToColor(ComputeTargetColor(256, t.Hue, 134, t.Saturation))) | 0xFF000000u);
+}
+
+void TSynthEditorForm::CTargetSelectChange(TObject*) {
+    FCurrentTarget = ColorTargetSlot(FCTarget);
+    ShowTargetColor();
+    const TColorTargetRec& t = FColors[FCurrentTarget];
+    COAWheel->SetValue(t.ObjectOpacity);
+    CCAWheel->SetValue(t.ColorOpacity);
+    CHWheel->SetValue(t.Hue);
+    CLWheel->SetValue(t.Lightness);
+    CSWheel->SetValue(t.Saturation);
+}
+
+void TSynthEditorForm::COAWheelChange(TObject* Sender) {
+    if (auto* w = dynamic_cast<TCustomSelector*>(Sender)) ShowHint(IntText(w->Value()));
+    ApplyColors();
+}
+
+void TSynthEditorForm::ColorBtnClick(TObject*) {
+    TColor c = ColorBtn->Color();
+    if (!SynthResModule || !SynthResModule->ExecuteColorDialog(c)) return;
+    SetTargetFromColor(FColors[FCurrentTarget], c);
+    CTargetSelectChange(this);
+    ApplyColors();
+}
+
+// ---------------------------------------------------------------------------
+// The instance's calls
+
+void TSynthEditorForm::AttachInstance(TTestPlug* Plug) {
+    FPlug = Plug;
+    FOSD->FPlug = Plug;
+    FOSD->RenderBackground();
+    FOSD->Invalidate();
+}
+
+void TSynthEditorForm::SelectMaxBands(Int32 ItemIndex) { SetSpecMaxBand(ItemIndex, false); }
+
+void TSynthEditorForm::ViewModeChanged(Int32 Mode) {
+    if (Mode >= 0 && Mode < 4) SheetSelect->SetActiveSheet(Sheets[Mode]);
+    Rebuild();
+}
+
+void TSynthEditorForm::SheetSelectChange(TObject*) {
+    auto* sheet = SheetSelect->ActiveSheet();
+    if (!sheet) return;
+    const TSheetTab* tab = SheetTabOf(sheet);
+    const Int32 index = tab ? std::clamp(tab->SheetIndex, 0, 3) : 0;
+    if (FPlug) FPlug->SetViewMode(index);
+    SheetSelect->SetActiveTextColor(SheetTextColours[index]);
+}
+
+void TSynthEditorForm::ReadAnalysisSettings(TAnalysisSettings& S) {
+    S.BlockL = BlockLWheel->Value();
+    S.BlockR = BlockRWheel->Value();
+    S.VBlockL = VBlockLWheel->Value();
+    S.MeterSpeed = MeterSpeedWheel->Value();
+    S.MeterHold = MeterHoldWheel->Value();
+    S.MeterHoldMax = MeterHoldWheel->Max();
+    S.SilenceFade = SilenceFadeWheel->Value();
+    S.SilenceFadeMax = SilenceFadeWheel->Max();
+}
+
+void TSynthEditorForm::SetAnalysisRate(Int32 Rate) { FAnalysis->SetSampleRate(Rate, 0); }
+
+bool TSynthEditorForm::SetupSpectrum(Int32 MaxBands, TSpectrumSetup& Setup) {
+    TDIB* pic = FOSD ? FOSD->FSpectroDIB : nullptr;
+    if (!pic || pic->GetHeight() <= 0) return false;
+    const Int32 rows = pic->GetHeight();
+    FRowLevels.assign(size_t(rows), 0.0f);
+    FRowIndices.assign(size_t(rows), 0);
+    FScope->FNaturalWeighting = SpecNatWeightBox->Down();
+    FScope->FEnhancedFrequency = SpecReassignedBox->Down();
+    const Int32 size = SpecScaleWheel->Value() != 0 ? MaxBands : std::min(MaxBands, rows * 3 / 2);
+    FScope->SetAnalysisSize(size, 512);
+    FScope->SetFrequencyCurve(rows, &FOSD->FFreqScale);
+    Setup.FFTLength = FScope->GetFFTLength();
+    Setup.PictureWidth = pic->GetWidth();
+    Setup.InverseScale = PanelMetrics().InvScale;
+    Setup.SpecBlockL = SpecBlockLWheel->Value();
+    return true;
+}
+
+void TSynthEditorForm::RestoreWindowOpacity() {
+    if (!FOSD || FOSD->LayeredAlpha() == 255) return;
+    FOSD->SetLayeredAlpha(255);
+    FOSD->Invalidate();
+    FOSD->ShowIfVisible();
+}
+
+void TSynthEditorForm::DetachAnalysis() { FAnalysis->Detach(); }
+
+bool TSynthEditorForm::SolidWithBackground() { return FOSD && FOSD->FSolid && FOSD->FBackground; }
+
+Int32 TSynthEditorForm::WindowOpacity() { return FOSD ? FOSD->LayeredAlpha() : 255; }
+
+void TSynthEditorForm::FadeWindow(Int32 Opacity) {
+    if (!FOSD) return;
+    FOSD->SetLayeredAlpha(Opacity);
+    if (Opacity <= 0) {
+        FOSD->Hide();
+        return;
+    }
+    FOSD->Invalidate();
+    FOSD->ShowIfVisible();
+}
+
+Single TSynthEditorForm::LevelToDisplay(Single Level) { return FOSD ? FOSD->LevelToDisplay(Level) : Level; }
+
+TColorTargetValue TSynthEditorForm::ColorTarget(Int32 Slot) {
+    if (Slot < 0 || Slot >= ColorTargetCount) return {};
+    return {FColors[Slot].Color, FColors[Slot].ObjectOpacity};
+}
+
+Int32 TSynthEditorForm::StereoSeparation() { return OSepWheel->Value(); }
+
+void TSynthEditorForm::ToggleHold() { HoldBtn->SetDownAndClick(!HoldBtn->Down(), true); }
+
+void TSynthEditorForm::ToggleMiniView() { MiniViewBox->SetDownAndClick(!MiniViewBox->Down(), true); }
+
+void TSynthEditorForm::StepSheet(Int32 Delta) { SheetSelect->StepActive(Delta); }
+
+void TSynthEditorForm::SynthPanelMouseWheel(TObject*, TShiftState, Int32 WheelDelta, TPoint, bool& Handled) {
+    if (!GetCapture()) {
+        const Int32 steps = -WheelDelta / 120;
+        if (steps) SheetSelect->StepActive(steps);
+    }
+    Handled = true;
+}
+
+void TSynthEditorForm::ViewAnalysis(const Single* Frames, Int32 Count) {
+    FAnalysis->Detach();
+    if (!Frames || Count <= 0) return;
+    FAnalysis->Data = const_cast<Single*>(Frames);
+    FAnalysis->Length = Count;
+}
+
+bool TSynthEditorForm::Spectrogram(TSpectrogramTarget& T) {
+    TDIB* pic = FOSD ? FOSD->FSpectroDIB : nullptr;
+    if (!pic || FRowLevels.empty() || FScope->FPalette.size() < 257) return false;
+    T.Picture = pic;
+    T.WriteColumn = &FOSD->FSpectroColumn;
+    T.BandStart = FOSD->FLabelStrip[0];
+    T.BandEnd = FOSD->FLabelStrip[1];
+    T.Palette = FScope->FPalette.data();
+    T.Levels = FRowLevels.data();
+    T.Indices = FRowIndices.data();
+    T.Rows = Int32(FRowLevels.size());
+    return true;
+}
+
+void TSynthEditorForm::AnalyzeSpectrum(Int32 First, Int32 Last, Int32 Span, Single* Levels, Int32 Rows) {
+    FScope->AnalyzeSpectrum(First, Last, Span, Levels, Rows);
+}
+
+void TSynthEditorForm::InvalidateView() {
+    if (FOSD) FOSD->InvalidateRect(FOSD->FViewRect);
+}
+
+TPlugWindow TSynthEditorForm::HostPanel(TPlugWindow Window) {
+    if (Window)
+        SetParentWindowEx(SynthPanel, HWND(Window));
+    else
+        SetParentEx(SynthPanel, nullptr, this);
+    return TPlugWindow(SynthPanel->Handle());
+}
+
+TColor TSynthEditorForm::PanelColor() { return SynthPanel->Color(); }
+
+void TSynthEditorForm::HoldRange(Int32& Min, Int32& Max) {
+    Min = HoldBtn->Min();
+    Max = HoldBtn->Max();
+}
+
+void TSynthEditorForm::SetHoldButton(Int32 Value) {
+    HoldBtn->SetValueEx(Value, false);
+    HoldChangedHook();
+}
+
+std::string TSynthEditorForm::HoldName() { return WideToUtf8(GetLongHint(HoldBtn->Hint())); }
+
+void TSynthEditorForm::RenderWindowToHost(THostImageBuffer* Buffer, bool SizeToBuffer) {
+    if (FOSD && FPlug) RenderWindowToHostBuffer(FOSD, Buffer, SizeToBuffer, FPlug->FRenderWindowState);
+}
+
+void TSynthEditorForm::RestoreWindow() {
+    if (FPlug) RenderWindowRestoreWindow(FPlug->FRenderWindowState);
+}
+
+void TSynthEditorForm::RenderPanelToHost(THostImageBuffer* Buffer) { RenderControlToHostBuffer(SynthPanel, Buffer); }
+
+void TSynthEditorForm::DetachWindow() {
+    if (FOSD) FOSD->OnPaint = TNotifyEvent();
+}
+
+// ---------------------------------------------------------------------------
+// The state block
+
+void TSynthEditorForm::SaveState(TStateBlock& B) {
+    std::copy(std::begin(FColors), std::end(FColors), B.Colors);
+    B.Title = WideToUtf8(FOSD->FTitle);
+    const TFont* f = FOSD->FTitleVclFont;
+    B.FontName = WideToUtf8(f->Name());
+    B.FontHeight = f->Height();
+    B.FontCharset = f->Charset();
+    B.FontStyle = f->Style();
+    TStateSettings& s = B.Settings;
+    s.Gain = GainWheel->Value();
+    s.SilenceFade = SilenceFadeWheel->Value();
+    s.ReflectA = ReflectAWheel->Value();
+    s.PunchSize = PunchSizeWheel->Value();
+    s.BlockL = BlockLWheel->Value();
+    s.BlockR = BlockRWheel->Value();
+    s.SpecBlockL = SpecBlockLWheel->Value();
+    s.SpecMaxBand = FSpecMaxBand;
+    s.SpecScale = SpecScaleWheel->Value();
+    s.SpecRange = SpecRangeWheel->Value();
+    s.MeterScale = MeterScaleWheel->Value();
+    s.MeterSpeed = MeterSpeedWheel->Value();
+    s.MeterHold = MeterHoldWheel->Value();
+    s.Pinch = PinchBox->Down();
+    s.Interpolate = InterpolateBox->Down();
+    s.Visible = VisibleBox->Down();
+    s.OnDesktop = OnDesktopBox->Down();
+    s.VistaBlur = VistaBlurBox->Down();
+    s.StayOnTop = StayOnTopBox->Down();
+    s.MeterMode = Byte(FMeterMode);
+    s.CornerSize = CornerSizeWheel->Value();
+    s.OSep = OSepWheel->Value();
+    s.VBlockL = VBlockLWheel->Value();
+    s.LissajouThickness = LissajouThicknessWheel->Value();
+    s.LissajouMode = FLissajouMode;
+    s.LissajouAdd = LissajouAddBox->Down();
+    s.SpecNatWeight = SpecNatWeightBox->Down();
+    s.BevelGlow = BevelGlowBox->Down();
+    s.SpecReassigned = SpecReassignedBox->Down();
+    B.MiniView = FOSD->FMiniView;
+    B.Background = FOSD->FBackground;
+    B.Solid = FOSD->FSolid;
+    B.OnDesktop = FOSD->FOnDesktop;
+    // The current view's rectangle is the window's bounds.
+    FOSD->FViewRects[FOSD->FMiniView ? 1 : 0] = FOSD->LayeredBounds();
+    const Single inv = PanelMetrics().InvScale;
+    for (Int32 i = 0; i < 2; ++i) {
+        const TRect& r = FOSD->FViewRects[i];
+        B.Rects[i] = MakeRect(r.Left, r.Top, r.Left + Round(r.Width() * inv), r.Top + Round(r.Height() * inv));
+    }
+}
+
+void TSynthEditorForm::BeginLoadState(const TStateBlock& B) {
+    FOSD->Hide();
+    SetDefaultColors();
+    std::copy(B.Colors, B.Colors + B.ColorsRead, FColors);
+    FOSD->FTitle = Utf8ToWide(B.Title);
+    TFont* f = FOSD->FTitleVclFont;
+    f->SetName(Utf8ToWide(B.FontName));
+    f->SetHeight(B.FontHeight);
+    f->SetCharset(B.FontCharset);
+    f->SetStyle(B.FontStyle);
+    const TStateSettings& s = B.Settings;
+    GainWheel->SetValue(s.Gain);
+    SilenceFadeWheel->SetValue(s.SilenceFade);
+    ReflectAWheel->SetValue(s.ReflectA);
+    PunchSizeWheel->SetValue(s.PunchSize);
+    BlockLWheel->SetValue(s.BlockL);
+    BlockRWheel->SetValue(s.BlockR);
+    SpecBlockLWheel->SetValue(s.SpecBlockL);
+    SetSpecMaxBand(s.SpecMaxBand, false);
+    SpecScaleWheel->SetValue(s.SpecScale);
+    SpecRangeWheel->SetValue(s.SpecRange);
+    MeterScaleWheel->SetValue(s.MeterScale);
+    MeterSpeedWheel->SetValue(s.MeterSpeed);
+    MeterHoldWheel->SetValue(s.MeterHold);
+    PinchBox->SetDownAndClick(s.Pinch, false);
+    InterpolateBox->SetDownAndClick(s.Interpolate, false);
+    VisibleBox->SetDownAndClick(s.Visible, false);
+    VistaBlurBox->SetDownAndClick(s.VistaBlur, false);
+    StayOnTopBox->SetDownAndClick(s.StayOnTop, false);
+    SetMeterMode(s.MeterMode, false);
+    CornerSizeWheel->SetValue(s.CornerSize);
+    OSepWheel->SetValue(s.OSep);
+    VBlockLWheel->SetValue(s.VBlockL);
+    LissajouThicknessWheel->SetValue(s.LissajouThickness);
+    SetLissajouMode(s.LissajouMode, false);
+    LissajouAddBox->SetDownAndClick(s.LissajouAdd, false);
+    SpecNatWeightBox->SetDownAndClick(s.SpecNatWeight, false);
+    BevelGlowBox->SetDownAndClick(s.BevelGlow, false);
+    SpecReassignedBox->SetDownAndClick(s.SpecReassigned, false);
+    // The window's flags; the On desktop box ends with the flag from here.
+    FOSD->FMiniView = B.MiniView;
+    FOSD->FBackground = B.Background;
+    FOSD->FSolid = B.Solid;
+    FOSD->FOnDesktop = B.OnDesktop;
+    MiniViewBox->SetDownAndClick(B.MiniView, false);
+    EnableBackgroundBox->SetDownAndClick(B.Background, false);
+    ClickableBox->SetDownAndClick(B.Solid, false);
+    OnDesktopBox->SetDownAndClick(B.OnDesktop, false);
+    FLoadRects[0] = B.Rects[0];
+    FLoadRects[1] = B.Rects[1];
+}
+
+void TSynthEditorForm::EndLoadState() {
+    FOSD->FLoading = true;
+    ReflectAWheelChange(ReflectAWheel);
+    PunchSizeWheelChange(PunchSizeWheel);
+    CornerSizeWheelChange(CornerSizeWheel);
+    GainWheelChange(GainWheel);
+    InterpolateBoxClick(InterpolateBox);
+    PinchBoxClick(PinchBox);
+    SpecMaxBandSelectChange(this);
+    SpecScaleWheelChangeEvent(SpecScaleWheel);
+    SpecRangeWheelChange(SpecRangeWheel);
+    MeterScaleWheelChange(MeterScaleWheel);
+    MeterModeSelectChange(this);
+    CTargetSelectChange(this);
+    OSepWheelChange(OSepWheel);
+    LissajouModeSelectChange(this);
+    ApplyColors();
+    FOSD->FontsChanged();
+    UpdateTitleLabel();
+    ClickableBoxClick(ClickableBox);
+    // Both rectangles back from 96 dots per inch to pixels; the current one
+    // is applied.
+    const Single scale = PanelMetrics().Scale;
+    for (Int32 i = 0; i < 2; ++i) {
+        const TRect& r = FLoadRects[i];
+        FOSD->FViewRects[i] = MakeRect(r.Left, r.Top, r.Left + Round(r.Width() * scale - 0.49999997),
+                                       r.Top + Round(r.Height() * scale - 0.49999997));
+    }
+    FOSD->SetLayeredBounds(FOSD->FViewRects[FOSD->FMiniView ? 1 : 0], false);
+    FOSD->FLoading = false;
+    FOSD->Rebuild();
+}
+
+void TSynthEditorForm::ShowAfterLoad() { FOSD->SetVisible_Anim(VisibleBox->Down()); }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+TEffectEditor* NewSynthEditor(TTestPlug*) { return New<TSynthEditorForm>(nullptr); }
+} // namespace
+
+void SynthEditorInit() { CreateEffectEditor = &NewSynthEditor; }
+
+void SynthEditorDone() {
+    CreateEffectEditor = nullptr;
+    FreeSynthResModule();
+}
