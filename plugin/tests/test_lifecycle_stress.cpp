@@ -25,7 +25,7 @@ int Cycles() {
     return n >= 20 ? n : 100;
 }
 
-// Windows of this process, top-level and child.
+// Windows of this process: top-level, child and message-only ones.
 int ProcessWindows() {
     struct TCount {
         int N = 0;
@@ -44,6 +44,9 @@ int ProcessWindows() {
         }
     } c;
     EnumWindows(TCount::Top, reinterpret_cast<LPARAM>(&c));
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr))
+        TCount::Top(w, reinterpret_cast<LPARAM>(&c));
     return c.N;
 }
 
@@ -54,7 +57,7 @@ DWORD KernelHandles() {
 }
 
 struct TSnapshot {
-    long long Heap = 0, Gdi = 0, Windows = 0;
+    long long Heap = 0, Gdi = 0;
     int ProcessWindows = 0, TimerClients = 0;
     DWORD Handles = 0;
 };
@@ -64,7 +67,6 @@ TSnapshot Take() {
     TSnapshot s;
     s.Heap = r.HeapInUse;
     s.Gdi = r.GdiCreated - r.GdiDeleted;
-    s.Windows = r.WindowsCreated - r.WindowsDestroyed;
     s.TimerClients = r.TimerClients;
     s.ProcessWindows = ProcessWindows();
     s.Handles = KernelHandles();
@@ -121,7 +123,8 @@ TEST(LifecycleStress, InstancesLeaveNothingBehind) {
     // block shows as n - 10 of them.
     EXPECT_LT(end.Heap - at10.Heap, 64);
     EXPECT_EQ(end.Gdi, at10.Gdi);
-    EXPECT_EQ(end.Windows, at10.Windows);
+    // Counted over the process, not by the checker: a parent's destruction
+    // takes its children with it without a call per child.
     EXPECT_EQ(end.ProcessWindows, at10.ProcessWindows);
     EXPECT_LE(end.Handles, at10.Handles);
     EXPECT_EQ(end.TimerClients, at10.TimerClients);
