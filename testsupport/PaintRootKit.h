@@ -64,11 +64,14 @@ class TPaintRootWindow : public TSolid<TExtraQuickCustomControl> {
         TSolid<TExtraQuickCustomControl>::AfterConstruction();
         SetPaintRoot(this, true);
     }
-    // Creates the window and shows it without activation.
+    // Creates the window and shows it without activation, above the
+    // windows of other tests (the visualisation windows stay on top), so
+    // real input at its place reaches it.
     void ShowAt(Int32 X, Int32 Y, Int32 W, Int32 H) {
         SetBounds(X, Y, W, H);
         HandleNeeded();
         ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+        SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         UpdateWindow(Handle());
     }
 
