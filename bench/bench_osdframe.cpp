@@ -1,6 +1,7 @@
 // One display frame of the visualisation window per view: a frame of audio
 // (735 frames, 60 frames a second at 44.1 kHz) into the instance, the
-// per-frame update, and the window's own paint with its push to the
+// per-frame update (in the spectrum view with the scope's analysis into the
+// window's picture), and the window's own paint with its push to the
 // screen, at the default size and the largest. Also the frame with the
 // window hidden and with Hold on, which should cost next to nothing. Needs
 // a display (run under Xvfb).
@@ -56,6 +57,26 @@ class TBenchEditor : public TWindowEditor {
         Window->FormPaint(Sender);
         PaintTicks += TimingTicks() - t0;
     }
+    // The spectrogram into the window's own picture, analysed by the scope.
+    std::vector<Single> Rows;
+    std::vector<Int32> RowIndices;
+    TPixel Greys[257] = {};
+    bool Spectrogram(TSpectrogramTarget& T) override {
+        TDIB* pic = Window->FSpectroDIB;
+        if (!pic || pic->GetHeight() <= 0 || ScopeHolder->GetFFTLength() <= 0) return false;
+        const Int32 rows = pic->GetHeight();
+        if (Int32(Rows.size()) != rows) {
+            Rows.assign(size_t(rows), 0);
+            RowIndices.assign(size_t(rows), 0);
+            ScopeHolder->SetBandPositions(rows, nullptr);
+        }
+        for (Int32 i = 0; i < 257; ++i) Greys[i] = 0xFF000000u | Cardinal(std::min(i, 255)) * 0x010101u;
+        T = {pic, &Window->FSpectroColumn, 0x7FFFFFFF, 0, Greys, Rows.data(), RowIndices.data(), rows};
+        return true;
+    }
+    void AnalyzeSpectrum(Int32 First, Int32 Last, Int32 Span, Single* L, Int32 N) override {
+        ScopeHolder->AnalyzeSpectrum(First, Last, Span, L, N);
+    }
     void ViewAnalysis(const Single* F, Int32 N) override {
         TWindowEditor::ViewAnalysis(F, N);
         const Int32 n = F ? std::min(N, 8192) : 0;
@@ -94,6 +115,8 @@ struct TRig {
         Editor->Window->SetLayeredBounds(TRect{40, 40, 40 + W, 40 + H}, false);
         Editor->Window->RenderBackground();
         Plug->ConfigureAnalysis();
+        Editor->ScopeHolder->SetAnalysisSize(View == vmSpectrum ? Editor->Spectrum.FFTLength : 0, 0);
+        Editor->Rows.clear();
         if (Visible) Editor->Window->ShowLayered();
         else Editor->Window->Hide();
         Host->Pump();
