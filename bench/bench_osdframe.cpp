@@ -1,16 +1,16 @@
 // One display frame of the visualisation window per view: a frame of audio
 // (735 frames, 60 frames a second at 44.1 kHz) into the instance, the
-// per-frame update, and the window's paint with its push to the screen, at
-// the default size and the largest. Also the frame with the window hidden
-// and with Hold on, which should cost next to nothing. The window's paint
-// handler draws the oscilloscope and the vectorscope through the view
-// painter; the static layer and the other views' drawing come with the
-// window's own paint handler. Needs a display (run under Xvfb).
+// per-frame update (in the spectrum view with the scope's analysis into the
+// window's picture), and the window's own paint with its push to the
+// screen, at the default size and the largest. Also the frame with the
+// window hidden and with Hold on, which should cost next to nothing. Needs
+// a display (run under Xvfb).
 #include "Bench.h"
 
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -35,44 +35,54 @@
 namespace {
 constexpr Int32 FrameAudio = 735;
 
-// The window editor double whose paint draws the current view.
+// The window editor double with the editor's default look: the window's
+// own paint handler draws the static layer, the view and the overlays. The
+// viewed frames go into the analyser's sample, as the settings editor hands
+// them on.
 class TBenchEditor : public TWindowEditor {
   public:
     TOwned<TWAVSample> Sample{TWAVSample::CreateSized(2, 1, 8192, true)};
-    TOwned<THQWAVScope> Scope{New<THQWAVScope>(nullptr)};
+    TOwned<THQWAVScope> ScopeHolder{New<THQWAVScope>(nullptr)};
     TBenchEditor() {
         Sample->SampleRate = 44100;
-        Scope->SetSample(Sample.get());
-        Painter = [this](TSynthOSDForm*) { PaintView(); };
+        Sample->Length = 0;
+        ScopeHolder->SetSample(Sample.get());
+        ScopeObject = ScopeHolder.get();
+        SetDefaultTargets();
+        Window->OnPaint = TNotifyEvent(this, &TBenchEditor::TimedPaint);
     }
-    void PaintView() {
-        TDIB* b = Window->BackBuffer();
-        const TRect d = Window->DirtyRect();
-        for (Int32 y = std::max(d.Top, 0); y < std::min(d.Bottom, b->GetHeight()); ++y)
-            std::memset(b->ScanLine(y), 0, size_t(b->GetWidth()) * 4);
-        if (!Plug || !Viewed || ViewedLength <= 0) return;
-        switch (Plug->FParams[1]) {
-        case vmOscilloscope: {
-            const Int32 n = std::min(ViewedLength, 8192);
-            std::memcpy(Sample->Data, Viewed, size_t(n) * 8);
-            Sample->Length = n;
-            Sample->DataChanged(false);
-            OSDPaintOscilloscope(b, Scope.get(), Window->FViewRect, Window->FLaneY, 0xFFFFFFFF);
-            break;
+    Int64 PaintTicks = 0;
+    void TimedPaint(TObject* Sender) {
+        const Int64 t0 = TimingTicks();
+        Window->FormPaint(Sender);
+        PaintTicks += TimingTicks() - t0;
+    }
+    // The spectrogram into the window's own picture, analysed by the scope.
+    std::vector<Single> Rows;
+    std::vector<Int32> RowIndices;
+    TPixel Greys[257] = {};
+    bool Spectrogram(TSpectrogramTarget& T) override {
+        TDIB* pic = Window->FSpectroDIB;
+        if (!pic || pic->GetHeight() <= 0 || ScopeHolder->GetFFTLength() <= 0) return false;
+        const Int32 rows = pic->GetHeight();
+        if (Int32(Rows.size()) != rows) {
+            Rows.assign(size_t(rows), 0);
+            RowIndices.assign(size_t(rows), 0);
+            ScopeHolder->SetBandPositions(rows, nullptr);
         }
-        case vmVectorscope: {
-            TOSDVectorInput in;
-            in.View = Window->FViewRect;
-            in.Samples = Viewed;
-            in.Frames = ViewedLength;
-            in.Color = 0xFFFFFFFF;
-            in.Opacity = 256;
-            in.Decay = Plug->FVectorDecay;
-            OSDPaintVectorscope(b, in, Plug->FVectorEnvelope);
-            break;
-        }
-        default: break;
-        }
+        for (Int32 i = 0; i < 257; ++i) Greys[i] = 0xFF000000u | Cardinal(std::min(i, 255)) * 0x010101u;
+        T = {pic, &Window->FSpectroColumn, 0x7FFFFFFF, 0, Greys, Rows.data(), RowIndices.data(), rows};
+        return true;
+    }
+    void AnalyzeSpectrum(Int32 First, Int32 Last, Int32 Span, Single* L, Int32 N) override {
+        ScopeHolder->AnalyzeSpectrum(First, Last, Span, L, N);
+    }
+    void ViewAnalysis(const Single* F, Int32 N) override {
+        TWindowEditor::ViewAnalysis(F, N);
+        const Int32 n = F ? std::min(N, 8192) : 0;
+        if (n > 0) std::memcpy(Sample->Data, F, size_t(n) * 8);
+        Sample->Length = n;
+        Sample->DataChanged(false);
     }
 };
 
@@ -105,12 +115,17 @@ struct TRig {
         Editor->Window->SetLayeredBounds(TRect{40, 40, 40 + W, 40 + H}, false);
         Editor->Window->RenderBackground();
         Plug->ConfigureAnalysis();
+        Editor->ScopeHolder->SetAnalysisSize(View == vmSpectrum ? Editor->Spectrum.FFTLength : 0, 0);
+        Editor->Rows.clear();
         if (Visible) Editor->Window->ShowLayered();
         else Editor->Window->Hide();
         Host->Pump();
         // Starts every case with nothing waiting to be painted.
         Editor->Window->Redraw();
     }
+    // Where a frame's time goes, in timing ticks: audio, update, paint
+    // message (of which the paint handler's share is the editor's).
+    Int64 Ticks[3] = {};
     // One display frame: audio, the update, then the paint message.
     void Frame() {
         for (Int32 i = 0; i < FrameAudio; ++i) {
@@ -119,9 +134,16 @@ struct TRig {
             Audio[2 * i + 1] = Single(0.5 * std::sin(2 * std::numbers::pi * 660 * t));
         }
         Position += FrameAudio;
+        const Int64 t0 = TimingTicks();
         Plug->RenderEffect(Audio.data(), nullptr, FrameAudio);
+        const Int64 t1 = TimingTicks();
         Plug->UpdateVisuals();
+        const Int64 t2 = TimingTicks();
         if (Editor->Window->HandleAllocated()) UpdateWindow(Editor->Window->Handle());
+        const Int64 t3 = TimingTicks();
+        Ticks[0] += t1 - t0;
+        Ticks[1] += t2 - t1;
+        Ticks[2] += t3 - t2;
     }
 };
 
@@ -134,12 +156,24 @@ void Run(Int32 View, Int32 W, Int32 H, bool Visible, bool Hold, lcbench::TBenchR
     TRig& r = Rig();
     static Int32 shown = -1, sw = 0, sh = 0;
     static bool vis = false;
+    static Int32 frames = 0;
     if (shown != View || sw != W || sh != H || vis != Visible) {
         r.Show(View, W, H, Visible);
+        r.Ticks[0] = r.Ticks[1] = r.Ticks[2] = r.Editor->PaintTicks = 0;
+        frames = 0;
         shown = View, sw = W, sh = H, vis = Visible;
     }
     r.Plug->AccessParam(0, Hold ? 1 : 0, 1);
     for (int k = 0; k < 10; ++k) r.Frame();
+    // LC_BENCH_SECTIONS set: the split of the frames so far, per frame.
+    frames += 10;
+    if (GetEnvironmentVariableW(L"LC_BENCH_SECTIONS", nullptr, 0) > 0) {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        const Double us = 1e6 / Double(f.QuadPart) / frames;
+        std::fprintf(stderr, "  view %d %dx%d: audio %.1f us, update %.1f us, paint message %.1f us (handler %.1f us)\n",
+                     View, W, H, r.Ticks[0] * us, r.Ticks[1] * us, r.Ticks[2] * us, r.Editor->PaintTicks * us);
+    }
     Result.Items = 10;
     Result.Unit = "frames";
 }

@@ -16,11 +16,16 @@ inline Int16 Lo(Int32 p) { return Int16(UInt64(Cardinal(p)) & 0xFFFF); }
 inline Int16 Hi(Int32 p) { return Int16((Cardinal(p) >> 16) & 0xFFFF); }
 inline Int32 Pack(Int16 mn, Int16 mx) { return Int32(Cardinal(Word(mn)) | (Cardinal(Word(mx)) << 16)); }
 
-// Single to summary scale: times 16384, rounded to nearest, saturated.
+// Single to summary scale: times 16384, rounded half to even, saturated,
+// NaN giving 0. Inside the range, adding and taking away 1.5 * 2^23 rounds
+// under the default rounding mode, without a library call per value.
 inline Int16 ToSummary(Single v) {
-    const Single r = std::nearbyint(v * 16384.0f);
-    if (!(r == r)) return 0;
-    return Int16(std::clamp<Single>(r, -32768.0f, 32767.0f));
+    const Single x = v * 16384.0f;
+    if (!(x == x)) return 0;
+    if (x >= 32767.0f) return 32767;
+    if (x <= -32768.0f) return -32768;
+    constexpr Single big = 12582912.0f;
+    return Int16((x + big) - big);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // span of the oscilloscope and the anti-aliased thick line.
 #include "RasterSurface.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
 #include <vector>
 
 namespace raster {
@@ -72,10 +75,34 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     const double bk = 1.0 / (double(b1) - b2 + 1.0);
     const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
     const Int32 c[4] = {ByteOf(color, 0), ByteOf(color, 1), ByteOf(color, 2), ByteOf(color, 3)};
+    // Rows inside both ramps have full coverage, whichever table: one
+    // weight for all of them, and at full opacity the colour itself.
+    const Int32 fullM = 16 * opacity;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
+    const __m128i w16 = _mm_set1_epi16(Int16(opacity << 7)); // used below 256 only
     Byte* p = s.At(x, y0);
     for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
-        const double top = std::clamp((y - double(t1) + 1.0) * tk, 0.0, 256.0);
-        const double bot = std::clamp(1.0 - (y - double(b2)) * bk, 0.0, 1.0);
+        const double topRaw = (y - double(t1) + 1.0) * tk;
+        const double botRaw = 1.0 - (y - double(b2)) * bk;
+        if (direct && topRaw >= 256.0 && botRaw >= 1.0) {
+            if (fullM == 4096) {
+                std::memcpy(p, &color, 4); // bytes in ByteOf order
+            } else {
+                // p + ((c - p) * 16 * opacity >> 12) per byte, which is
+                // p + floor((2 (c - p)) (128 opacity) / 65536): one multiply-high.
+                Int32 v;
+                std::memcpy(&v, p, 4);
+                const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+                const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 1);
+                const __m128i r = _mm_add_epi16(p16, _mm_mulhi_epi16(d, w16));
+                v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+                std::memcpy(p, &v, 4);
+            }
+            continue;
+        }
+        const double top = std::clamp(topRaw, 0.0, 256.0);
+        const double bot = std::clamp(botRaw, 0.0, 1.0);
         const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
         if (direct) {
             const Int32 m = plain ? RoundI(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;

@@ -91,6 +91,24 @@ TEST(WaveColumn, ClipNaNAndOpacity) {
     EXPECT_EQ(h.Get(0, 1), 0x7F7F7F7Fu);
 }
 
+TEST(WaveColumn, FullCoverageRowsBlendLikeAPixelAtTheOpacity) {
+    // Rows inside both ramps, on a ground with channels above and below the
+    // colour's, at opacities that round each way and at full strength.
+    for (Int32 opacity : {1, 77, 128, 200, 255, 256}) {
+        for (Int32 gamma : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "opacity " << opacity << " gamma " << gamma);
+            TBuf col(1, 16, 4, 0x80F01007u), ref(1, 16, 4, 0x80F01007u);
+            DrawWaveColumn(col.S, 0, 2, 3, 12, 11, 0xC040A0F0u, gamma, opacity);
+            for (Int32 y = 4; y <= 10; ++y) {
+                BlendPixel(ref.S, 0, y, 0xC040A0F0u, opacity);
+                EXPECT_EQ(col.Get(0, y), ref.Get(0, y)) << y;
+            }
+            EXPECT_EQ(col.Get(0, 0), 0x80F01007u);
+            if (opacity >= 128) EXPECT_NE(col.Get(0, 2), col.Get(0, 4)); // a soft end
+        }
+    }
+}
+
 TEST(LineAA, HorizontalSegmentCoversOneRow) {
     TBuf b(16, 12);
     LineAA(b.S, 0, 5, 10, 5, 1, 0xFFFFFFFF, 0, 1);
