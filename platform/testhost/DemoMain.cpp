@@ -212,7 +212,7 @@ int wmain(int argc, wchar_t** argv) {
 
     HANDLE gui = OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
     TSamples render;
-    long long audioAllocs = 0;
+    long long audioAllocs = 0, firstBlockAllocs = 0;
     int failures = 0;
     std::wstring meterText;
     for (const TViewSpec& v : Views) {
@@ -224,13 +224,20 @@ int wmain(int argc, wchar_t** argv) {
         }
         LoadBlock(plug, block);
 
-        const std::vector<float> signal = wav.empty() ? DemoSignal(v.View, rate) : file.Stereo;
-        const std::int64_t total = std::int64_t(double(signal.size() / 2) * (wav.empty() ? scale : 1));
+        const std::vector<float> signal = wav.empty() ? DemoSignal(v.View, rate, scale) : file.Stereo;
+        const std::int64_t total = std::int64_t(signal.size() / 2);
         const std::int64_t blocks = std::max<std::int64_t>(1, total / frames);
         host.RenderUs.assign(size_t(blocks), 0.0f);
         TCounterSampler update{L"UpdateVisuals", {}, {}}, paint{L"PaintAndPush", {}, {}};
         update.Last = ReadCounter(host, update.Name);
         paint.Last = ReadCounter(host, paint.Name);
+        // Host rendering from the start, as a host that records the view does:
+        // the window takes the picture's size before the audio, so what it
+        // gathers (the spectrogram's columns) is there when it is taken.
+        THostImageBuffer pic(v.Width, v.Height);
+        plug->Command(1, 0, 0x10);
+        plug->Command(35, 0, pic.Value());
+        host.Pump();
         const double cpu0 = ThreadCpuSeconds(gui), wall0 = NowSeconds();
         const std::size_t n = signal.size() / 2;
         host.StartAudio(plug, frames, blocks, int(1e6 * frames / rate), [&](float* Src, std::int32_t F, std::int64_t B) {
@@ -238,6 +245,9 @@ int wmain(int argc, wchar_t** argv) {
                 const std::size_t k = size_t((B * F + i) % std::int64_t(n));
                 Src[2 * i] = signal[2 * k], Src[2 * i + 1] = signal[2 * k + 1];
             }
+        }, false, [&](std::int64_t B) {
+            // The first block meets the reconfiguration the view's state block made.
+            if (B == 0) firstBlockAllocs += rtcheck::Counts(GetCurrentThreadId()).Allocations;
         });
         while (host.AudioRunning()) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
@@ -263,8 +273,8 @@ int wmain(int argc, wchar_t** argv) {
             }
         }
 
-        THostImageBuffer pic(v.Width, v.Height);
-        host.TakePicture(plug, pic);
+        plug->Command(35, 0, pic.Value());
+        plug->Command(1, 0, 0);
         host.Pump();
         const bool ok = WritePicture(pic, out + L"\\" + v.File);
         if (!ok) ++failures;
@@ -296,7 +306,9 @@ int wmain(int argc, wchar_t** argv) {
                  frames, render.Quantile(0.5), render.Quantile(0.99), render.Max());
     std::fprintf(report, "memcpy of the same bytes plus one lock: %.2f us median (goal: RenderEffect at most 3x: %s)\n",
                  copy.Quantile(0.5), render.Quantile(0.5) <= 3 * copy.Quantile(0.5) ? "met" : "missed");
-    std::fprintf(report, "allocations on the audio thread: %lld (goal 0)\n", audioAllocs);
+    std::fprintf(report, "allocations on the audio thread: %lld (goal 0), of them %lld in the first block after a view's "
+                         "settings were loaded\n",
+                 audioAllocs, firstBlockAllocs);
     if (wav.empty()) {
         const TDemoMeterExpect e = DemoMeterExpect();
         std::fprintf(report, "\nmeter (RMS) on the last step, held by a middle click: %ls\n",

@@ -23,8 +23,10 @@ double DemoSeconds(TDemoView View) {
     }
 }
 
-std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate) {
-    const std::int64_t frames = std::int64_t(DemoSeconds(View) * Rate);
+std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate, double Scale) {
+    if (!(Scale > 0)) Scale = 1;
+    const double seconds = DemoSeconds(View) * Scale;
+    const std::int64_t frames = std::int64_t(seconds * Rate);
     std::vector<float> out(std::size_t(frames) * 2);
     const double dt = 1.0 / Rate;
     double sweepPhase = 0;
@@ -42,14 +44,14 @@ std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate) {
         }
         case TDemoView::Spectrogram: {
             // The sweep's phase is integrated so its pitch glides without clicks.
-            const double f = 100 * std::pow(100.0, t / DemoSeconds(View));
+            const double f = 100 * std::pow(100.0, t / seconds);
             sweepPhase += 2 * Pi * f * dt;
             const double s = 0.2 * std::sin(2 * Pi * 440 * t) + 0.1 * std::sin(2 * Pi * 3000 * t) + 0.3 * std::sin(sweepPhase);
             l = r = s;
             break;
         }
         case TDemoView::Meter: {
-            const int step = std::min<int>(int(t), 3);
+            const int step = std::min<int>(int(t / Scale), 3);
             const double a = Db(MeterStepsDb[step]);
             l = a * std::sin(2 * Pi * 1000 * t);
             r = 0.5 * l;

@@ -8,7 +8,7 @@ namespace testhost {
 
 enum class TDemoView { Oscilloscope, Spectrogram, Meter, Vectorscope };
 
-// Seconds of signal a view gets.
+// Seconds of signal a view gets at time scale 1.
 double DemoSeconds(TDemoView View);
 
 // Oscilloscope: a 220 Hz tone with two overtones on the left, the same a
@@ -16,8 +16,9 @@ double DemoSeconds(TDemoView View);
 // under a 100 Hz..10 kHz logarithmic sweep. Meter: a 1 kHz sine stepping
 // through -20, -12, -6 and -3 dBFS (a second each), the right channel 6 dB
 // below. Vectorscope: a 500 Hz sine, the right channel 90 degrees behind,
-// at -6 dBFS, so the trace is a circle.
-std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate);
+// at -6 dBFS, so the trace is a circle. Scale shortens (or lengthens) the
+// signal and each of its parts alike: the meter's steps last Scale seconds.
+std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate, double Scale = 1);
 
 // The meter signal's last step as the meters should read it, per channel:
 // peak and RMS of the sine, linear.
