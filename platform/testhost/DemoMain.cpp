@@ -286,6 +286,29 @@ int wmain(int argc, wchar_t** argv) {
                      paint.Samples.Quantile(0.5), paint.Samples.Quantile(0.99), wall > 0 ? 100 * cpu / wall : 0.0);
     }
 
+    // RenderEffect once more without the checker, whose hooks on the locks
+    // would count in its time: a second of the oscilloscope's signal.
+    rtcheck::Uninstall();
+    TSamples bare;
+    {
+        const std::vector<float> signal = DemoSignal(TDemoView::Oscilloscope, rate);
+        const std::int64_t blocks = std::max<std::int64_t>(1, rate / frames);
+        host.RenderUs.assign(size_t(blocks), 0.0f);
+        host.StartAudio(plug, frames, blocks, int(1e6 * frames / rate), [&](float* Src, std::int32_t F, std::int64_t B) {
+            const std::size_t n = signal.size() / 2;
+            for (std::int32_t i = 0; i < F; ++i) {
+                const std::size_t k = size_t((B * F + i) % std::int64_t(n));
+                Src[2 * i] = signal[2 * k], Src[2 * i + 1] = signal[2 * k + 1];
+            }
+        });
+        while (host.AudioRunning()) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+            host.Pump();
+        }
+        host.StopAudio();
+        for (float t : host.RenderUs) bare.V.push_back(t);
+    }
+
     // RenderEffect beside a copy of the same bytes plus one lock.
     std::vector<float> a(size_t(frames) * 2, 0.25f), b(a.size());
     CRITICAL_SECTION cs;
@@ -302,10 +325,20 @@ int wmain(int argc, wchar_t** argv) {
         copy.V.push_back((NowSeconds() - t0) * 1e4);
     }
     DeleteCriticalSection(&cs);
-    std::fprintf(report, "\nRenderEffect per block of %d frames: %.2f us median, %.2f us 99th percentile, %.2f us maximum\n",
-                 frames, render.Quantile(0.5), render.Quantile(0.99), render.Max());
-    std::fprintf(report, "memcpy of the same bytes plus one lock: %.2f us median (goal: RenderEffect at most 3x: %s)\n",
-                 copy.Quantile(0.5), render.Quantile(0.5) <= 3 * copy.Quantile(0.5) ? "met" : "missed");
+    // The clock's own cost, which each single RenderEffect timing carries.
+    TSamples clock;
+    for (int i = 0; i < 2000; ++i) {
+        const double t0 = NowSeconds();
+        clock.V.push_back((NowSeconds() - t0) * 1e6);
+    }
+    std::fprintf(report, "\nRenderEffect per block of %d frames: %.2f us median, %.2f us 99th percentile, %.2f us maximum "
+                         "(%.2f us median with the real-time checker's hooks)\n",
+                 frames, bare.Quantile(0.5), bare.Quantile(0.99), bare.Max(), render.Quantile(0.5));
+    std::fprintf(report, "the clock's own cost in each of those timings: %.2f us median\n", clock.Quantile(0.5));
+    const double goal = 3 * copy.Quantile(0.5);
+    std::fprintf(report, "memcpy of the same bytes plus one lock: %.2f us median (goal: RenderEffect at most 3x, %.2f us: %s",
+                 copy.Quantile(0.5), goal, bare.Quantile(0.5) <= goal ? "met)\n" : "missed by ");
+    if (bare.Quantile(0.5) > goal) std::fprintf(report, "%.2f us)\n", bare.Quantile(0.5) - goal);
     std::fprintf(report, "allocations on the audio thread: %lld (goal 0), of them %lld in the first block after a view's "
                          "settings were loaded\n",
                  audioAllocs, firstBlockAllocs);
@@ -318,7 +351,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fclose(report);
 
     host.Release(plug);
-    rtcheck::Uninstall();
     host.Unload();
     if (gui) CloseHandle(gui);
     return failures ? 1 : 0;
