@@ -6,6 +6,7 @@
 // window hidden and with Hold on, which should cost next to nothing. Needs
 // a display (run under Xvfb).
 #include "Bench.h"
+#include "BenchUnits.h"
 
 #include <windows.h>
 
@@ -93,17 +94,7 @@ struct TRig {
     std::vector<Single> Audio = std::vector<Single>(2 * FrameAudio);
     std::int64_t Position = 0;
     TRig() {
-        SysToolsInit();
-        HNLibraryInit();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
-        QuickSysUtilsInit();
-        LoadIPP();
-        InitDSP_IPP();
-        WPControlInit();
-        NativeVantorPlugInit();
+        lcbench::StartWindowUnits();
         Host = new testhost::TTestHost;
         CreateEffectEditor = [](TTestPlug*) -> TEffectEditor* { return new TBenchEditor; };
         Plug = TTestPlug::Create(1, reinterpret_cast<TPlugHost*>(static_cast<testhost::IHostObject*>(Host)));

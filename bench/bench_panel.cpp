@@ -3,6 +3,7 @@
 // scroll step of a panel holding 60 children (the pixels moved by
 // ScrollQuickRect and the children by MoveChildren).
 #include "Bench.h"
+#include "BenchUnits.h"
 
 #include <windows.h>
 
@@ -19,12 +20,7 @@ struct TPanelBench {
     TExtraQuickCustomControl* Root;
     TVectorPanel* Scrolled;
     TPanelBench() {
-        HNLibraryInit();
-        LoadIPP();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
+        lcbench::StartControlUnits();
         Painted = New<TVectorPanel>(nullptr);
         Painted->QuickFont()->SetName(L"DejaVuSans");
         Painted->QuickFont()->SetHeight(13);

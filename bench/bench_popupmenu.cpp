@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "Bench.h"
+#include "BenchUnits.h"
 #include "DSP_IPP.h"
 #include "HNLibrary.h"
 #include "QuickAnimTimer.h"
@@ -31,12 +32,7 @@ struct TMenuBench {
     TQuickPopupMenuWindow* W = nullptr;
     TDIB* Target = nullptr;
     explicit TMenuBench(Single Scale) {
-        HNLibraryInit();
-        LoadIPP();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
+        lcbench::StartControlUnits();
         WPControlInit();
         InitQuickPopup();
         SetFancyAnimations(3);

@@ -5,6 +5,7 @@
 // colours. The vectorscope draws its default 441 frames per paint. Needs a
 // display (run under Xvfb).
 #include "Bench.h"
+#include "BenchUnits.h"
 
 #include <cmath>
 #include <memory>
@@ -39,16 +40,7 @@ class TBenchOSDForm : public TSynthOSDForm {
 
 struct TUnits {
     TUnits() {
-        SysToolsInit();
-        HNLibraryInit();
-        VistaUtilInit();
-        QuickFontUtilInit();
-        InitQuickFont();
-        InitQuickDispMetrics();
-        QuickSysUtilsInit();
-        LoadIPP();
-        WPControlInit();
-        NativeVantorPlugInit();
+        lcbench::StartWindowUnits();
     }
 };
 
