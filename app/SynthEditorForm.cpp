@@ -373,6 +373,11 @@ void TSynthEditorForm::FormDestroy() {
     FreeAndNil(FScope);
     if (FAnalysis) FAnalysis->Detach();
     FreeAndNil(FAnalysis);
+    // The panel back under the form as built: a window it still hangs in
+    // (the host's, or the form's own once the host gave it back) would take
+    // the panel's windows along unseen by their controls, which then never
+    // destroy them themselves.
+    if (SynthPanel->Parent() != this) SynthPanel->SetParent(this);
 }
 
 // ---------------------------------------------------------------------------
