@@ -25,8 +25,6 @@ class TEditorEnvironment : public TLayeredTestEnvironment {
     void TearDown() override {
         // The shared module goes with the library in the plug-in.
         SynthEditorDone();
-        // The drop-down selectors' shared menu goes with its unit.
-        FinalizeCommonQuickControls();
         DoneQuickPopup();
         TLayeredTestEnvironment::TearDown();
     }

@@ -17,6 +17,12 @@ class EditorSelectors : public SynthEditor {
   protected:
     TMenuScript Script;
 
+    // The selectors' shared menu goes with each test (the unit's own close
+    // would also end a hidden-cursor drag on the shared desktop).
+    void TearDown() override {
+        SynthEditor::TearDown();
+        FreeAndNil(ComboMenu);
+    }
     static TQuickPopupMenuWindow* MenuRoot() {
         return ComboMenu && ComboMenu->WindowCount() ? ComboMenu->Windows(0) : nullptr;
     }
