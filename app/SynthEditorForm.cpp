@@ -152,6 +152,16 @@ void TSynthEditorForm::BuildForm() {
         if (Handler) w->OnChange = TNotifyEvent(this, Handler);
         return w;
     };
+    auto combo = [&](TWinControl* Parent, Int32 X, Int32 Y, Int32 W, std::initializer_list<const wchar_t*> Lines,
+                     Int32 Value, const String& Hint, void (TSynthEditorForm::*Handler)(TObject*)) {
+        TQuickCombo* c = New<TQuickCombo>(this);
+        for (const wchar_t* l : Lines) c->Items()->Add(l);
+        c->SetValue(Value);
+        c->SetDefaultValue(Value);
+        place(c, Parent, X, Y, W, 20, Hint);
+        c->OnChange = TNotifyEvent(this, Handler);
+        return c;
+    };
     auto box = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption, bool Down, const String& Hint,
                    void (TSynthEditorForm::*Handler)(TObject*)) {
         TVectorCheckBox* b = New<TVectorCheckBox>(this);
@@ -212,6 +222,11 @@ void TSynthEditorForm::BuildForm() {
     ColorBtn = New<TQuickBtn>(this);
     place(ColorBtn, colors, 8, 8, 40, 24, L"Pick color...");
     ColorBtn->OnClick = TNotifyEvent(this, &TSynthEditorForm::ColorBtnClick);
+    CTargetSelect = combo(colors, 54, 10, 146, {}, 0, L"Color target", &TSynthEditorForm::CTargetSelectChange);
+    for (Int32 i = 0; i < ColorTargetItemCount; ++i) CTargetSelect->Items()->Add(ColorTargetItems[i]);
+    CTargetSelect->Tag = 770;
+    CTargetSelect->SetOptions(CTargetSelect->Options() | tbSplitList);
+    CTargetSelect->OnGetItemFlags = TOnGetItemFlags(this, &TSynthEditorForm::CTargetSelectGetItemFlags);
     auto colorKnob = [&](Int32 X, Int32 Y, Int32 Value, Int32 Reset, const String& Hint) {
         TVectorWheel* w = knob(colors, X, Y, 0, 256, Value, Hint, &TSynthEditorForm::COAWheelChange);
         if (Reset >= 0) w->SetDefaultValue(Reset);
@@ -253,6 +268,11 @@ void TSynthEditorForm::BuildForm() {
     SpecReassignedBox = box(spec, 400, 30, L"Enhanced frequency", true, L"",
                             &TSynthEditorForm::SpecMaxBandSelectChange);
     SpecReassignedBox->SetHint(L"");
+    label(spec, 506, 8, L"Max res");
+    SpecMaxBandSelect = combo(spec, 506, 24, 66,
+                              {L"32 bands", L"64 bands", L"128 bands", L"256 bands", L"512 bands", L"1024 bands",
+                               L"2048 bands", L"4096 bands", L"8192 bands"},
+                              5, L"Max resolution", &TSynthEditorForm::SpecMaxBandSelectChange);
 
     TVectorSheet* meter = Sheets[2];
     MeterScaleWheel = knob(meter, 8, 10, 0, 256, 128, L"Scale", &TSynthEditorForm::MeterScaleWheelChange);
@@ -262,12 +282,18 @@ void TSynthEditorForm::BuildForm() {
     MeterSpeedWheel = knob(meter, 232, 10, 1, 5000, 750, L"Decay speed", &TSynthEditorForm::MeterHoldWheelChange);
     MeterSpeedWheel->Tag = 1;
     MeterSpeedLabel = label(meter, 272, 20, L"Decay speed");
+    label(meter, 400, 8, L"Mode");
+    MeterModeSelect = combo(meter, 400, 24, 110, {L"Peak", L"PPM", L"RMS", L"Vu", L"Leq(A)", L"ITU-R BS.1770"}, 0,
+                            L"Mode", &TSynthEditorForm::MeterModeSelectChange);
 
     TVectorSheet* vector = Sheets[3];
     LissajouThicknessWheel = knob(vector, 8, 10, 100, 600, 350, L"Thickness", &TSynthEditorForm::LissajouModeSelectChange);
     label(vector, 48, 20, L"Thickness");
     VBlockLWheel = knob(vector, 120, 10, 500, 5000, 1000, L"Block length", &TSynthEditorForm::BlockRWheelChange);
     label(vector, 160, 20, L"Update");
+    label(vector, 232, 8, L"Mode");
+    LissajouModeSelect = combo(vector, 232, 24, 100, {L"String", L"Spaghetti", L"Tube", L"Glowstick"}, 0, L"Mode",
+                               &TSynthEditorForm::LissajouModeSelectChange);
     LissajouAddBox = box(vector, 400, 10, L"Add", true, L"Additive blending", &TSynthEditorForm::LissajouModeSelectChange);
     EndLoading();
 }
@@ -281,7 +307,7 @@ void TSynthEditorForm::FormCreate() {
     if (!SynthResModule) SynthResModule = New<TSynthResModule>(nullptr);
     HoldBtn->SetPopupMenu(SynthResModule->WheelMenu);
     BlockLWheel->SetPopupMenu(SynthResModule->KeyMenu);
-    FCTarget = 0;
+    CTargetSelect->SetValueEx(0, false);
     SetDefaultColors();
     FParamControls[0] = HoldBtn;
     ReflectAWheel->SetPauses({0});
@@ -318,7 +344,7 @@ void TSynthEditorForm::FormCreate() {
     VistaBlurBox->SetEnabled(IsCompositionEnabled());
     ApplyColors();
     MeterScaleWheelChange(MeterScaleWheel);
-    SetLissajouMode(2, true);
+    LissajouModeSelect->SetValueEx(2, true);
     if (TQuickFont* f = HoldBtn->QuickFont()) {
         if (f->GetSize() != 28) f->SetSize(28);
     }
@@ -347,6 +373,11 @@ void TSynthEditorForm::FormDestroy() {
     FreeAndNil(FScope);
     if (FAnalysis) FAnalysis->Detach();
     FreeAndNil(FAnalysis);
+    // The panel back under the form as built: a window it still hangs in
+    // (the host's, or the form's own once the host gave it back) would take
+    // the panel's windows along unseen by their controls, which then never
+    // destroy them themselves.
+    if (SynthPanel->Parent() != this) SynthPanel->SetParent(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -410,7 +441,7 @@ void TSynthEditorForm::InterpolateBoxClick(TObject*) {
 }
 
 void TSynthEditorForm::SpecMaxBandSelectChange(TObject*) {
-    if (FPlug) FPlug->FMaxBands = BandCounts[FSpecMaxBand];
+    if (FPlug) FPlug->FMaxBands = BandCounts[std::clamp(SpecMaxBandSelect->GetItemIndex(), 0, 8)];
     Reconfigure();
 }
 
@@ -445,8 +476,9 @@ void TSynthEditorForm::MeterScaleWheelChange(TObject*) {
 
 void TSynthEditorForm::MeterModeSelectChange(TObject*) {
     if (FPlug) FPlug->RecreateMeter();
-    MeterSpeedWheel->SetVisible(FMeterMode == 0);
-    MeterSpeedLabel->SetVisible(FMeterMode == 0);
+    const bool peak = MeterModeSelect->Value() == 0;
+    MeterSpeedWheel->SetVisible(peak);
+    MeterSpeedLabel->SetVisible(peak);
 }
 
 void TSynthEditorForm::MeterHoldWheelChange(TObject* Sender) {
@@ -463,9 +495,10 @@ void TSynthEditorForm::MeterHoldWheelChange(TObject* Sender) {
 
 void TSynthEditorForm::LissajouModeSelectChange(TObject*) {
     if (!FOSD) return;
-    FOSD->FLissajouMode = FLissajouMode;
+    const Int32 mode = std::clamp(LissajouModeSelect->GetItemIndex(), 0, 3);
+    FOSD->FLissajouMode = mode;
     FOSD->FLineThickness = LissajouThicknessWheel->Value() * 0.01f;
-    FOSD->FTubeWidth = FLissajouMode == 2 ? std::max(0.0f, FOSD->FLineThickness - 1.5f) : 0.0f;
+    FOSD->FTubeWidth = mode == 2 ? std::max(0.0f, FOSD->FLineThickness - 1.5f) : 0.0f;
     FOSD->FAdditive = LissajouAddBox->Down();
     FOSD->InvalidateRect(FOSD->FViewRect);
 }
@@ -579,29 +612,6 @@ void TSynthEditorForm::OSepWheelAdjustParams(TObject* Sender, TParams_VectorWhee
 void TSynthEditorForm::UpdateTitleLabel() { TitleLabel->SetCaption(FOSD->FTitle); }
 
 // ---------------------------------------------------------------------------
-// The selectors held as values
-
-void TSynthEditorForm::SetSpecMaxBand(Int32 Entry, bool Notify) {
-    FSpecMaxBand = std::clamp(Entry, 0, 8);
-    if (Notify) SpecMaxBandSelectChange(this);
-}
-
-void TSynthEditorForm::SetMeterMode(Int32 Mode, bool Notify) {
-    FMeterMode = std::clamp(Mode, 0, 5);
-    if (Notify) MeterModeSelectChange(this);
-}
-
-void TSynthEditorForm::SetLissajouMode(Int32 Mode, bool Notify) {
-    FLissajouMode = std::clamp(Mode, 0, 3);
-    if (Notify) LissajouModeSelectChange(this);
-}
-
-void TSynthEditorForm::SetColorTarget(Int32 Value, bool Notify) {
-    FCTarget = std::clamp(Value, 0, ColorTargetCount - 1);
-    if (Notify) CTargetSelectChange(this);
-}
-
-// ---------------------------------------------------------------------------
 // Colour targets
 
 void TSynthEditorForm::SetDefaultColors() { SetDefaultColorTargets(FColors); }
@@ -639,7 +649,7 @@ void TSynthEditorForm::ShowTargetColor() {
 }
 
 void TSynthEditorForm::CTargetSelectChange(TObject*) {
-    FCurrentTarget = ColorTargetSlot(FCTarget);
+    FCurrentTarget = ColorTargetSlot(CTargetSelect->Value());
     ShowTargetColor();
     const TColorTargetRec& t = FColors[FCurrentTarget];
     COAWheel->SetValue(t.ObjectOpacity);
@@ -647,6 +657,10 @@ void TSynthEditorForm::CTargetSelectChange(TObject*) {
     CHWheel->SetValue(t.Hue);
     CLWheel->SetValue(t.Lightness);
     CSWheel->SetValue(t.Saturation);
+}
+
+void TSynthEditorForm::CTargetSelectGetItemFlags(TObject*, Int32 ItemIndex, TCIFlags& Flags) {
+    if (ItemIndex == ColorTargetBreakItem) Flags |= CIBreak;
 }
 
 void TSynthEditorForm::COAWheelChange(TObject* Sender) {
@@ -672,7 +686,7 @@ void TSynthEditorForm::AttachInstance(TTestPlug* Plug) {
     FOSD->Invalidate();
 }
 
-void TSynthEditorForm::SelectMaxBands(Int32 ItemIndex) { SetSpecMaxBand(ItemIndex, false); }
+void TSynthEditorForm::SelectMaxBands(Int32 ItemIndex) { SpecMaxBandSelect->SetItemIndex(ItemIndex); }
 
 void TSynthEditorForm::ViewModeChanged(Int32 Mode) {
     if (Mode >= 0 && Mode < 4) SheetSelect->SetActiveSheet(Sheets[Mode]);
@@ -850,7 +864,7 @@ void TSynthEditorForm::SaveState(TStateBlock& B) {
     s.BlockL = BlockLWheel->Value();
     s.BlockR = BlockRWheel->Value();
     s.SpecBlockL = SpecBlockLWheel->Value();
-    s.SpecMaxBand = FSpecMaxBand;
+    s.SpecMaxBand = SpecMaxBandSelect->Value();
     s.SpecScale = SpecScaleWheel->Value();
     s.SpecRange = SpecRangeWheel->Value();
     s.MeterScale = MeterScaleWheel->Value();
@@ -862,12 +876,12 @@ void TSynthEditorForm::SaveState(TStateBlock& B) {
     s.OnDesktop = OnDesktopBox->Down();
     s.VistaBlur = VistaBlurBox->Down();
     s.StayOnTop = StayOnTopBox->Down();
-    s.MeterMode = Byte(FMeterMode);
+    s.MeterMode = Byte(MeterModeSelect->Value());
     s.CornerSize = CornerSizeWheel->Value();
     s.OSep = OSepWheel->Value();
     s.VBlockL = VBlockLWheel->Value();
     s.LissajouThickness = LissajouThicknessWheel->Value();
-    s.LissajouMode = FLissajouMode;
+    s.LissajouMode = LissajouModeSelect->Value();
     s.LissajouAdd = LissajouAddBox->Down();
     s.SpecNatWeight = SpecNatWeightBox->Down();
     s.BevelGlow = BevelGlowBox->Down();
@@ -903,7 +917,7 @@ void TSynthEditorForm::BeginLoadState(const TStateBlock& B) {
     BlockLWheel->SetValue(s.BlockL);
     BlockRWheel->SetValue(s.BlockR);
     SpecBlockLWheel->SetValue(s.SpecBlockL);
-    SetSpecMaxBand(s.SpecMaxBand, false);
+    SpecMaxBandSelect->SetValueEx(s.SpecMaxBand, false);
     SpecScaleWheel->SetValue(s.SpecScale);
     SpecRangeWheel->SetValue(s.SpecRange);
     MeterScaleWheel->SetValue(s.MeterScale);
@@ -914,12 +928,12 @@ void TSynthEditorForm::BeginLoadState(const TStateBlock& B) {
     VisibleBox->SetDownAndClick(s.Visible, false);
     VistaBlurBox->SetDownAndClick(s.VistaBlur, false);
     StayOnTopBox->SetDownAndClick(s.StayOnTop, false);
-    SetMeterMode(s.MeterMode, false);
+    MeterModeSelect->SetValueEx(s.MeterMode, false);
     CornerSizeWheel->SetValue(s.CornerSize);
     OSepWheel->SetValue(s.OSep);
     VBlockLWheel->SetValue(s.VBlockL);
     LissajouThicknessWheel->SetValue(s.LissajouThickness);
-    SetLissajouMode(s.LissajouMode, false);
+    LissajouModeSelect->SetValueEx(s.LissajouMode, false);
     LissajouAddBox->SetDownAndClick(s.LissajouAdd, false);
     SpecNatWeightBox->SetDownAndClick(s.SpecNatWeight, false);
     BevelGlowBox->SetDownAndClick(s.BevelGlow, false);

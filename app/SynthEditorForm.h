@@ -35,7 +35,7 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void SpecScaleWheelChange() override;
     void ViewModeChanged(Int32 Mode) override;
     void ReadAnalysisSettings(TAnalysisSettings& Settings) override;
-    Int32 MeterMode() override { return FMeterMode; }
+    Int32 MeterMode() override { return MeterModeSelect->Value(); }
     void SetAnalysisRate(Int32 Rate) override;
     bool SetupSpectrum(Int32 MaxBands, TSpectrumSetup& Setup) override;
     void RestoreWindowOpacity() override;
@@ -110,19 +110,9 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     void BuildPalette();
     void ShowTargetColor();
     void CTargetSelectChange(TObject* Sender);
+    void CTargetSelectGetItemFlags(TObject* Sender, Int32 ItemIndex, TCIFlags& Flags);
     void COAWheelChange(TObject* Sender);
     void ColorBtnClick(TObject* Sender);
-
-    // ---- the selectors the form holds as values until the drop-down
-    // selector exists: band count entry 0..8, meter mode 0..5, vectorscope
-    // mode 0..3, colour target 0..27.
-    void SetSpecMaxBand(Int32 Entry, bool Notify);
-    void SetMeterMode(Int32 Mode, bool Notify);
-    void SetLissajouMode(Int32 Mode, bool Notify);
-    void SetColorTarget(Int32 Value, bool Notify);
-    Int32 SpecMaxBand() const { return FSpecMaxBand; }
-    Int32 LissajouMode() const { return FLissajouMode; }
-    Int32 ColorTarget() const { return FCTarget; }
 
     const TColorTargets& ColorTargets() const { return FColors; }
     TSynthOSDForm* OSD() const { return FOSD; }
@@ -146,6 +136,10 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
                     *VistaBlurBox = nullptr, *BevelGlowBox = nullptr, *PinchBox = nullptr,
                     *InterpolateBox = nullptr, *SpecNatWeightBox = nullptr, *SpecReassignedBox = nullptr,
                     *LissajouAddBox = nullptr;
+    // Band count entry 0..8, meter mode 0..5, vectorscope mode 0..3, colour
+    // target 0..27 (section titles not counted).
+    TQuickCombo *SpecMaxBandSelect = nullptr, *MeterModeSelect = nullptr, *LissajouModeSelect = nullptr,
+                *CTargetSelect = nullptr;
     TQuickSheetSelector* SheetSelect = nullptr;
     TVectorSheet* Sheets[4] = {}; // Oscilloscope, Spectrum, Meter, Vectorscope
 
@@ -173,7 +167,6 @@ class TSynthEditorForm : public TForm, public TEffectEditor {
     // The rectangles of the block being loaded: the handlers' resizes
     // rewrite the window's own until the load applies these.
     TRect FLoadRects[2]{};
-    Int32 FSpecMaxBand = 5, FMeterMode = 0, FLissajouMode = 0, FCTarget = 0;
 };
 
 // The editor factory of the instance, installed at the plug-in's load.

@@ -81,6 +81,11 @@ void TQuickPopupMenuWindow::AfterConstruction() {
     FScrollBar->SetSmoothingTime(350);
     FScrollBar->SetInertiaTime(1500);
     FScrollBar->SetArrowsWidth(23);
+    // Frameless vector knob and arrows on an opaque flat track.
+    FScrollBar->SetBtnStyle(FS_VectorTransparent);
+    FScrollBar->SetStyle(ssSimpleOpaque);
+    FScrollBar->CreateQuickFont();
+    FScrollBar->QuickFont()->SetName(L"P_Normal");
     FScrollBar->OnChange = TNotifyEvent(this, &TQuickPopupMenuWindow::ScrollBarChange);
     FScrollBar->OnSetKnobWidth = TSetKnobWidth(this, &TQuickPopupMenuWindow::ScrollBarSetKnobWidth);
     FScrollBar->SetParent(this);

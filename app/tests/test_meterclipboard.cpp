@@ -25,7 +25,7 @@ class MeterClipboard : public SynthEditor {
         TSynthEditorForm* e = Ed(p);
         p->HostCommand(PC_SampleRate, 0, Rate);
         p->SetViewMode(2);
-        e->SetMeterMode(Mode, true);
+        e->MeterModeSelect->SetValueEx(Mode, true);
         if (Mode > 0) {
             EXPECT_NE(p->FMeteringInstance, nullptr);
         }

@@ -123,7 +123,7 @@ TEST_F(SynthEditor, TheViewShowsItsSheetAndTheMiniViewRestartsTheShowHalfway) {
     p->SetViewMode(2);
     EXPECT_EQ(e->SheetSelect->ActiveSheet(), e->Sheets[2]);
     EXPECT_TRUE(e->MeterSpeedWheel->Visible()); // Peak mode
-    e->SetMeterMode(2, true);
+    e->MeterModeSelect->SetValueEx(2, true);
     EXPECT_FALSE(e->MeterSpeedWheel->Visible());
     // The sheet selector sets the view, and a window shortcut steps it.
     e->SheetSelect->SetActiveSheet(e->Sheets[3]);
@@ -310,17 +310,17 @@ TEST_F(SynthEditor, ColourTargetsThroughTheColorsPanel) {
     EXPECT_EQ(e->Scope()->FPalette[0], 0x00000000u);
     EXPECT_EQ(e->Scope()->FPalette[256], 0xFFFFFFFFu);
     // Selector value 24 edits slot 26.
-    e->SetColorTarget(24, true);
+    e->CTargetSelect->SetValueEx(24, true);
     e->CLWheel->SetValueEx(100, true);
     EXPECT_EQ(e->ColorTargets()[26].Lightness, 100);
     EXPECT_EQ(LastHint(), "100");
     // A meter gradient hides the colour-opacity knob; its alpha follows the object opacity.
-    e->SetColorTarget(20, true);
+    e->CTargetSelect->SetValueEx(20, true);
     EXPECT_FALSE(e->CCAWheel->Visible());
     EXPECT_TRUE(e->COAWheel->Visible());
     e->COAWheel->SetValueEx(128, true);
     EXPECT_EQ(e->ColorTargets()[20].Color >> 24, 127u);
-    e->SetColorTarget(0, true);
+    e->CTargetSelect->SetValueEx(0, true);
     EXPECT_TRUE(e->CCAWheel->Visible());
     // The waveform target is the analyser's line colour.
     EXPECT_EQ(e->Scope()->FLineColorARGB, e->ColorTargets()[12].Color);
@@ -331,7 +331,7 @@ TEST_F(SynthEditor, ColourTargetsThroughTheColorsPanel) {
 TEST_F(SynthEditor, TheColourDialogSetsTheHueAndKeepsTheOpacities) {
     TTestPlug* p = Make();
     TSynthEditorForm* e = Ed(p);
-    e->SetColorTarget(1, true); // background punches: opacities 256 and 80
+    e->CTargetSelect->SetValueEx(1, true); // background punches: opacities 256 and 80
     const DWORD gui = GetCurrentThreadId();
     std::atomic<bool> answered{false};
     std::thread driver([&] {

@@ -562,3 +562,37 @@ TEST_F(MenuWindowTest, ReferenceSheetOfEveryItemKind) {
     lctest::ExpectMatchesReference(*sheet, LC_TEST_SOURCE_DIR, L"menu_sheet.png", 2, 0);
     FreeAndNil(sheet);
 }
+
+// Columns wider than the work area show the scroll bar: an opaque flat track
+// from edge to edge, whatever lies below it, with frameless vector parts.
+TEST_F(MenuWindowTest, TheOverflowScrollBarIsAnOpaqueFlatTrackWithFramelessParts) {
+    for (Int32 i = 0; i < 2000; ++i) Add(Menu->Items(), L"A rather long caption");
+    bool shown = false, transparent = true;
+    Byte knobStyle = 0, arrowStyle = 0;
+    String font;
+    std::vector<TPixel> column, expected;
+    Inspect([&](TQuickPopupMenuWindow* W) {
+        TNumBar* b = W->ScrollBar();
+        shown = W->ScrollBarVisible();
+        transparent = b->GetTransparent();
+        knobStyle = b->Knob()->Style();
+        arrowStyle = b->Arrow(1) ? b->Arrow(1)->Style() : 0;
+        font = b->QuickFont() ? b->QuickFont()->Name : String();
+        TOwned<TDIBmp> d{New<TDIBmp>(b->Width(), b->Height(), 32, true)};
+        d->FillRect(TRect{0, 0, b->Width(), b->Height()}, 0xFFFF00FFu, 256);
+        PaintControlToDIB(b, d.get(), 0, 0);
+        for (Int32 y = 0; y < b->Height(); ++y) {
+            TPixel p;
+            std::memcpy(&p, d->PixelAddress(b->Width() / 2, y), 4);
+            column.push_back(p);
+        }
+        expected.assign(column.size(), Px(TColor(b->ColorShades().Color)));
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(transparent);
+    EXPECT_EQ(knobStyle, FS_VectorTransparent);
+    EXPECT_EQ(arrowStyle, FS_VectorTransparent);
+    EXPECT_EQ(font, L"P_Normal");
+    ASSERT_FALSE(column.empty());
+    EXPECT_EQ(column, expected);
+}

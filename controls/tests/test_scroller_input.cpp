@@ -23,7 +23,9 @@ testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickCon
 
 class ScrollerInput : public testing::Test {
   public:
-    static constexpr Int32 RootX = 600, RootY = 300, BarX = 20, BarY = 20, BarW = 200, BarH = 20;
+    // Clear of where the visualisation tests place their windows, which
+    // would take the real input these tests send.
+    static constexpr Int32 RootX = 1300, RootY = 300, BarX = 20, BarY = 20, BarW = 200, BarH = 20;
     TWithFakeAnimTimer Timer;
     TPaintRootWindow* Root = nullptr;
     TQuickScroller* Bar = nullptr;
