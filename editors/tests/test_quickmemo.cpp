@@ -50,7 +50,7 @@ class MemoFixture : public testing::Test {
     // The middle of character I, in client pixels.
     TPoint At(Int32 I) {
         const TMemoCharPos p = M->CharPos(I);
-        return TPoint{Round((p.Left + p.Right) / 2) - M->ScrollX(), Round(p.Top) + M->LineHeight() / 2 - M->ScrollY()};
+        return TPoint{Round((p.Left + p.Right) / 2) - M->HPos(), Round(p.Top) + M->LineHeight() / 2 - M->VPos()};
     }
     void Mouse(UINT Msg, WPARAM Keys, TPoint P) { SendMessageW(M->Handle(), Msg, Keys, MAKELPARAM(P.X, P.Y)); }
     void Focus() {
@@ -127,7 +127,7 @@ TEST_F(MemoFixture, CtrlWheelZoomsWithinItsLimitsAroundThePointer) {
     String text;
     for (int i = 0; i < 60; ++i) text += L"line " + std::to_wstring(i) + L"\r";
     M->SetText(text);
-    M->SetScrollY(200);
+    M->SetScrollerPosition(1, 200, 0);
     const TPoint pointer{40, 60};
     TPoint screen = M->ClientToScreen(pointer);
     auto wheel = [&](int Notches) {
@@ -140,8 +140,8 @@ TEST_F(MemoFixture, CtrlWheelZoomsWithinItsLimitsAroundThePointer) {
     wheel(1);
     EXPECT_EQ(M->QuickFont()->GetHeight(), 17.0f);
     // The character under the pointer keeps its row on the screen.
-    EXPECT_EQ(Round(M->CharPos(index).Top) - M->ScrollY(), pointer.Y + half);
-    EXPECT_GT(M->ScrollY(), 0);
+    EXPECT_EQ(Round(M->CharPos(index).Top) - M->VPos(), pointer.Y + half);
+    EXPECT_GT(M->VPos(), 0);
     for (int i = 0; i < 30; ++i) wheel(1);
     EXPECT_EQ(M->QuickFont()->GetHeight(), 32.0f);
     for (int i = 0; i < 40; ++i) wheel(-1);
