@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AllTools.h"
+#include "CommonQuickControls_Scroller.h"
 #include "DIB.h"
 #include "Forms.h"
 #include "Graphics.h"
@@ -179,8 +180,8 @@ void TQuickCustomMemo::Layout() {
     const TRect c = GetClientRect();
     const bool single = FOptions & qmSingleLine;
     const bool wrapped = !single && (FOptions & (qmWordBreak | qmCharBreak));
-    // Room for the vertical scroll bar when the panel has one.
-    const Int32 vScroller = Scroller(1) ? VScrollerSize() : 0;
+    // Room for the vertical scroll bar, which every multi-line field has.
+    const Int32 vScroller = single ? 0 : VScrollerSize();
     Double box[4] = {Double(FMarginX), Double(FMarginY), Double(c.Right - FMarginX), Double(LayoutFar)};
     if (wrapped) {
         box[2] = std::max(box[2], box[0] + vScroller + 32);
@@ -202,12 +203,10 @@ void TQuickCustomMemo::Layout() {
         box[2] -= vScroller;
     }
     FLayoutRect = TRect{Round(box[0]), Round(box[1]), SatFromDouble<Int32>(box[2]), SatFromDouble<Int32>(box[3])};
-    FExtent[0] = (!wrapped && !single) ? Round(ext[2] + 0.5) + FMarginX : -1;
-    FExtent[1] = single ? -1 : height;
-    for (int a = 0; a < 2; ++a) {
-        const Int32 room = a == 0 ? c.Width() : c.Height();
-        FScroll[a] = std::clamp(FScroll[a], 0, std::max(0, FExtent[a] - room));
-    }
+    FLayingOut = true;
+    SetScrollMax(0, (!wrapped && !single) ? Round(ext[2] + 0.5) + FMarginX : -1);
+    SetScrollMax(1, single ? -1 : height);
+    FLayingOut = false;
 
     FBlockCache.clear();
     if (!single && !FPositions.empty()) {
@@ -235,7 +234,7 @@ void TQuickCustomMemo::Layout() {
 }
 
 Int32 TQuickCustomMemo::PosFromPoint(Int32 X, Int32 Y) const {
-    return TQuickMemoText::PosFromPoint(Single(X + FScroll[0]), Single(Y + FScroll[1]));
+    return TQuickMemoText::PosFromPoint(Single(X + HPos()), Single(Y + VPos()));
 }
 
 String TQuickCustomMemo::GetVisibleText(Int32 Top, Int32 Bottom, Int32& Y) {
@@ -259,29 +258,23 @@ String TQuickCustomMemo::GetVisibleText(Int32 Top, Int32 Bottom, Int32& Y) {
 
 // ---- scrolling
 
-void TQuickCustomMemo::SetScrollY(Int32 Value) {
-    const Int32 v = std::clamp(Value, 0, std::max(0, FExtent[1] - ClientHeight()));
-    if (v == FScroll[1]) return;
-    FScroll[1] = v;
-    RepaintContent();
-    if (FSystemCaretShown && FCaretPos[0] != MemoNoCaret)
-        SetCaretPos(Round(FCaretPos[0]) - FScroll[0], Round(FCaretPos[1]) - FScroll[1]);
+void TQuickCustomMemo::ScrollerChanged(TObject* Sender) {
+    TVectorPanel::ScrollerChanged(Sender);
+    // The faded margin rows stay where they are while the text moves.
+    if (FOptions & qmVFadeOut) RepaintContent();
+    if (Focused() && FSystemCaretShown && FCaretPos[0] != MemoNoCaret)
+        SetCaretPos(Round(FCaretPos[0]) - HPos(), Round(FCaretPos[1]) - VPos());
 }
 
-void TQuickCustomMemo::ScrollRectIntoView(const TRect& R) {
-    const TRect c = GetClientRect();
-    Int32 pos[2] = {FScroll[0], FScroll[1]};
-    const Int32 lo[2] = {R.Left, R.Top}, hi[2] = {R.Right, R.Bottom}, room[2] = {c.Width(), c.Height()};
-    for (int a = 0; a < 2; ++a) {
-        if (FExtent[a] < 0) continue;
-        if (hi[a] - pos[a] > room[a]) pos[a] = hi[a] - room[a];
-        if (lo[a] < pos[a]) pos[a] = lo[a];
-        pos[a] = std::clamp(pos[a], 0, std::max(0, FExtent[a] - room[a]));
+void TQuickCustomMemo::UpdateScrollers() {
+    TVectorPanel::UpdateScrollers();
+    if (TQuickScrollBoxScroller* v = Scroller(1)) {
+        v->SetLineSize(FLineHeight);
+        v->SetPageSize(8 * FLineHeight);
     }
-    if (pos[0] == FScroll[0] && pos[1] == FScroll[1]) return;
-    FScroll[0] = pos[0];
-    FScroll[1] = pos[1];
-    RepaintContent();
+    if (FLayingOut) return;
+    UpdateLineMetrics();
+    Reformat();
 }
 
 // ---- caret
@@ -294,7 +287,7 @@ void TQuickCustomMemo::ScrollCaretIntoView() {
         y = p.Top;
     }
     if (x == MemoNoCaret) return;
-    ScrollRectIntoView(TRect{Round(x) - FMarginX, Round(y) - FMarginY, Round(x) + FLineHeight / 2 + FMarginX,
+    ScrollIntoView(TRect{Round(x) - FMarginX, Round(y) - FMarginY, Round(x) + FLineHeight / 2 + FMarginX,
                              Round(y) + FLineHeight + FMarginY});
 }
 
@@ -313,7 +306,7 @@ void TQuickCustomMemo::SetCaretXY(Single X, Single Y) {
         if (X == MemoNoCaret) {
             HideSystemCaret();
         } else {
-            SetCaretPos(Round(X) - FScroll[0], Round(Y) - FScroll[1]);
+            SetCaretPos(Round(X) - HPos(), Round(Y) - VPos());
             if (!FSystemCaretShown) {
                 ShowCaret(Handle());
                 FSystemCaretShown = true;
@@ -327,8 +320,8 @@ void TQuickCustomMemo::SetCaretXY(Single X, Single Y) {
 void TQuickCustomMemo::InvalidateCaret() {
     if (FCaretPos[0] == MemoNoCaret || !HandleAllocated()) return;
     const Single x = FCaretPos[0], y = FCaretPos[1];
-    TRect r{Round(x - 0.49999997) - FScroll[0], Round(y) - FScroll[1], Round(x + FCaretWidth + 0.49999997) - FScroll[0],
-            Round(y) + FLineHeight - FScroll[1]};
+    TRect r{Round(x - 0.49999997) - HPos(), Round(y) - VPos(), Round(x + FCaretWidth + 0.49999997) - HPos(),
+            Round(y) + FLineHeight - VPos()};
     InvalidateQuickRect(this, r);
 }
 
@@ -349,7 +342,7 @@ void TQuickCustomMemo::CreateCaretNow() {
     FSystemCaret = CreateCaret(Handle(), SharedCaretBitmap(), 0, 0) != 0;
     FSystemCaretShown = false;
     if (FSystemCaret && FCaretPos[0] != MemoNoCaret) {
-        SetCaretPos(Round(FCaretPos[0]) - FScroll[0], Round(FCaretPos[1]) - FScroll[1]);
+        SetCaretPos(Round(FCaretPos[0]) - HPos(), Round(FCaretPos[1]) - VPos());
         ShowCaret(Handle());
         FSystemCaretShown = true;
     }
@@ -433,7 +426,7 @@ void TQuickCustomMemo::Paint() {
     }
     const TRect clip = D->GetClipRect();
     if (Style() == psPaintBg) D->FillRect(clip, 0xFF000000u | SwapRedBlue(Cardinal(ColorToRGB(Color())) & 0xFFFFFF), 256);
-    const Single sx = Single(FScroll[0]), sy = Single(FScroll[1]);
+    const Single sx = Single(HPos()), sy = Single(VPos());
 
     // Selection, row by row.
     if (HasSelection() && !FPositions.empty()) {
@@ -465,11 +458,11 @@ void TQuickCustomMemo::Paint() {
 
     // Text: the band of rows the clip needs.
     Int32 y = 0;
-    String t = GetVisibleText(clip.Top + FScroll[1], clip.Bottom + FScroll[1], y);
+    String t = GetVisibleText(clip.Top + VPos(), clip.Bottom + VPos(), y);
     std::replace(t.begin(), t.end(), MemoLineBreak, L'\n');
-    TRect lr{FLayoutRect.Left - FScroll[0], FLayoutRect.Top - FScroll[1] + y, FLayoutRect.Right, FLayoutRect.Bottom};
-    if (lr.Right < LayoutFar) lr.Right -= FScroll[0];
-    if (lr.Bottom < LayoutFar) lr.Bottom -= FScroll[1];
+    TRect lr{FLayoutRect.Left - HPos(), FLayoutRect.Top - VPos() + y, FLayoutRect.Right, FLayoutRect.Bottom};
+    if (lr.Right < LayoutFar) lr.Right -= HPos();
+    if (lr.Bottom < LayoutFar) lr.Bottom -= VPos();
     D->TextRectQF(QuickFont(), t, lr, EngineFlags(), QuickFont()->GetColorARGB(), 272);
 
     // Caret.
@@ -697,9 +690,7 @@ bool TQuickCustomMemo::DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint 
         if (HandleAllocated()) UpdateWindow(Handle());
         return true;
     }
-    if (FOptions & qmSingleLine) return TVectorPanel::DoMouseWheel(Shift, WheelDelta, MousePos);
-    SetScrollY(FScroll[1] - WheelDelta * FLineHeight * 3 / WHEEL_DELTA);
-    return true;
+    return TVectorPanel::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
 void TQuickCustomMemo::Zoom(Int32 Amount, TPoint Point) {
@@ -714,7 +705,8 @@ void TQuickCustomMemo::Zoom(Int32 Amount, TPoint Point) {
     UpdateLineMetrics();
     Layout();
     const Int32 v = Round(CharPos(index).Top) - Point.Y;
-    FScroll[1] = std::clamp(v, 0, std::max(0, FExtent[1]));
+    StopScrollerSmoothing();
+    SetScrollerPosition(1, std::clamp(v, 0, std::max(0, VMax())), 0);
     RepaintContent();
     UpdateCaretPos();
 }
@@ -840,7 +832,7 @@ void TQuickCustomMemo::MenuZoom(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     const Int32 tag = item ? Int32(item->Tag) : 1;
     const TMemoCharPos p = CharPos(FStrings.Caret);
-    Zoom(2 * tag - 1, TPoint{std::max(0, Round(p.Left)) - FScroll[0], Round(p.Top) - FScroll[1]});
+    Zoom(2 * tag - 1, TPoint{std::max(0, Round(p.Left)) - HPos(), Round(p.Top) - VPos()});
 }
 
 // ---- messages

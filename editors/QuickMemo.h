@@ -75,13 +75,9 @@ class TQuickCustomMemo : public TVectorPanel, public TQuickMemoText {
     // Y grows by the offset of its first row.
     String GetVisibleText(Int32 Top, Int32 Bottom, Int32& Y);
 
-    // ---- scrolling of the content
-    Int32 ScrollX() const { return FScroll[0]; }
-    Int32 ScrollY() const { return FScroll[1]; }
-    Int32 ScrollMaxX() const { return FExtent[0]; }
-    Int32 ScrollMaxY() const { return FExtent[1]; }
-    void SetScrollY(Int32 Value);
-    void ScrollRectIntoView(const TRect& R);
+    // ---- scrolling: the panel's bars, sized from the layout
+    void ScrollerChanged(TObject* Sender) override;
+    void UpdateScrollers() override;
 
     // ---- caret
     void ScrollCaretIntoView();
@@ -137,7 +133,7 @@ class TQuickCustomMemo : public TVectorPanel, public TQuickMemoText {
     void WMKillFocus(TMessage& Message);
     // The text flags as the font engine of this system reads them.
     Int32 EngineFlags() const;
-    TPoint ScrollOffset() const { return TPoint{FScroll[0], FScroll[1]}; }
+    TPoint ScrollOffset() const { return TPoint{HPos(), VPos()}; }
     void RepaintContent();
     bool RunShortCut(Word Key, TShiftState Shift);
     Int32 WordStartAt(Int32 Index) const;
@@ -161,8 +157,9 @@ class TQuickCustomMemo : public TVectorPanel, public TQuickMemoText {
     TRect FLayoutRect{};
     Int32 FBlockStep = 4;
     std::vector<TBlockCache> FBlockCache;
-    Int32 FScroll[2] = {0, 0};
-    Int32 FExtent[2] = {-1, -1};
+    // Set while the layout hands its extent to the bars, which would lay
+    // the text out again.
+    bool FLayingOut = false;
     bool FBlinking = false;
 };
 

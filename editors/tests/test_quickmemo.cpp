@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorsTestKit.h"
+#include "CommonQuickControls_Scroller.h"
 #include "DIB.h"
 #include "QuickAnimTimer.h"
 #include "QuickMemo.h"
@@ -50,7 +51,7 @@ class MemoFixture : public testing::Test {
     // The middle of character I, in client pixels.
     TPoint At(Int32 I) {
         const TMemoCharPos p = M->CharPos(I);
-        return TPoint{Round((p.Left + p.Right) / 2) - M->ScrollX(), Round(p.Top) + M->LineHeight() / 2 - M->ScrollY()};
+        return TPoint{Round((p.Left + p.Right) / 2) - M->HPos(), Round(p.Top) + M->LineHeight() / 2 - M->VPos()};
     }
     void Mouse(UINT Msg, WPARAM Keys, TPoint P) { SendMessageW(M->Handle(), Msg, Keys, MAKELPARAM(P.X, P.Y)); }
     void Focus() {
@@ -127,7 +128,7 @@ TEST_F(MemoFixture, CtrlWheelZoomsWithinItsLimitsAroundThePointer) {
     String text;
     for (int i = 0; i < 60; ++i) text += L"line " + std::to_wstring(i) + L"\r";
     M->SetText(text);
-    M->SetScrollY(200);
+    M->SetScrollerPosition(1, 200, 0);
     const TPoint pointer{40, 60};
     TPoint screen = M->ClientToScreen(pointer);
     auto wheel = [&](int Notches) {
@@ -140,8 +141,8 @@ TEST_F(MemoFixture, CtrlWheelZoomsWithinItsLimitsAroundThePointer) {
     wheel(1);
     EXPECT_EQ(M->QuickFont()->GetHeight(), 17.0f);
     // The character under the pointer keeps its row on the screen.
-    EXPECT_EQ(Round(M->CharPos(index).Top) - M->ScrollY(), pointer.Y + half);
-    EXPECT_GT(M->ScrollY(), 0);
+    EXPECT_EQ(Round(M->CharPos(index).Top) - M->VPos(), pointer.Y + half);
+    EXPECT_GT(M->VPos(), 0);
     for (int i = 0; i < 30; ++i) wheel(1);
     EXPECT_EQ(M->QuickFont()->GetHeight(), 32.0f);
     for (int i = 0; i < 40; ++i) wheel(-1);
@@ -314,4 +315,115 @@ TEST_F(MemoFixture, BlinkLevelsComeFromTheClockAndPaintTheCaret) {
     EXPECT_EQ(PixelAt(D, cx + 3, cy), 0xFF202020u);
     FreeAndNil(D);
     AnimTimerClock = saved;
+}
+
+namespace {
+String Lines(int N) {
+    String text;
+    for (int i = 0; i < N; ++i) text += L"line " + std::to_wstring(i) + L"\r";
+    return text;
+}
+} // namespace
+
+TEST_F(MemoFixture, ALongMemoShowsAVerticalBarWhoseRangeFollowsTheText) {
+    MultiLine(qmWordBreak);
+    M->SetText(Lines(3));
+    EXPECT_FALSE(M->IsScrollerShown(1)) << "three lines fit";
+    EXPECT_FALSE(M->IsScrollerShown(0)) << "wrapped text never scrolls sideways";
+    M->SetText(Lines(30));
+    ASSERT_TRUE(M->IsScrollerShown(1));
+    TQuickScrollBoxScroller* bar = M->Scroller(1);
+    EXPECT_EQ(bar->Left() + bar->Width(), M->ClientWidth()) << "at the right edge";
+    const Int32 range = bar->Max();
+    EXPECT_GT(range, 0);
+    M->SetText(Lines(40));
+    // Ten more rows (the font's spacing is fractional).
+    EXPECT_NEAR(M->Scroller(1)->Max() - range, 10 * M->LineHeight(), 10);
+    // The wrapped text leaves the bar its room.
+    EXPECT_LE(M->LayoutRect().Right, bar->Left());
+}
+
+TEST_F(MemoFixture, TypingAtTheEndScrollsTheCaretIntoView) {
+    Cardinal now = 50000;
+    auto* saved = AnimTimerClock;
+    static Cardinal* clock = nullptr;
+    clock = &now;
+    AnimTimerClock = [] { return *clock; };
+    MultiLine(qmWordBreak);
+    M->SetText(Lines(30));
+    Focus();
+    M->FStrings.Caret = Int32(M->Text().size());
+    M->UpdateCaretPos();
+    EXPECT_EQ(M->VPos(), 0);
+    Char(L'x');
+    M->StopScrollerSmoothing();
+    EXPECT_EQ(M->FStrings.Caret, Int32(M->Text().size()));
+    EXPECT_GT(M->VPos(), 0);
+    // The caret's row, with the margin under it, ends at the bottom of the
+    // view (the rows lie at fractional spacing: a pixel either way).
+    TRect V;
+    M->GetVisibleContentRect(V);
+    const Int32 rowTop = Round(M->CaretY()) - M->VPos();
+    EXPECT_NEAR(rowTop + M->LineHeight() + M->FMarginY, V.Bottom, 1);
+    EXPECT_LE(rowTop + M->LineHeight(), V.Bottom);
+
+    // Painted where the position puts it: the caret in the font's colour.
+    M->ResetBlink();
+    ASSERT_EQ(M->BlinkLevel(), 256);
+    TDIB* D = NewTarget(320, 200);
+    PaintRootInto(F, D);
+    const Int32 cx = 10 + Round(M->CaretX()) - M->HPos();
+    const Int32 cy = 10 + Round(M->CaretY()) - M->VPos() + M->LineHeight() / 2;
+    const TPixel caret = PixelAt(D, cx, cy);
+    for (int shift : {0, 8, 16}) EXPECT_GE((caret >> shift) & 0xFF, 0xFCu) << std::hex << caret;
+    EXPECT_EQ(PixelAt(D, cx + 3, cy), 0xFF202020u);
+    FreeAndNil(D);
+    AnimTimerClock = saved;
+}
+
+TEST_F(MemoFixture, TheWheelAndTheMiddleButtonMoveThePosition) {
+    MultiLine(qmWordBreak);
+    M->SetText(Lines(60));
+    const TPoint screen = M->ClientToScreen(TPoint{40, 60});
+    auto wheel = [&](int Notches) {
+        SendMessageW(M->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, Notches * WHEEL_DELTA), MAKELPARAM(screen.X, screen.Y));
+        M->StopScrollerSmoothing();
+    };
+    wheel(-1);
+    const Int32 notch = M->VPos();
+    EXPECT_EQ(notch % M->LineHeight(), 0) << "whole lines";
+    EXPECT_GT(notch, 0);
+    wheel(-2);
+    EXPECT_EQ(M->VPos(), 3 * notch);
+    wheel(5);
+    EXPECT_EQ(M->VPos(), 0) << "not above the start";
+    // A middle-button drag moves the text with the pointer.
+    Mouse(WM_MBUTTONDOWN, MK_MBUTTON, TPoint{40, 120});
+    EXPECT_TRUE(M->Panning());
+    Mouse(WM_MOUSEMOVE, MK_MBUTTON, TPoint{40, 70});
+    M->StopScrollerSmoothing();
+    EXPECT_EQ(M->VPos(), 50);
+    Mouse(WM_MBUTTONUP, 0, TPoint{40, 70});
+    EXPECT_FALSE(M->Panning());
+}
+
+TEST_F(MemoFixture, SingleLineFieldsAndPlainEditsShowNoBar) {
+    M->SetOptions(qmSingleLine);
+    M->SetText(Lines(40));
+    EXPECT_EQ(M->Scroller(0), nullptr);
+    EXPECT_EQ(M->Scroller(1), nullptr);
+    EXPECT_EQ(M->VMax(), -1);
+
+    TQuickEdit* E = New<TQuickEdit>(F);
+    E->SetBounds(10, 10, 300, 180);
+    UseTestFont(E->QuickFont());
+    E->SetParent(F);
+    E->SetOptions(qmWordBreak);
+    E->SetText(Lines(40));
+    EXPECT_EQ(E->HScrollerSize(), 0);
+    EXPECT_EQ(E->VScrollerSize(), 0);
+    EXPECT_FALSE(E->IsScrollerShown(0));
+    EXPECT_FALSE(E->IsScrollerShown(1));
+    // Its text takes the full width.
+    EXPECT_EQ(E->LayoutRect().Right, E->ClientWidth() - E->FMarginX);
 }
