@@ -256,20 +256,20 @@ void TSynthEditorForm::BuildForm() {
     InterpolateBox = box(osc, 400, 30, L"Interpolate", true, L"Interpolate zoomed waveform",
                          &TSynthEditorForm::InterpolateBoxClick);
 
-    TVectorSheet* spec = Sheets[1];
-    SpecScaleWheel = knob(spec, 8, 10, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
-    label(spec, 48, 20, L"Scale");
-    SpecRangeWheel = knob(spec, 120, 10, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
-    label(spec, 160, 20, L"dB range");
-    SpecBlockLWheel = knob(spec, 232, 10, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
-    label(spec, 272, 20, L"Update");
-    SpecNatWeightBox = box(spec, 400, 10, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
+    TVectorSheet* spectrum = Sheets[1];
+    SpecScaleWheel = knob(spectrum, 8, 10, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
+    label(spectrum, 48, 20, L"Scale");
+    SpecRangeWheel = knob(spectrum, 120, 10, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
+    label(spectrum, 160, 20, L"dB range");
+    SpecBlockLWheel = knob(spectrum, 232, 10, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    label(spectrum, 272, 20, L"Update");
+    SpecNatWeightBox = box(spectrum, 400, 10, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
     SpecNatWeightBox->SetHint(L"");
-    SpecReassignedBox = box(spec, 400, 30, L"Enhanced frequency", true, L"",
+    SpecReassignedBox = box(spectrum, 400, 30, L"Enhanced frequency", true, L"",
                             &TSynthEditorForm::SpecMaxBandSelectChange);
     SpecReassignedBox->SetHint(L"");
-    label(spec, 506, 8, L"Max res");
-    SpecMaxBandSelect = combo(spec, 506, 24, 66,
+    label(spectrum, 506, 8, L"Max res");
+    SpecMaxBandSelect = combo(spectrum, 506, 24, 66,
                               {L"32 bands", L"64 bands", L"128 bands", L"256 bands", L"512 bands", L"1024 bands",
                                L"2048 bands", L"4096 bands", L"8192 bands"},
                               5, L"Max resolution", &TSynthEditorForm::SpecMaxBandSelectChange);
