@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "../controls/tests/FaderLook.h"
 #include "Bench.h"
 #include "CommonQuickControls_Slider.h"
 #include "DIB.h"
@@ -30,21 +31,7 @@ struct TFaderScene {
         SetDispMetrics(F, Metrics);
         F->BeginLoading();
         F->SetBounds(0, 0, 38, 115);
-        F->SetOptions(wwAutoSize | wwCentered | wwRulerPauses | wwSmoothing | wwSliderIncMode);
-        F->SetMin(-120);
-        F->SetMax(120);
-        F->SetRulerSmallSteps(0);
-        F->SetRulerBigSteps(4);
-        F->SetHandleSize(27);
-        F->HandleSizeAspect = 0.75f;
-        F->HandlePinch = 0.15f;
-        F->HandleMiddle = 0.72f;
-        F->HandleBorder = 0.05f;
-        F->HandleCornerSize = 0.1f;
-        F->ShadowSize = 0.1f;
-        F->RailStyle = VSR_Gauge;
-        F->RulerStyle = VSRU_InterFill;
-        F->PauseStepStyle = VSPS_Ruler;
+        ApplyExampleFaderLook(F);
         F->EndLoading();
         if (PPI != 96) F->ChangeScale(PPI, 96);
         const TRect o = F->OutsideRect();

@@ -12,6 +12,7 @@
 #include "CommonQuickControls_Slider.h"
 #include "DIB.h"
 #include "WheelTestKit.h"
+#include "FaderLook.h"
 
 using namespace lctest;
 
@@ -66,23 +67,9 @@ class Fader : public testing::Test {
     void MakeEditorFader(Int32 Value = 0) {
         F->BeginLoading();
         F->SetBounds(100, 20, 38, 115);
-        F->SetOptions(wwAutoSize | wwCentered | wwRulerPauses | wwSmoothing | wwSliderIncMode);
-        F->SetMin(-120);
-        F->SetMax(120);
+        ApplyExampleFaderLook(F);
         F->SetValue(Value);
-        F->SetRulerSmallSteps(0);
-        F->SetRulerBigSteps(4);
-        F->SetHandleSize(27);
-        F->HandleSizeAspect = 0.75f;
-        F->HandlePinch = 0.15f;
-        F->HandleMiddle = 0.72f;
-        F->HandleBorder = 0.05f;
-        F->HandleCornerSize = 0.1f;
-        F->ShadowSize = 0.1f;
         F->RailSize = 2;
-        F->RailStyle = VSR_Gauge;
-        F->RulerStyle = VSRU_InterFill;
-        F->PauseStepStyle = VSPS_Ruler;
         F->SetColorByIndex(0, TColor(Red));
         F->EndLoading();
     }
