@@ -4,13 +4,13 @@
 # blocks belong to the threads library, which never gives them back, so
 # every unload would lose memory. Test and tool code may.
 set(objs)
-foreach(d foundation dsp graphics framework controls host app editors plugin platform)
+foreach(d foundation dsp graphics framework controls host app editors plugin platform outside)
     file(GLOB_RECURSE o "${BUILD}/${d}/*.obj")
     list(APPEND objs ${o})
 endforeach()
 set(bad)
 foreach(o IN LISTS objs)
-    if(o MATCHES "/(tests|bench|testsupport|testhost|googletest|dllruntime)/" OR o MATCHES "/CMakeFiles/[^/]*test[^/]*\\.dir/")
+    if(o MATCHES "/(tests|bench|testsupport|hostapp|googletest|dllruntime)/" OR o MATCHES "/CMakeFiles/[^/]*test[^/]*\\.dir/")
         continue()
     endif()
     execute_process(COMMAND "${NM}" -u "${o}" OUTPUT_VARIABLE out ERROR_QUIET)

@@ -8,7 +8,7 @@
 #define ippiRotateCenter_8u_C4R lacking_ippiRotateCenter_8u_C4R
 #define ippsZero_16s legacy90ippsZero_16s
 
-#include "../quorin/QuorinExports.h"
+#include "../QuorinExports.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

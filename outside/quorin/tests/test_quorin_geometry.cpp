@@ -1,6 +1,6 @@
 // portable: the image geometry entries of the stand-in primitive library, built
 // into the test itself so that they also run under the native sanitizers.
-#include "../quorin/QuorinGeometry.cpp"
+#include "../QuorinGeometry.cpp"
 
 #include <gtest/gtest.h>
 
