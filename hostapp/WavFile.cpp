@@ -29,6 +29,9 @@ float Sample(const std::uint8_t* p, int Bits, bool Float) {
     }
 }
 
+// The data size of a file whose writer could not know its length.
+constexpr std::uint32_t StreamedSize = 0xFFFFFFFF;
+
 bool Fail(std::string& Error, const char* Text) {
     Error = Text;
     return false;
@@ -49,8 +52,17 @@ bool ReadWav(const std::uint8_t* Data, std::size_t Size, TWavAudio& Out, std::st
     while (pos + 8 <= Size) {
         const std::uint8_t* chunk = Data + pos;
         const std::uint32_t len = U32(chunk + 4);
-        if (len > Size - pos - 8) return Fail(Error, "damaged WAV file: a chunk runs past the end of the file");
         const std::uint8_t* body = chunk + 8;
+        const std::size_t left = Size - pos - 8;
+        const bool isData = std::memcmp(chunk, "data", 4) == 0;
+        if (isData && !samples && (len == StreamedSize || len > left)) {
+            // Written while recording or through a pipe: the size was never
+            // filled in (or the file was cut), so the samples run to the end.
+            samples = body;
+            sampleBytes = left;
+            break;
+        }
+        if (len > left) return Fail(Error, "damaged WAV file: a chunk runs past the end of the file");
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (len < 16) return Fail(Error, "damaged WAV file: the format chunk is too short");
             format = U16(body);
@@ -63,7 +75,7 @@ bool ReadWav(const std::uint8_t* Data, std::size_t Size, TWavAudio& Out, std::st
                 format = U16(body + 24); // the sub-format GUID starts with the plain format code
             }
             haveFmt = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0 && !samples) {
+        } else if (isData && !samples) {
             samples = body;
             sampleBytes = len;
         }

@@ -22,8 +22,10 @@ struct TWavAudio {
 constexpr std::int32_t WavMinRate = 1000, WavMaxRate = 1536000;
 
 // Reads a RIFF/WAVE file: PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or
-// 64 bits, plain or extensible format. On failure returns false and says
-// why in Error; Out is then left empty.
+// 64 bits, plain or extensible format. A data chunk whose size is
+// 0xFFFFFFFF or runs past the end (a streamed or cut recording) reads to
+// the end of the file, whole frames only; the RIFF size is not relied on.
+// On failure returns false and says why in Error; Out is then left empty.
 bool ReadWav(const std::uint8_t* Data, std::size_t Size, TWavAudio& Out, std::string& Error);
 
 } // namespace testhost

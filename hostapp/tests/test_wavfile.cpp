@@ -114,9 +114,9 @@ TEST(WavFile, DamagedFilesEndWithAClearMessage) {
     };
     cases.push_back({"empty", {}, "not a WAV file"});
     cases.push_back({"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a WAV file"});
-    patch("data size past the end", 52, {0xFF, 0xFF, 0xFF, 0xFF}, "runs past the end");
-    patch("data size one past the end", 52, {9, 0, 0, 0}, "runs past the end");
     patch("fmt size past the end", 28, {0xF0, 0xFF, 0xFF, 0x7F}, "runs past the end");
+    patch("unknown chunk past the end", 16, {0xFF, 0xFF, 0xFF, 0xFF}, "runs past the end");
+    patch("streamed data before the format", 24, {'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF}, "no format chunk");
     patch("no fmt chunk", 24, {'x', 'x', 'x', 'x'}, "no format chunk");
     patch("no data chunk", 48, {'x', 'x', 'x', 'x'}, "no data chunk");
     patch("zero channels", 34, {0, 0}, "zero channels");
@@ -146,6 +146,37 @@ TEST(WavFile, DamagedFilesEndWithAClearMessage) {
         std::string err;
         if (ReadWav(part.data(), part.size(), a, err)) EXPECT_LE(a.Frames(), 2);
         else EXPECT_FALSE(err.empty());
+    }
+}
+
+TEST(WavFile, StreamedDataReadsToTheEndInWholeFrames) {
+    // 16-bit stereo, three frames; the data size at 52, the RIFF size at 4.
+    const std::vector<std::uint8_t> samples = AsBytes<std::int16_t>({16384, -16384, 8192, -8192, 4096, -4096});
+    const std::vector<float> all = {0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f};
+    struct Case {
+        const char* Name;
+        std::uint32_t RiffSize, DataSize;
+        std::size_t Cut; // bytes dropped from the end
+        std::size_t Frames;
+    } cases[] = {
+        {"recorder: both sizes unset", 0xFFFFFFFF, 0xFFFFFFFF, 0, 3},
+        {"pipe: data size unset, RIFF size exact", 60, 0xFFFFFFFF, 0, 3},
+        {"cut inside the last frame", 0xFFFFFFFF, 0xFFFFFFFF, 1, 2},
+        {"cut after two frames", 60, 12, 4, 2},
+        {"size one byte past the end", 60, 13, 0, 3},
+        {"cut before the first whole frame", 60, 12, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWavBuilder w = TWavBuilder::Make(1, 2, 48000, 16, samples);
+        std::memcpy(w.Bytes.data() + 4, &c.RiffSize, 4);
+        std::memcpy(w.Bytes.data() + 52, &c.DataSize, 4);
+        w.Bytes.resize(w.Bytes.size() - c.Cut);
+        TWavAudio a;
+        std::string err;
+        ASSERT_TRUE(ReadWav(w.Bytes.data(), w.Bytes.size(), a, err)) << err;
+        EXPECT_EQ(a.Rate, 48000);
+        EXPECT_EQ(a.Stereo, std::vector<float>(all.begin(), all.begin() + std::ptrdiff_t(2 * c.Frames)));
     }
 }
 
