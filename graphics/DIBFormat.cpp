@@ -1,5 +1,5 @@
 // portable: colour layouts of 16- and 32-bit pixels, device-independent
-// bitmap headers and the RLE decoders, working on memory.
+// bitmap headers and their reader, and the RLE decoders, working on memory.
 #include "DIBFormat.h"
 
 #include <algorithm>
@@ -120,6 +120,79 @@ const wchar_t* CheckDIBHeader(const TDIBHeader& H) {
     if ((H.Compression == 1 || H.Compression == 2) && H.SizeImage <= 0) return L"image size";
     if (H.ColorsUsed < 0) return L"colour count";
     return nullptr;
+}
+
+namespace {
+
+Word Get16(const Byte* p) { return Word(p[0] | (p[1] << 8)); }
+Cardinal Get32(const Byte* p) { return Cardinal(Get16(p)) | (Cardinal(Get16(p + 2)) << 16); }
+
+} // namespace
+
+TDIBReadStatus ReadDIBLayout(const Byte* Data, std::size_t Size, Int64 Available, TDIBLayout& Out) {
+    Out = TDIBLayout{};
+    const Int64 have = std::min(Int64(Size), Available);
+    auto fail = [&Out](TDIBReadStatus Status, const wchar_t* Why) {
+        Out.Reason = Why;
+        return Status;
+    };
+    if (!Data || have <= 0) return TDIBReadStatus::Empty;
+    if (have < 4) return fail(TDIBReadStatus::Invalid, L"header size");
+    TDIBHeader& h = Out.Header;
+    const Cardinal headerSize = Get32(Data);
+    if (headerSize == 12) {
+        if (have < 12) return fail(TDIBReadStatus::Truncated, L"header");
+        h.HeaderSize = 12;
+        h.Width = Get16(Data + 4);
+        h.Height = Get16(Data + 6);
+        h.BitCount = Get16(Data + 10);
+    } else if (headerSize == 40) {
+        if (have < 40) return fail(TDIBReadStatus::Truncated, L"header");
+        const Cardinal sizeImage = Get32(Data + 20), colorsUsed = Get32(Data + 32);
+        // Sizes beyond the signed range are as hostile as negative ones.
+        if (sizeImage > 0x7FFFFFFFu) return fail(TDIBReadStatus::Invalid, L"image size");
+        if (colorsUsed > 0x7FFFFFFFu) return fail(TDIBReadStatus::Invalid, L"colour count");
+        h.HeaderSize = 40;
+        h.Width = Int32(Get32(Data + 4));
+        h.Height = Int32(Get32(Data + 8));
+        h.BitCount = Get16(Data + 14);
+        h.Compression = Int32(Get32(Data + 16));
+        h.SizeImage = Int32(sizeImage);
+        h.ColorsUsed = Int32(colorsUsed);
+    } else {
+        return fail(TDIBReadStatus::Invalid, L"header size");
+    }
+    // Every field is checked before the rest is looked at.
+    if (const wchar_t* why = CheckDIBHeader(h)) return fail(TDIBReadStatus::Invalid, why);
+    Int64 pos = h.HeaderSize;
+    if (h.Compression == 3) {
+        if (have < pos + 12) return fail(TDIBReadStatus::Truncated, L"colour masks");
+        h.BitFields = BitFieldsFromMasks(Get32(Data + pos), Get32(Data + pos + 4), Get32(Data + pos + 8));
+        pos += 12;
+    } else {
+        h.BitFields = h.BitCount == 16 ? BitFieldsFromCounts(5, 5, 5) : DefaultBitFields();
+    }
+    Int32 count = h.ColorsUsed;
+    if (count == 0 && h.BitCount <= 8) count = 1 << h.BitCount;
+    h.ColorCount = std::min(count, 256);
+    const Int64 entry = h.HeaderSize == 12 ? 3 : 4; // core entries have no fourth byte
+    if (have < pos + entry * h.ColorCount) return fail(TDIBReadStatus::Truncated, L"colour table");
+    for (Int32 i = 0; i < h.ColorCount; ++i) {
+        const Byte* e = Data + pos + entry * i;
+        Out.ColorTable[i] = entry == 3 ? Cardinal(e[0]) | Cardinal(e[1]) << 8 | Cardinal(e[2]) << 16 : Get32(e);
+    }
+    pos += entry * h.ColorCount;
+    // Entries beyond the 256 kept still stand between the table and the pixels.
+    if (h.HeaderSize == 40 && h.ColorsUsed > h.ColorCount) pos += 4 * Int64(h.ColorsUsed - h.ColorCount);
+    if (pos > Available) return fail(TDIBReadStatus::Truncated, L"colour table");
+    const Int32 rows = h.Height < 0 ? -h.Height : h.Height;
+    const bool compressed = h.Compression == 1 || h.Compression == 2;
+    const Int64 expanded = DIBStride(h.Width, h.BitCount) * rows;
+    Out.PixelBytes = compressed ? Int64(h.SizeImage) : expanded;
+    if (Out.PixelBytes > Available - pos) return fail(TDIBReadStatus::Truncated, L"pixels");
+    if (compressed && expanded > DIBMaxExpandedRLE) return fail(TDIBReadStatus::Invalid, L"image size");
+    Out.PixelOffset = pos;
+    return TDIBReadStatus::Ok;
 }
 
 namespace {

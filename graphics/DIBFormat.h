@@ -1,6 +1,8 @@
 // portable: colour layouts of 16- and 32-bit pixels, device-independent
-// bitmap headers and the RLE decoders, working on memory.
+// bitmap headers and their reader, and the RLE decoders, working on memory.
 #pragma once
+
+#include <cstddef>
 
 #include "BaseTypes.h"
 
@@ -59,9 +61,41 @@ struct TDIBHeader {
     Int32 SizeImage = 0;
     Int32 ColorsUsed = 0;
     TDIBBitFields BitFields = DefaultBitFields();
-    Int32 ColorCount = 0; // entries to read after the header (and masks)
+    Int32 ColorCount = 0; // entries read after the header (and masks), at most 256
 };
 
 // Checks the fields read from a header: a reason text when they cannot
 // describe an image this library holds, nullptr when they can.
 const wchar_t* CheckDIBHeader(const TDIBHeader& H);
+
+// Run-length data can describe a huge picture in a few bytes: data whose
+// picture would take more than this many bytes is refused before anything
+// expands it.
+constexpr Int64 DIBMaxExpandedRLE = Int64(1) << 28;
+// The most of the header block the reader looks at: an info header, three
+// masks and 256 colour entries (entries beyond 256 are skipped unread).
+constexpr std::size_t DIBHeaderBlockMax = 40 + 12 + 256 * 4;
+
+enum class TDIBReadStatus {
+    Ok,
+    Empty,     // no data at all: nothing to read
+    Invalid,   // fields no image of this library can have
+    Truncated, // the data ends before the header block or the pixels do
+};
+
+// Where the parts of device-independent bitmap data lie, once read and checked.
+struct TDIBLayout {
+    TDIBHeader Header;             // BitFields and ColorCount filled in
+    Cardinal ColorTable[256] = {}; // blue low; entries not stored are 0
+    Int64 PixelOffset = 0;         // from the start: header, masks, every colour entry
+    Int64 PixelBytes = 0;          // the compressed block, or stride x rows
+    const wchar_t* Reason = nullptr; // the part that is invalid or cut short
+};
+
+// Reads the header block of device-independent bitmap data: the form a
+// clipboard block holds and a BMP file holds after its file header. Data
+// holds the first Size bytes, at least min(Available, DIBHeaderBlockMax) of
+// them; Available is the length of the whole data, against which the
+// colour entries and the pixel block are checked, so that no header makes
+// its reader allocate more than the data holds.
+TDIBReadStatus ReadDIBLayout(const Byte* Data, std::size_t Size, Int64 Available, TDIBLayout& Out);

@@ -161,68 +161,25 @@ void TDIBSharedImage::CopyDecompressed(TDIBSharedImage* Source, bool MemoryOnly)
 }
 
 void TDIBSharedImage::ReadDIB(TStream* Stream, bool MemoryOnly) {
-    Cardinal headerSize = 0;
-    const Int64 got = Stream->Read(&headerSize, 4);
-    if (got == 0) return;
-    if (got != 4) RaiseInvalid();
-    TDIBHeader h;
-    if (headerSize == 12) {
-        Word core[4];
-        ReadExact(Stream, core, 8);
-        h.HeaderSize = 12;
-        h.Width = core[0];
-        h.Height = core[1];
-        h.BitCount = core[3];
-    } else if (headerSize == 40) {
-        BITMAPINFOHEADER bi{};
-        bi.biSize = 40;
-        ReadExact(Stream, reinterpret_cast<Byte*>(&bi) + 4, 36);
-        h.HeaderSize = 40;
-        h.Width = bi.biWidth;
-        h.Height = bi.biHeight;
-        h.BitCount = bi.biBitCount;
-        h.Compression = static_cast<Int32>(bi.biCompression);
-        h.SizeImage = static_cast<Int32>(bi.biSizeImage);
-        h.ColorsUsed = static_cast<Int32>(bi.biClrUsed);
-        // Sizes beyond the signed range are as hostile as negative ones.
-        if (bi.biSizeImage > 0x7FFFFFFFu || bi.biClrUsed > 0x7FFFFFFFu) RaiseInvalid();
-    } else {
-        RaiseInvalid();
+    // The header block is read and checked over memory; sizes come from the
+    // data, and a block larger than what is left fails there, before a
+    // hostile header can make a huge allocation.
+    const Int64 start = Stream->Position();
+    const Int64 available = std::max<Int64>(Stream->Size() - start, 0);
+    Byte block[DIBHeaderBlockMax];
+    const Int64 got = Stream->Read(block, std::min<Int64>(available, Int64(sizeof block)));
+    TDIBLayout layout;
+    switch (ReadDIBLayout(block, static_cast<size_t>(std::max<Int64>(got, 0)), available, layout)) {
+    case TDIBReadStatus::Empty: return;
+    case TDIBReadStatus::Invalid: RaiseInvalid();
+    case TDIBReadStatus::Truncated: throw EReadError(L"Stream read error");
+    case TDIBReadStatus::Ok: break;
     }
-    // Every field is checked before anything is allocated or read.
-    if (CheckDIBHeader(h)) RaiseInvalid();
-    if (h.Compression == 3) {
-        Cardinal masks[3];
-        ReadExact(Stream, masks, 12);
-        h.BitFields = BitFieldsFromMasks(masks[0], masks[1], masks[2]);
-    } else {
-        h.BitFields = h.BitCount == 16 ? BitFieldsFromCounts(5, 5, 5) : DefaultBitFields();
-    }
-    Int32 count = h.ColorsUsed;
-    if (count == 0 && h.BitCount <= 8) count = 1 << h.BitCount;
-    count = std::min(count, 256);
-    Cardinal table[256] = {};
-    if (h.HeaderSize == 12) {
-        Byte rgb[256 * 3];
-        ReadExact(Stream, rgb, 3 * Int64(count));
-        for (Int32 i = 0; i < count; ++i)
-            table[i] = Cardinal(rgb[3 * i]) | Cardinal(rgb[3 * i + 1]) << 8 | Cardinal(rgb[3 * i + 2]) << 16;
-    } else {
-        ReadExact(Stream, table, 4 * Int64(count));
-        // Entries beyond the 256 kept still stand between the table and the pixels.
-        if (h.ColorsUsed > count) {
-            const Int64 skip = 4 * Int64(h.ColorsUsed - count);
-            if (skip > Stream->Size() - Stream->Position()) throw EReadError(L"Stream read error");
-            Stream->Seek(skip, soCurrent);
-        }
-    }
+    const TDIBHeader& h = layout.Header;
+    Stream->Seek(start + layout.PixelOffset, soBeginning);
     const Int32 height = h.Height < 0 ? -h.Height : h.Height;
     const bool compressed = h.Compression == 1 || h.Compression == 2;
-    // Sizes come from the file: a block larger than what is left to read
-    // fails here, before a hostile header can make a huge allocation.
-    const Int64 need = compressed ? Int64(h.SizeImage) : DIBStride(h.Width, h.BitCount) * height;
-    if (need > Stream->Size() - Stream->Position()) throw EReadError(L"Stream read error");
-    Setup(h.Width, height, h.BitCount, h.BitFields, table, MemoryOnly, compressed);
+    Setup(h.Width, height, h.BitCount, h.BitFields, layout.ColorTable, MemoryOnly, compressed);
     if (compressed) {
         FSize = h.SizeImage;
         Header()->biSizeImage = static_cast<DWORD>(h.SizeImage);

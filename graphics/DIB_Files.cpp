@@ -13,10 +13,6 @@ namespace {
 
 const wchar_t* const SInvalidDIB = L"DIB is invalid";
 
-// Run-length data can describe a huge picture in a few bytes; such data is
-// refused before anything expands it.
-constexpr Int64 MaxExpandedRLESize = Int64(1) << 28;
-
 // Pixels per inch to pixels per metre and back.
 constexpr double InchesPerMetre = 39.37007874015748;
 
@@ -145,9 +141,6 @@ Int64 TGlobalMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 void TDIB::ReadData(TStream* Stream) {
     TNewStore store;
     store->ReadDIB(Stream, FImage->MemoryOnly());
-    if (store->Compressed() &&
-        DIBStride(store->Width(), store->BitCount()) * store->Height() > MaxExpandedRLESize)
-        throw EInvalidGraphic(SInvalidDIB);
     // Nothing to read: the bitmap becomes empty.
     SetImage(store->Size() == 0 ? EmptyDIBStore() : store.Get());
     Changed(this);
