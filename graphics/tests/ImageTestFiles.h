@@ -1,6 +1,8 @@
 // portable: small image files built byte by byte for the file tests.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "BaseTypes.h"
@@ -30,6 +32,33 @@ inline Bytes TgaFile(Byte Type, Int32 W, Int32 H, Byte Depth, Byte Descriptor, c
     if (MapType == 1) f.resize(f.size() + std::size_t(MapLength) * ((MapBits + 7u) / 8u), 0x5A);
     f.insert(f.end(), Pixels.begin(), Pixels.end());
     return f;
+}
+
+// Device-independent bitmap data built field by field, little-endian.
+struct TDibBytes {
+    Bytes v;
+    template <class T> TDibBytes& Put(T x) {
+        const Byte* p = reinterpret_cast<const Byte*>(&x);
+        v.insert(v.end(), p, p + sizeof x);
+        return *this;
+    }
+    TDibBytes& Raw(std::initializer_list<Byte> b) {
+        v.insert(v.end(), b);
+        return *this;
+    }
+    TDibBytes& Fill(std::size_t n, Byte b) {
+        v.resize(v.size() + n, b);
+        return *this;
+    }
+};
+
+// A 40-byte info header.
+inline TDibBytes DibInfoHeader(Int32 w, Int32 h, Word bits, Cardinal compression = 0, Cardinal sizeImage = 0,
+                               Cardinal used = 0) {
+    TDibBytes b;
+    b.Put(Cardinal(40)).Put(w).Put(h).Put(Word(1)).Put(bits).Put(compression).Put(sizeImage);
+    b.Put(Int32(0)).Put(Int32(0)).Put(used).Put(Cardinal(0));
+    return b;
 }
 
 } // namespace imagetest

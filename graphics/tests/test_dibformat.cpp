@@ -6,6 +6,7 @@
 
 #include "ColorVec.h"
 #include "DIBFormat.h"
+#include "ImageTestFiles.h"
 
 TEST(DIBFormat, BitFieldsFromMasksAndPacking) {
     TDIBBitFields f565 = BitFieldsFromMasks(0xF800, 0x07E0, 0x001F);
@@ -96,32 +97,13 @@ TEST(DIBFormat, StridesAndHeaderChecks) {
     EXPECT_FALSE(bad([](TDIBHeader& x) { x.Height = -4; }));
 }
 
-namespace {
-// Little-endian fields appended in order.
-struct TDIBBytes {
-    std::vector<Byte> v;
-    template <class T> TDIBBytes& Put(T x) {
-        const Byte* p = reinterpret_cast<const Byte*>(&x);
-        v.insert(v.end(), p, p + sizeof x);
-        return *this;
-    }
-    TDIBBytes& Fill(std::size_t n, Byte b) {
-        v.resize(v.size() + n, b);
-        return *this;
-    }
-};
-TDIBBytes Info(Int32 w, Int32 h, Word bits, Cardinal compression = 0, Cardinal sizeImage = 0, Cardinal used = 0) {
-    TDIBBytes b;
-    b.Put(Cardinal(40)).Put(w).Put(h).Put(Word(1)).Put(bits).Put(compression).Put(sizeImage);
-    b.Put(Int32(0)).Put(Int32(0)).Put(used).Put(Cardinal(0));
-    return b;
-}
-} // namespace
+using imagetest::DibInfoHeader;
+using imagetest::TDibBytes;
 
 TEST(DIBFormat, LayoutOfTheHeaderBlock) {
     // Where the pixels start and how many bytes they take, for each header
     // form, over data of exactly that length; one byte less is cut short.
-    TDIBBytes core;
+    TDibBytes core;
     core.Put(Cardinal(12)).Put(Word(3)).Put(Word(2)).Put(Word(1)).Put(Word(4));
     for (int i = 0; i < 16; ++i) core.Put(Byte(i)).Put(Byte(0x40)).Put(Byte(0x80));
     struct Case {
@@ -131,10 +113,10 @@ TEST(DIBFormat, LayoutOfTheHeaderBlock) {
         Cardinal Entry1; // the second colour entry, blue low
     } cases[] = {
         {"core, 16 triples", core.Fill(2 * 4, 0).v, 12 + 48, 8, 0x804001},
-        {"info, 16-bit masks", Info(3, -2, 16, 3).Put(0xF800u).Put(0x7E0u).Put(0x1Fu).Fill(16, 0).v, 52, 16, 0},
-        {"info, 2 of 256 entries", Info(2, 1, 8, 0, 0, 2).Put(0x11u).Put(0x00AABBCCu).Fill(4, 0).v, 48, 4, 0xAABBCC},
-        {"info, 300 entries, 44 skipped", Info(1, 1, 24, 0, 0, 300).Fill(1200 + 4, 1).v, 40 + 1200, 4, 0x01010101},
-        {"run-length, block size from the header", Info(4, 2, 8, 1, 6).Fill(1024 + 6, 0).v, 40 + 1024, 6, 0},
+        {"info, 16-bit masks", DibInfoHeader(3, -2, 16, 3).Put(0xF800u).Put(0x7E0u).Put(0x1Fu).Fill(16, 0).v, 52, 16, 0},
+        {"info, 2 of 256 entries", DibInfoHeader(2, 1, 8, 0, 0, 2).Put(0x11u).Put(0x00AABBCCu).Fill(4, 0).v, 48, 4, 0xAABBCC},
+        {"info, 300 entries, 44 skipped", DibInfoHeader(1, 1, 24, 0, 0, 300).Fill(1200 + 4, 1).v, 40 + 1200, 4, 0x01010101},
+        {"run-length, block size from the header", DibInfoHeader(4, 2, 8, 1, 6).Fill(1024 + 6, 0).v, 40 + 1024, 6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -149,17 +131,17 @@ TEST(DIBFormat, LayoutOfTheHeaderBlock) {
     }
     TDIBLayout l;
     EXPECT_EQ(ReadDIBLayout(nullptr, 0, 0, l), TDIBReadStatus::Empty);
-    const std::vector<Byte> masks = Info(1, 1, 32, 3).Put(0xFF0000u).Put(0xFF00u).Put(0xFFu).Fill(4, 0).v;
+    const std::vector<Byte> masks = DibInfoHeader(1, 1, 32, 3).Put(0xFF0000u).Put(0xFF00u).Put(0xFFu).Fill(4, 0).v;
     ASSERT_EQ(ReadDIBLayout(masks.data(), masks.size(), Int64(masks.size()), l), TDIBReadStatus::Ok);
     EXPECT_EQ(l.Header.BitFields, DefaultBitFields());
     // Fields no image can have are refused before any size is trusted; run-
     // length data is refused when its picture would be too large to expand.
     const std::vector<Byte> bad[] = {
         {40, 0, 0},
-        TDIBBytes().Put(Cardinal(124)).Fill(200, 0).v,
-        Info(4, 4, 24, 0, 0x90000000u).Fill(64, 0).v,
-        Info(4, 4, 8, 0, 0, 0x80000000u).Fill(64, 0).v,
-        Info(30000, 30000, 8, 1, 2).Fill(1024 + 2, 0).v,
+        TDibBytes().Put(Cardinal(124)).Fill(200, 0).v,
+        DibInfoHeader(4, 4, 24, 0, 0x90000000u).Fill(64, 0).v,
+        DibInfoHeader(4, 4, 8, 0, 0, 0x80000000u).Fill(64, 0).v,
+        DibInfoHeader(30000, 30000, 8, 1, 2).Fill(1024 + 2, 0).v,
     };
     for (const auto& b : bad) {
         EXPECT_EQ(ReadDIBLayout(b.data(), b.size(), Int64(b.size()), l), TDIBReadStatus::Invalid);

@@ -5,29 +5,12 @@
 #include <vector>
 
 #include "DIB.h"
+#include "ImageTestFiles.h"
 
 namespace {
 
-struct Bytes {
-    std::vector<Byte> v;
-    template <class T> Bytes& Put(T x) {
-        const Byte* p = reinterpret_cast<const Byte*>(&x);
-        v.insert(v.end(), p, p + sizeof x);
-        return *this;
-    }
-    Bytes& Raw(std::initializer_list<Byte> b) {
-        v.insert(v.end(), b);
-        return *this;
-    }
-};
-
-Bytes InfoHeader(Int32 w, Int32 h, Word bits, Cardinal compression = 0, Cardinal sizeImage = 0,
-                 Cardinal used = 0) {
-    Bytes b;
-    b.Put(Cardinal(40)).Put(w).Put(h).Put(Word(1)).Put(bits).Put(compression).Put(sizeImage);
-    b.Put(Int32(0)).Put(Int32(0)).Put(used).Put(Cardinal(0));
-    return b;
-}
+using Bytes = imagetest::TDibBytes;
+using imagetest::DibInfoHeader;
 
 TMemoryStream* StreamOf(const std::vector<Byte>& v) {
     TMemoryStream* s = New<TMemoryStream>();
@@ -65,7 +48,7 @@ TEST(DIBReader, EmptyShortAndUnknownHeaders) {
     v5.Put(Cardinal(124));
     v5.v.resize(200);
     EXPECT_THROW(Read(v5.v, [](TDIBSharedImage*) {}), EInvalidGraphic);
-    auto trunc = InfoHeader(2, 2, 24).v;
+    auto trunc = DibInfoHeader(2, 2, 24).v;
     trunc.resize(30);
     EXPECT_THROW(Read(trunc, [](TDIBSharedImage*) {}), EReadError);
 }
@@ -82,7 +65,7 @@ TEST(DIBReader, CoreAndInfoRowsLandTopDown) {
         EXPECT_EQ(img->Bits()[img->Stride()], 1);
     });
     // Info header, top-down, 16 bits with masks.
-    Bytes t = InfoHeader(1, -2, 16, 3);
+    Bytes t = DibInfoHeader(1, -2, 16, 3);
     t.Put(Cardinal(0xF800)).Put(Cardinal(0x07E0)).Put(Cardinal(0x001F));
     t.Raw({0x11, 0x22, 0, 0, 0x33, 0x44, 0, 0});
     Read(t.v, [](TDIBSharedImage* img) {
@@ -92,7 +75,7 @@ TEST(DIBReader, CoreAndInfoRowsLandTopDown) {
         EXPECT_EQ(img->InfoSize(), 52);
     });
     // A 4-bit image with two colours used: only those entries are read.
-    Bytes p = InfoHeader(2, 1, 4, 0, 0, 2);
+    Bytes p = DibInfoHeader(2, 1, 4, 0, 0, 2);
     p.Put(Cardinal(0x00112233)).Put(Cardinal(0x00445566)).Raw({0x10, 0, 0, 0});
     Read(p.v, [](TDIBSharedImage* img) {
         EXPECT_EQ(img->ColorCount(), 16);
@@ -132,7 +115,7 @@ TEST(DIBReader, CorePaletteTriplesBecomeQuads) {
 
 TEST(DIBReader, ColourEntriesBeyond256AreSkipped) {
     // A 24-bit image with an optimisation palette of 300 entries.
-    Bytes b = InfoHeader(1, 1, 24, 0, 0, 300);
+    Bytes b = DibInfoHeader(1, 1, 24, 0, 0, 300);
     b.v.resize(b.v.size() + 300 * 4, 0x55);
     b.Raw({1, 2, 3, 0});
     Read(b.v, [](TDIBSharedImage* img) {
@@ -143,7 +126,7 @@ TEST(DIBReader, ColourEntriesBeyond256AreSkipped) {
 
 TEST(DIBReader, RleIsKeptCompressedAndExpandsOnCopy) {
     const std::vector<Byte> rle{3, 5, 0, 0, 2, 7, 0, 1};
-    Bytes b = InfoHeader(4, 2, 8, 1, Cardinal(rle.size()));
+    Bytes b = DibInfoHeader(4, 2, 8, 1, Cardinal(rle.size()));
     b.v.resize(b.v.size() + 1024, 0);
     b.v.insert(b.v.end(), rle.begin(), rle.end());
     Read(b.v, [](TDIBSharedImage* img) {
@@ -158,33 +141,33 @@ TEST(DIBReader, RleIsKeptCompressedAndExpandsOnCopy) {
         d->Free();
     });
     // A compressed block larger than the data left is refused before allocating.
-    Bytes huge = InfoHeader(4, 2, 8, 1, 0x7FFFFFF0);
+    Bytes huge = DibInfoHeader(4, 2, 8, 1, 0x7FFFFFF0);
     huge.v.resize(huge.v.size() + 1024 + 8, 0);
     EXPECT_THROW(Read(huge.v, [](TDIBSharedImage*) {}), EReadError);
 }
 
 TEST(DIBReader, HostileHeadersAreRefused) {
     std::vector<std::vector<Byte>> bad = {
-        InfoHeader(-4, 4, 24).v,
-        InfoHeader(0, 4, 24).v,
-        InfoHeader(4, 0, 24).v,
-        InfoHeader(4, INT32_MIN, 24).v,
-        InfoHeader(4, 4, 0).v,
-        InfoHeader(4, 4, 3).v,
-        InfoHeader(4, 4, 48).v,
-        InfoHeader(65536, 65536, 32).v,
-        InfoHeader(4, 4, 24, 9).v,
-        InfoHeader(4, 4, 24, 1, 10).v,
-        InfoHeader(4, -4, 8, 1, 10).v,
-        InfoHeader(4, 4, 8, 0, 0, 0x80000000u).v,
-        InfoHeader(4, 4, 8, 0, 0x90000000u).v,
+        DibInfoHeader(-4, 4, 24).v,
+        DibInfoHeader(0, 4, 24).v,
+        DibInfoHeader(4, 0, 24).v,
+        DibInfoHeader(4, INT32_MIN, 24).v,
+        DibInfoHeader(4, 4, 0).v,
+        DibInfoHeader(4, 4, 3).v,
+        DibInfoHeader(4, 4, 48).v,
+        DibInfoHeader(65536, 65536, 32).v,
+        DibInfoHeader(4, 4, 24, 9).v,
+        DibInfoHeader(4, 4, 24, 1, 10).v,
+        DibInfoHeader(4, -4, 8, 1, 10).v,
+        DibInfoHeader(4, 4, 8, 0, 0, 0x80000000u).v,
+        DibInfoHeader(4, 4, 8, 0, 0x90000000u).v,
     };
     for (auto& v : bad) {
         v.resize(v.size() + 4096, 0x77);
         EXPECT_THROW(Read(v, [](TDIBSharedImage*) {}), Exception);
     }
     // A huge but valid-looking image with little data fails on the size check.
-    Bytes big = InfoHeader(16000, 16000, 32);
+    Bytes big = DibInfoHeader(16000, 16000, 32);
     EXPECT_THROW(Read(big.v, [](TDIBSharedImage*) {}), EReadError);
 }
 
@@ -192,18 +175,18 @@ TEST(DIBReader, RandomlyDamagedDataNeverCrashes) {
     // Valid seeds of every form, then thousands of mutations of header and body.
     std::vector<std::vector<Byte>> seeds;
     {
-        Bytes b = InfoHeader(5, 3, 24);
+        Bytes b = DibInfoHeader(5, 3, 24);
         b.v.resize(b.v.size() + 16 * 3, 0x40);
         seeds.push_back(b.v);
-        Bytes r8 = InfoHeader(6, 4, 8, 1, 12);
+        Bytes r8 = DibInfoHeader(6, 4, 8, 1, 12);
         r8.v.resize(r8.v.size() + 1024);
         r8.Raw({3, 5, 0, 2, 1, 1, 0, 3, 1, 2, 3, 0});
         seeds.push_back(r8.v);
-        Bytes r4 = InfoHeader(7, 3, 4, 2, 10);
+        Bytes r4 = DibInfoHeader(7, 3, 4, 2, 10);
         r4.v.resize(r4.v.size() + 64);
         r4.Raw({4, 0x12, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1});
         seeds.push_back(r4.v);
-        Bytes m = InfoHeader(3, -3, 16, 3);
+        Bytes m = DibInfoHeader(3, -3, 16, 3);
         m.Put(Cardinal(0x7C00)).Put(Cardinal(0x03E0)).Put(Cardinal(0x1F));
         m.v.resize(m.v.size() + 24, 0x33);
         seeds.push_back(m.v);
