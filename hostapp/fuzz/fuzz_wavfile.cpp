@@ -3,35 +3,22 @@
 // bytes can hold; one that does not says why and gives nothing. No block
 // the reader allocates is larger than the file's bytes can justify: two
 // floats for each byte at most (an 8-bit mono frame).
-#include <sanitizer/allocator_interface.h>
-
-#include <atomic>
 #include <cstdlib>
 
+#include "FuzzAllocations.h"
 #include "WavFile.h"
 
-namespace {
-
-std::atomic<std::size_t> Largest{0};
-
-void OnMalloc(const volatile void*, std::size_t Size) {
-    if (Size > Largest.load(std::memory_order_relaxed)) Largest.store(Size, std::memory_order_relaxed);
-}
-void OnFree(const volatile void*) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+    fuzzalloc::Watch();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     testhost::TWavAudio audio;
     std::string error;
-    Largest = 0;
+    fuzzalloc::Largest = 0;
     const bool read = testhost::ReadWav(Data, Size, audio, error);
-    if (Largest > 8 * Size + 256) std::abort();
+    if (fuzzalloc::Largest > 8 * Size + 256) std::abort();
     if (!read) {
         if (error.empty() || !audio.Stereo.empty()) std::abort();
         return 0;

@@ -4,12 +4,16 @@
 // check values rewritten; anything else is taken as a header and raw rows,
 // which this target compresses into a file of its own, so that damage
 // reaches the row filters and the sample unpacking past zlib's check value.
+// No block the decoder allocates is larger than its data can justify: the
+// inflated rows grow as they arrive (zlib gives at most 1032 bytes a byte),
+// and the picture is allocated once the rows are all there.
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "FuzzAllocations.h"
 #include "PngCodec.h"
 
 namespace {
@@ -34,7 +38,9 @@ void Chunk(Bytes& png, const char* type, const Byte* body, std::size_t len) {
 
 void Decode(const Byte* data, std::size_t size) {
     TPngImageData img;
+    fuzzalloc::Largest = 0;
     const TPngStatus status = PngDecode(data, size, img);
+    if (fuzzalloc::Largest > 65536 + 2 * 1032 * size && fuzzalloc::Largest > img.Rgba.size()) std::abort();
     if (status == TPngStatus::Ok) {
         if (img.Width <= 0 || img.Height <= 0 || img.Rgba.size() != std::size_t(img.Width) * std::size_t(img.Height) * 4)
             std::abort();
@@ -95,6 +101,11 @@ void DecodeBuilt(const Byte* data, std::size_t size) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzalloc::Watch();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const Byte* Data, std::size_t Size) {
     if (Size >= 2 && Data[0] == 0x89 && Data[1] == 'P') {
