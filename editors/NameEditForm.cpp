@@ -592,14 +592,9 @@ bool ShowNameEditDialogEx(Int32 X, Int32 Y, const String& Caption, String& Name,
     }
     E->SetBounds(ox, oy, (colourButtons ? right : ox + w) - ox, h);
     F->NewCaption->SetBounds(ox, oy + barTop, fc.Width(), fc.Height() - barTop);
-    // The caption's text starts after the buttons on the bar's left.
-    Int32 textLeft = 0;
-    for (Int32 i = 0; i < F->NewCaption->ControlCount(); ++i) {
-        TControl* c = F->NewCaption->Controls(i);
-        if (c->Visible() && c->Align() == alLeft)
-            textLeft = std::max(textLeft, c->Left() + c->Width() + c->Margins()->Right());
-    }
-    F->NewCaption->SetTextLeft(textLeft);
+    // The caption's text starts after the close button, the last of the
+    // buttons on the bar's left.
+    F->NewCaption->SetTextLeft(F->CloseBtn->Left() + F->CloseBtn->Width() + F->CloseBtn->Margins()->Right());
     AdoptPopupDispMetrics(F);
 
     // Position: the name row centred on the point, or the dialog's bottom
