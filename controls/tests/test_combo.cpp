@@ -179,7 +179,7 @@ TEST_F(ComboFixture, SortedListsMenuAndWheelAlphabetically) {
 TEST_F(ComboFixture, HorizontalWheelStepsTheOtherWay) {
     TVectorForm* f = New<TVectorForm>(nullptr);
     f->SetBorderStyle(TFormBorderStyle::bsNone);
-    f->SetBounds(620, 460, 200, 80);
+    f->SetBounds(1500, 850, 200, 80); // clear of the other tests' windows: the wheel finds it by the point
     auto* c = New<TQuickCombo>(f);
     c->SetBounds(20, 20, 120, 24);
     c->SetParent(f);
