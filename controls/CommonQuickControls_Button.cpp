@@ -381,6 +381,9 @@ void TCustomQuickBtn::MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, I
 void TCustomQuickBtn::DoContextPopup(TPoint MousePos, bool& Handled) {
     if (PopupMenu()) UpdateHover(false);
     TCustomSelector::DoContextPopup(MousePos, Handled);
+    // Only Popup_Normal opens the menu at the cursor; the other alignments
+    // open it from the press, so the platform must not open it again.
+    if (PopupMenu() && !GetPopupMenu()) Handled = true;
 }
 
 void TCustomQuickBtn::DoTouch() {
@@ -696,11 +699,6 @@ void TCustomQuickBtn::Dispatch(TMessage& M) {
         }
         break;
     case WM_CONTEXTMENU:
-        // Only Popup_Normal opens the menu through the context-menu path.
-        if (!GetPopupMenu()) {
-            M.Result = 1;
-            return;
-        }
         TCustomSelector::Dispatch(M);
         M.Result = 1;
         return;

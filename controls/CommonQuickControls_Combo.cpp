@@ -221,8 +221,9 @@ void TQuickCombo::MouseDown(TMouseButton Button, TShiftState Shift, Int32 X, Int
         return;
     }
     if (Button == mbMiddle || ((Shift & ssAlt) && FDefaultValue != NoValue)) {
+        // The release that follows runs MouseUp (the rename, OnMouseUp); a
+        // call from here as well would run them twice for one press.
         ResetToDefault();
-        MouseUp(Button, Shift, X, Y);
         ReleaseCapture();
         StartArrowBump();
         return;
@@ -240,9 +241,10 @@ void TQuickCombo::MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32
     TCustomSelector::MouseUp(Button, Shift, X, Y);
 }
 
-bool TQuickCombo::DoMouseWheel(TShiftState, Int32 WheelDelta, TPoint) {
+bool TQuickCombo::DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint) {
     if (GetCapture()) return true;
-    const Int32 s = WheelDelta > 0 ? 1 : WheelDelta < 0 ? -1 : 0;
+    Int32 s = WheelDelta > 0 ? 1 : WheelDelta < 0 ? -1 : 0;
+    if (Shift & ssHorizontal) s = -s;
     if (FMax + 1 > 0) {
         if (FSortedOrder.empty()) {
             const Int32 n = FMax + 1;

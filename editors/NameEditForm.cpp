@@ -445,7 +445,9 @@ void TNameEditForm::MeasureColorItem(TObject* Sender, TCanvas*, Int32& Width, In
         return;
     }
     Width = s + 4;
-    const Int32 first = std::max(Color1Btn->Height(), 1);
+    // A large name font makes a tall button: the first item takes at most
+    // half the column, so the others keep a height above 0.
+    const Int32 first = std::clamp(Color1Btn->Height(), 1, 25 * s / 2);
     const Int32 c = 25 * s - first;
     const Int32 d = Round(c / 12.0 + 0.49999999999999994);
     Height = index == 0 ? first : index == 1 ? c - 10 * d : d;
@@ -521,6 +523,8 @@ bool ShowNameEditDialogEx(Int32 X, Int32 Y, const String& Caption, String& Name,
         F->IconBtn->QuickFont()->SetName(L"HNGlyphsEx.hnfont");
         F->BuildIconMenu();
         F->SetIcon(Icon);
+    } else if (Flags & 2) {
+        F->BuildIconMenu(); // the menu alone; the icon button stays hidden
     }
     const Int32 colourButtons = (Color1 != INT_MAX ? 1 : 0) + ((Color1 != INT_MAX && (Flags & 0x10)) ? 1 : 0);
     if (Color1 != INT_MAX) {
@@ -552,7 +556,9 @@ bool ShowNameEditDialogEx(Int32 X, Int32 Y, const String& Caption, String& Name,
             std::string line;
             Int32 k = 0;
             while (std::getline(file, line)) {
-                const TNameColor n = ParsePresetLine(String(line.begin(), line.end()));
+                if (k == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3); // the UTF-8 mark
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                const TNameColor n = ParsePresetLine(Utf8ToWide(line));
                 TMenuItem* it = AddQuickMenuItem(root, -1, n.Name, TNotifyEvent(F, &TNameEditForm::PresetItemClick));
                 it->Tag = NativeInt((n.Color & 0xFFFFFF) | (Cardinal(n.Icon) << 24));
                 if (k == 0 && any) it->Break = mbBreak;
@@ -586,6 +592,9 @@ bool ShowNameEditDialogEx(Int32 X, Int32 Y, const String& Caption, String& Name,
     }
     E->SetBounds(ox, oy, (colourButtons ? right : ox + w) - ox, h);
     F->NewCaption->SetBounds(ox, oy + barTop, fc.Width(), fc.Height() - barTop);
+    // The caption's text starts after the close button, the last of the
+    // buttons on the bar's left.
+    F->NewCaption->SetTextLeft(F->CloseBtn->Left() + F->CloseBtn->Width() + F->CloseBtn->Margins()->Right());
     AdoptPopupDispMetrics(F);
 
     // Position: the name row centred on the point, or the dialog's bottom
@@ -610,16 +619,21 @@ bool ShowNameEditDialogEx(Int32 X, Int32 Y, const String& Caption, String& Name,
     F->SetClientBounds(at.X, at.Y, W, H);
 
     if (Flags & 2) {
-        F->IconMenu->Popup(cr.Left, cr.Top);
+        // At the dialog's place as it now stands.
+        F->IconMenu->Popup(at.X, at.Y);
         Application->ProcessMessages();
-        Icon = Int32(F->IconBtn->Tag);
+        if (Icon != INT_MAX || F->Chosen()) Icon = Int32(F->IconBtn->Tag);
         result = F->Chosen();
     } else if (Flags & 8) {
-        F->PopupColorMenu(1);
-        Application->ProcessMessages();
-        Color1 = Int32(F->Color1Btn->Color());
-        Color2 = Int32(F->Color2Btn->Color());
-        result = F->Chosen();
+        // Without a colour 1 there is no colour to pick, and the caller's
+        // values stay as they are.
+        if (Color1 != INT_MAX) {
+            F->PopupColorMenu(1);
+            Application->ProcessMessages();
+            Color1 = Int32(F->Color1Btn->Color());
+            if (Flags & 0x10) Color2 = Int32(F->Color2Btn->Color());
+            result = F->Chosen();
+        }
     } else {
         if (E->Visible()) F->SetActiveControl(E);
         if (F->ShowModal() == mrOk) {

@@ -56,6 +56,9 @@ void TQuickCustomMemo::AfterConstruction() {
     SetCursor(crIBeam);
     TabStop = false;
     ClearUndo();
+    // Also for the first working mode, which SetEditMode never sees change:
+    // else a new editor would not get the zoom gesture.
+    ApplyTouchSettings();
     UpdateTextFlags();
 }
 
@@ -112,6 +115,14 @@ void TQuickCustomMemo::SetEditMode(Byte Mode) {
     }
     SetCursor(Mode < 2 ? crIBeam : crDefault);
     UpdateTextFlags();
+    ApplyTouchSettings();
+}
+
+void TQuickCustomMemo::ApplyTouchSettings() {
+    Touch()->InteractiveGestures = igZoom | igPan;
+    // A finger drags the text only where it cannot select.
+    Touch()->InteractiveGestureOptions = FWorkingMode == 2 ? TInteractiveGestureOptions(igoPanSingleFingerVertical) : 0u;
+    Touch()->SetTabletOptions(toPressAndHold);
 }
 
 // ---- layout
@@ -693,6 +704,58 @@ bool TQuickCustomMemo::DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint 
     return TVectorPanel::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
+void TQuickCustomMemo::DoGesture(const TGestureEventInfo& E, bool& Handled) {
+    switch (E.GestureID) {
+    case igiZoom:
+        if (E.Flags & gfBegin) {
+            FZoomBase = Single(std::max(E.Distance, 1)) / std::max(QuickFont()->GetHeight(), 1.0f);
+        } else {
+            const Double h = std::fabs(Double(E.Distance) / FZoomBase);
+            Zoom(10000 + std::max(0, Round(std::min(h, 1e6))), E.Location);
+        }
+        Handled = true;
+        break;
+    case igiPan:
+        if (E.Flags & gfBegin) {
+            FPanStart = VPos() + E.Location.Y;
+        } else {
+            SetScrollerPosition(1, FPanStart - E.Location.Y, spSmooth | spTrackSpeed);
+            if (E.Flags & gfEnd)
+                if (TQuickScrollBoxScroller* v = Scroller(1)) v->KnobReleased();
+        }
+        Handled = true;
+        break;
+    default: break;
+    }
+}
+
+void TQuickCustomMemo::WMGesture(TMessage& Message) {
+    // The system's gesture record, read through the late-bound functions;
+    // a gesture this editor does not take goes to the default handling,
+    // which closes the record.
+    const TQuickTouchFunctions& f = BindQuickTouchFunctions();
+    const auto h = reinterpret_cast<HGESTUREINFO>(Message.LParam);
+    GESTUREINFO gi{};
+    gi.cbSize = sizeof gi;
+    if (!f.GetGestureInfo || !f.GetGestureInfo(h, &gi)) {
+        TVectorPanel::Dispatch(Message);
+        return;
+    }
+    TGestureEventInfo e;
+    e.GestureID = TGestureID(256 + gi.dwID);
+    e.Flags = TInteractiveGestureFlags(gi.dwFlags & (GF_BEGIN | GF_INERTIA | GF_END));
+    e.Location = ScreenToClient(TPoint{gi.ptsLocation.x, gi.ptsLocation.y});
+    e.Distance = Int32(Cardinal(gi.ullArguments & 0xFFFFFFFFu));
+    bool handled = false;
+    DoGesture(e, handled);
+    if (!handled) {
+        TVectorPanel::Dispatch(Message);
+        return;
+    }
+    if (f.CloseGestureInfoHandle) f.CloseGestureInfoHandle(h);
+    Message.Result = 0;
+}
+
 void TQuickCustomMemo::Zoom(Int32 Amount, TPoint Point) {
     if (FOptions & (qmSingleLine | qmNoZoom)) return;
     const Int32 index = PosFromPoint(Point.X, Point.Y);
@@ -866,15 +929,30 @@ void TQuickCustomMemo::Dispatch(TMessage& Message) {
         return;
     case WM_CONTEXTMENU:
         if (!PopupMenu() && FWorkingMode <= 1) {
-            TPopupMenu* menu = GetContextMenu();
-            UpdateContextMenu(menu);
-            TPoint p{Int16(LOWORD(Message.LParam)), Int16(HIWORD(Message.LParam))};
-            menu->Popup(p.X, p.Y);
-            Message.Result = 1;
+            WMContextMenu(Message);
             return;
         }
         break;
+    case WM_GESTURE: WMGesture(Message); return;
     default: break;
     }
     TVectorPanel::Dispatch(Message);
+}
+
+void TQuickCustomMemo::WMContextMenu(TMessage& Message) {
+    TPopupMenu* menu = GetContextMenu();
+    UpdateContextMenu(menu);
+    TPoint p{Int16(LOWORD(Message.LParam)), Int16(HIWORD(Message.LParam))};
+    if (p.X == -1 && p.Y == -1) {
+        // From the keyboard: under the caret (in the read-only mode, where
+        // none is drawn, under the caret index), inside the field.
+        const TMemoCharPos c = CharPos(FStrings.Caret);
+        const Single x = FWorkingMode == 0 && FCaretPos[0] != MemoNoCaret ? FCaretPos[0] : c.Left;
+        const Single y = FWorkingMode == 0 && FCaretPos[0] != MemoNoCaret ? FCaretPos[1] : c.Top;
+        const TPoint at{std::clamp(Round(x) - HPos(), 0, std::max(ClientWidth() - 1, 0)),
+                        std::clamp(Round(y) + FLineHeight - VPos(), 0, std::max(ClientHeight() - 1, 0))};
+        p = ClientToScreen(at);
+    }
+    menu->Popup(p.X, p.Y);
+    Message.Result = 1;
 }

@@ -96,6 +96,8 @@ class TQuickCustomMemo : public TVectorPanel, public TQuickMemoText {
     void MouseMove(TShiftState Shift, Int32 X, Int32 Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Int32 X, Int32 Y) override;
     bool DoMouseWheel(TShiftState Shift, Int32 WheelDelta, TPoint MousePos) override;
+    // Pinch zoom and pan; Location in client pixels.
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
     void Zoom(Int32 Amount, TPoint Point);
 
     // ---- context menu
@@ -129,6 +131,10 @@ class TQuickCustomMemo : public TVectorPanel, public TQuickMemoText {
 
     void CMDialogKey(TMessage& Message);
     void WMAppCommand(TMessage& Message);
+    void WMGesture(TMessage& Message);
+    void WMContextMenu(TMessage& Message);
+    // The gestures and tablet options of the working mode.
+    void ApplyTouchSettings();
     void WMSetFocus(TMessage& Message);
     void WMKillFocus(TMessage& Message);
     // The text flags as the font engine of this system reads them.

@@ -229,7 +229,9 @@ void TQuickMemoText::WordBoundary(Int32& Index, Int32 Direction, bool Lines) con
     } else if (at(i) == MemoLineBreak) {
         ++i; // at a line break: on to the next line, never stuck before it
     } else {
-        while (i > 0 && i < len && !IsMemoWordChar(at(i))) --i;
+        // Back over non-word characters, but not over a line break: from the
+        // white space that starts a line the step goes on, never back.
+        while (i > 0 && i < len && !IsMemoWordChar(at(i)) && at(i - 1) != MemoLineBreak) --i;
         while (i < len && IsMemoWordChar(at(i))) ++i;
         while (i < len && !IsMemoWordChar(at(i)) && at(i) != MemoLineBreak) ++i;
     }

@@ -104,7 +104,10 @@ class TQuickMemoText {
     bool CanUndo() const { return FUndo.Caret != INT_MAX; }
     void GetSelRange(Int32& Lo, Int32& Hi) const;
     String GetSelText() const;
-    bool HasSelection() const { return FStrings.SelStart >= 0 && FStrings.SelEnd >= 0; }
+    // An empty range (a plain click leaves one) is no selection.
+    bool HasSelection() const {
+        return FStrings.SelStart >= 0 && FStrings.SelEnd >= 0 && FStrings.SelStart != FStrings.SelEnd;
+    }
     void ClearSelection() { FStrings.SelStart = FStrings.SelEnd = -1; }
     void WordBoundary(Int32& Index, Int32 Direction, bool Lines) const;
     void GetDisplayText(String& S, bool ForPaint);

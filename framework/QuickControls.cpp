@@ -28,6 +28,10 @@ TQuickTouchFunctions& BindQuickTouchFunctions() {
             f.PackTouchHitTestingProximityEvaluation =
                 reinterpret_cast<decltype(f.PackTouchHitTestingProximityEvaluation)>(
                     reinterpret_cast<void*>(GetProcAddress(u, "PackTouchHitTestingProximityEvaluation")));
+            f.GetGestureInfo = reinterpret_cast<decltype(f.GetGestureInfo)>(
+                reinterpret_cast<void*>(GetProcAddress(u, "GetGestureInfo")));
+            f.CloseGestureInfoHandle = reinterpret_cast<decltype(f.CloseGestureInfoHandle)>(
+                reinterpret_cast<void*>(GetProcAddress(u, "CloseGestureInfoHandle")));
         }
     }
     return f;

@@ -69,6 +69,8 @@ struct TQuickTouchFunctions {
     decltype(&::SetGestureConfig) SetGestureConfig = nullptr;
     decltype(&::EvaluateProximityToRect) EvaluateProximityToRect = nullptr;
     decltype(&::PackTouchHitTestingProximityEvaluation) PackTouchHitTestingProximityEvaluation = nullptr;
+    decltype(&::GetGestureInfo) GetGestureInfo = nullptr;
+    decltype(&::CloseGestureInfoHandle) CloseGestureInfoHandle = nullptr;
     bool Bound = false;
 };
 TQuickTouchFunctions& BindQuickTouchFunctions();

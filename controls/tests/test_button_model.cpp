@@ -318,6 +318,52 @@ TEST_F(ButtonFixture, PopupNormalOpensThroughTheContextMenu) {
     EXPECT_EQ(menu->Calls.size(), 1u);
 }
 
+// A context-menu message from the system reaches the button through the
+// root's window whatever its alignment: OnContextPopup runs and, with a
+// menu, the hover ends; only Popup_Normal opens the menu at the cursor.
+TEST_F(ButtonFixture, ContextMenuMessageRunsTheContextPopupForEveryAlignment) {
+    struct TPopups : TObject {
+        Int32 N = 0;
+        TPoint At{};
+        void Popup(TObject*, TPoint P, bool&) { ++N, At = P; }
+        ~TPopups() override = default;
+    };
+    TOwned<TPopups> popups{New<TPopups>()};
+    B->OnContextPopup = TContextPopupEvent(popups.get(), &TPopups::Popup);
+    auto* menu = New<TRecordingMenu>(Root);
+    struct Case {
+        const char* Name;
+        bool WithMenu;
+        TPopupAlign Align;
+        bool Opens, HoverAfter;
+    } cases[] = {{"right", true, Popup_Right, false, false},
+                 {"bottom", true, Popup_Bottom, false, false},
+                 {"normal", true, Popup_Normal, true, false},
+                 {"no menu", false, Popup_Right, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        popups->N = 0;
+        menu->Calls.clear();
+        B->SetPopupMenu(c.WithMenu ? menu : nullptr);
+        B->SetPopupAlign(c.Align);
+        // The right press that the context menu follows; the left button
+        // opens the menu at the edge, so the press opens nothing.
+        B->SetPopupButton(mbLeft);
+        Send(WM_MOUSEMOVE, 5, 5);
+        Send(WM_RBUTTONDOWN, 5, 7, MK_RBUTTON);
+        ASSERT_TRUE(B->Hover());
+        ASSERT_TRUE(menu->Calls.empty());
+        const TPoint at = B->ClientToScreen(TPoint{5, 7});
+        EXPECT_EQ(SendMessageW(Root->Handle(), WM_CONTEXTMENU, WPARAM(Root->Handle()), MAKELPARAM(at.X, at.Y)), 1);
+        EXPECT_EQ(popups->N, 1);
+        EXPECT_EQ(popups->At, (TPoint{5, 7}));
+        EXPECT_EQ(B->Hover(), c.HoverAfter);
+        EXPECT_EQ(menu->Calls.size(), c.Opens ? 1u : 0u);
+        Send(WM_RBUTTONUP, 5, 7);
+        Send(WM_MOUSEMOVE, BtnW + 30, 5); // away, so the next move enters again
+    }
+}
+
 TEST_F(ButtonFixture, PopupTopTakesItsXFromTheHorizontalSpan) {
     B->SetStyle(FS_Sober);
     B->SetAllCorners(BC_Rounded_Full);

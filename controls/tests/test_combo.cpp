@@ -12,6 +12,7 @@
 #include "QuickPopupMenu.h"
 #include "TouchTools.h"
 #include "WPControl.h"
+#include "WPControl_Forms.h"
 
 using namespace lctest;
 
@@ -171,6 +172,98 @@ TEST_F(ComboFixture, SortedListsMenuAndWheelAlphabetically) {
     ASSERT_EQ(root->Count(), 6);
     const wchar_t* order[] = {L"-", L"-Greek", L"Alpha", L"Beta", L"Gamma", L"Gamma"};
     for (Int32 i = 0; i < 6; ++i) EXPECT_EQ(root->Items(i)->Caption, order[i]);
+}
+
+// Wheel messages to the vector form that holds the selector reach it under
+// the pointer; a horizontal turn steps the other way round.
+TEST_F(ComboFixture, HorizontalWheelStepsTheOtherWay) {
+    TVectorForm* f = New<TVectorForm>(nullptr);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    f->SetBounds(1500, 850, 200, 80); // clear of the other tests' windows: the wheel finds it by the point
+    auto* c = New<TQuickCombo>(f);
+    c->SetBounds(20, 20, 120, 24);
+    c->SetParent(f);
+    TOwned<TStringList> lines{New<TStringList>()};
+    for (const wchar_t* l : {L"A", L"B", L"C"}) lines->Add(l);
+    c->SetItems(lines.get());
+    f->ShowNoActivate();
+    SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ButtonFixture::Pump();
+    const TPoint at = c->ClientToScreen(TPoint{10, 10});
+    struct Case {
+        const char* Name;
+        UINT Msg;
+        Int16 Delta;
+        Int32 Want;
+    } cases[] = {{"down: the next", WM_MOUSEWHEEL, -120, 2},
+                 {"up: the previous", WM_MOUSEWHEEL, 120, 0},
+                 {"right: the next", WM_MOUSEHWHEEL, 120, 2},
+                 {"left: the previous", WM_MOUSEHWHEEL, -120, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        c->SetValue(1);
+        EXPECT_EQ(SendMessageW(f->Handle(), k.Msg, MAKEWPARAM(0, Word(k.Delta)), MAKELPARAM(at.X, at.Y)), 1);
+        EXPECT_EQ(c->Value(), k.Want);
+    }
+    FreeAndNil(f);
+    ButtonFixture::Pump();
+}
+
+// One press that resets the value and its release, through the root's
+// window: one reset, one OnMouseUp and, on a renamable selector's right
+// button, one rename.
+TEST_F(ComboFixture, AResetPressAndItsReleaseRunMouseUpOnce) {
+    TWithFakeAnimTimer timer;
+    Lines({L"0", L"1", L"2", L"3", L"4", L"5", L"6"});
+    C->SetDefaultValue(5);
+    C->SetOptions(C->Options() | tbCanEdit);
+    struct TUps : TObject {
+        Int32 N = 0;
+        void Up(TObject*, TMouseButton, TShiftState, Int32, Int32) { ++N; }
+        ~TUps() override = default;
+    };
+    TOwned<TUps> ups{New<TUps>()};
+    C->OnMouseUp = TMouseEvent(ups.get(), &TUps::Up);
+    static Int32 dialogs = 0;
+    auto* saved = ShowNameEditDialogHook;
+    ShowNameEditDialogHook = [](Int32, Int32, const String&, String&, Int32, Int32) {
+        ++dialogs;
+        return false;
+    };
+    struct Case {
+        const char* Name;
+        UINT Down, Up;
+        WPARAM Keys;
+        bool Alt;
+        Int32 Dialogs;
+    } cases[] = {{"alt right", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, true, 1},
+                 {"middle", WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, false, 0},
+                 {"alt left", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, true, 0}};
+    BYTE keys[256];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        C->SetValue(1);
+        Changes->Senders.clear();
+        Releases->Senders.clear();
+        ups->N = 0;
+        dialogs = 0;
+        GetKeyboardState(keys);
+        keys[VK_MENU] = c.Alt ? 0x80 : 0;
+        SetKeyboardState(keys);
+        const LPARAM at = MAKELPARAM(CX + 10, CY + 10);
+        SendMessageW(Root->Handle(), c.Down, c.Keys, at);
+        SendMessageW(Root->Handle(), c.Up, 0, at);
+        keys[VK_MENU] = 0;
+        SetKeyboardState(keys);
+        ButtonFixture::Pump();
+        EXPECT_EQ(C->Value(), 5);
+        EXPECT_EQ(ChangeCount(), 1);
+        EXPECT_EQ(Releases->Senders.size(), 1u);
+        EXPECT_EQ(ups->N, 1);
+        EXPECT_EQ(dialogs, c.Dialogs);
+        EXPECT_FALSE(IsQuickMenuActive());
+    }
+    ShowNameEditDialogHook = saved;
 }
 
 TEST_F(ComboFixture, DefaultResetByAltOrMiddle) {

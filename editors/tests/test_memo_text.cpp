@@ -48,6 +48,7 @@ TEST(MemoText, MaximumLengthReplacesASelectionButAddsNothingWithout) {
         {0, -1, -1, L"abcd"},
         {1, 1, 3, L"axd"}, // the selection gives way to the character
         {4, 4, 0, L"x"},
+        {2, 2, 2, L"abcd"}, // an empty range, as a click leaves, is no selection
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expect);
@@ -190,6 +191,14 @@ TEST(MemoText, WordAndLineBoundaries) {
         Int32 i = c.From;
         m.WordBoundary(i, c.Direction, c.Lines);
         EXPECT_EQ(i, c.Expect);
+    }
+    // From the white space that starts a line: on to its first word, never
+    // back over the line break.
+    TGridMemo lead = TGridMemo::Make(L"foo\r  bar", 0);
+    for (Int32 from : {4, 5}) {
+        Int32 i = from;
+        lead.WordBoundary(i, +1, false);
+        EXPECT_EQ(i, 6) << from;
     }
     EXPECT_EQ(FoldWordChar(0xE5), L'A');
     EXPECT_EQ(FoldWordChar(0x178), L'Y');

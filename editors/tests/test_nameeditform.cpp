@@ -251,3 +251,126 @@ TEST_F(NameEditFixture, MiddleClickOpensTheColourDialogDrivenFromAThread) {
     EXPECT_EQ(f->Color1Btn->Color(), TColor(0x1E140A));
     FreeAndNil(f);
 }
+
+// ---------------------------------------------------------------------------
+namespace {
+TQuickPopupMenu* OpenMenu() { return dynamic_cast<TQuickPopupMenu*>(ActiveQuickMenu); }
+} // namespace
+
+// Flag 2 opens the icon menu alone, at the dialog's place once it is placed,
+// also for a caller that has no icon yet; a click picks the icon.
+TEST_F(NameEditFixture, IconMenuAloneOpensWhereTheDialogStands) {
+    for (Int32 start : {5, INT_MAX}) {
+        SCOPED_TRACE(start);
+        String name = L"Kick";
+        Int32 c1 = INT_MAX, c2 = 0, icon = start, picked = -1;
+        TRect menuRect{}, client{};
+        TMenuScript script;
+        script.Then([&] {
+            TQuickPopupMenu* menu = OpenMenu();
+            ASSERT_NE(menu, nullptr);
+            auto* f = dynamic_cast<TNameEditForm*>(menu->Owner());
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(menu, f->IconMenu);
+            f->GetClientScreenRect(client);
+            TQuickPopupMenuWindow* w = menu->FirstWindow();
+            ASSERT_NE(w, nullptr);
+            menuRect = w->BoundsRect();
+            TMenuItem* root = menu->Items();
+            ASSERT_GT(root->Count(), 100);
+            Int32 k = 0;
+            while (k < root->Count() && (root->Items(k)->Tag <= 0 || root->Items(k)->Tag == start)) ++k;
+            ASSERT_LT(k, root->Count());
+            picked = Int32(root->Items(k)->Tag);
+            TMenuScript::ClickAt(w, k);
+        });
+        bool ok = false;
+        script.Run([&] { ok = ShowNameEditDialogEx(520, 80, L"Name", name, c1, c2, icon, 0, 2); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(icon, picked);
+        // Near the top of the screen, where the tall menu fits below the point.
+        EXPECT_NEAR(menuRect.Left, client.Left, 8);
+        EXPECT_NEAR(menuRect.Top, client.Top, 8);
+        EXPECT_NEAR(client.Left, 520, 40);
+        EXPECT_NEAR(client.Top, 80, 40);
+    }
+}
+
+// Flag 8 opens the colour menu alone; its first column keeps positive
+// heights under the tallest name font. Without a colour 1 nothing opens and
+// the caller's colours stay.
+TEST_F(NameEditFixture, ColourMenuAloneAndWithoutAColour) {
+    String name = L"Bus";
+    Int32 c1 = 0x123456, c2 = 0x654321, icon = INT_MAX, picked = -1;
+    std::vector<Int32> heights;
+    TMenuScript script;
+    script.Then([&] {
+        TQuickPopupMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        TQuickPopupMenuWindow* w = menu->FirstWindow();
+        ASSERT_NE(w, nullptr);
+        for (Int32 i = 0; i < 13; ++i) heights.push_back(w->ItemScreenRect(menu->Items()->Items(i)).Height());
+        picked = Int32(menu->Items()->Items(41)->Tag);
+        TMenuScript::ClickAt(w, 41);
+    });
+    bool ok = false;
+    script.Run([&] { ok = ShowNameEditDialogEx(400, 300, L"Name", name, c1, c2, icon, 1000, 8); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(c1, picked);
+    EXPECT_EQ(c2, 0x654321); // no second colour button: its colour stays
+    ASSERT_EQ(heights.size(), 13u);
+    for (Int32 i = 0; i < 13; ++i) EXPECT_GT(heights[std::size_t(i)], 0) << i;
+
+    c1 = INT_MAX;
+    c2 = 7;
+    script.Run([&] { ok = ShowNameEditDialogEx(400, 300, L"Name", name, c1, c2, icon, 0, 8); }, 1500);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(c1, INT_MAX);
+    EXPECT_EQ(c2, 7);
+}
+
+// With the icon and presets buttons shown the caption's text starts after
+// every button on the bar's left; preset names are read as UTF-8.
+TEST_F(NameEditFixture, PresetsAndIconButtonsLeaveTheCaptionItsRoom) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const String file = String(dir) + L"lc_name_presets.txt";
+    {
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        const char text[] = "\xEF\xBB\xBF" "B\xC3\xBChne,255,3\r\nStra\xC3\x9F" "e,0,0\r\n";
+        DWORD written = 0;
+        WriteFile(h, text, DWORD(sizeof text - 1), &written, nullptr);
+        CloseHandle(h);
+    }
+    const String savedFile = NameEditPresetsFile;
+    NameEditPresetsFile = file;
+    String name = L"Kick";
+    Int32 c1 = INT_MAX, c2 = 0, icon = 5;
+    std::vector<String> presets;
+    Int32 textLeft = 0, buttonsRight = 0, shownButtons = 0;
+    TMenuScript script;
+    script.Then([&] {
+        TNameEditForm* f = OpenDialog();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->MenuBtn->Visible());
+        ASSERT_TRUE(f->IconBtn->Visible());
+        for (Int32 i = 0; i < f->PresetsMenu->Items()->Count(); ++i)
+            presets.push_back(f->PresetsMenu->Items()->Items(i)->Caption);
+        textLeft = f->NewCaption->TextLeft();
+        for (Int32 i = 0; i < f->NewCaption->ControlCount(); ++i) {
+            TControl* c = f->NewCaption->Controls(i);
+            if (!c->Visible() || c->Align() != alLeft) continue;
+            ++shownButtons;
+            buttonsRight = std::max(buttonsRight, c->Left() + c->Width());
+        }
+        PostToFocus(WM_KEYDOWN, VK_ESCAPE);
+    });
+    script.Run([&] { ShowNameEditDialogEx(300, 300, L"Name", name, c1, c2, icon, 0, 4); });
+    NameEditPresetsFile = savedFile;
+    DeleteFileW(file.c_str());
+    EXPECT_EQ(presets, (std::vector<String>{L"B\u00FChne", L"Stra\u00DFe"}));
+    EXPECT_EQ(shownButtons, 4); // accept, close, icon, presets
+    EXPECT_GE(textLeft, buttonsRight);
+    EXPECT_LE(textLeft, buttonsRight + 4);
+}

@@ -4,12 +4,15 @@
 // access modes, the context menu's items, the blink and its painting.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "EditorsTestKit.h"
 #include "CommonQuickControls_Scroller.h"
 #include "DIB.h"
 #include "QuickAnimTimer.h"
 #include "QuickMemo.h"
 #include "WPControl.h"
+#include "../../controls/tests/MenuScriptKit.h"
 
 using namespace lctest;
 
@@ -426,4 +429,319 @@ TEST_F(MemoFixture, SingleLineFieldsAndPlainEditsShowNoBar) {
     EXPECT_FALSE(E->IsScrollerShown(1));
     // Its text takes the full width.
     EXPECT_EQ(E->LayoutRect().Right, E->ClientWidth() - E->FMarginX);
+}
+
+// ---------------------------------------------------------------------------
+// A plain click leaves an empty range, which is no selection: copy and cut
+// leave the clipboard and the undo step alone, a full field takes no more,
+// and the context menu (opened from the keyboard, at the caret) offers
+// neither Cut nor Copy.
+TEST_F(MemoFixture, AClickSelectsNothing) {
+    M->SetText(L"abcd");
+    Focus();
+    auto click = [&](Int32 I) {
+        // Just right of the gap before character I.
+        const TPoint p{Round(M->CharPos(I).Left) + 1 - M->HPos(), At(I).Y};
+        Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        Mouse(WM_LBUTTONUP, 0, p);
+        ASSERT_EQ(M->FStrings.Caret, I);
+    };
+    click(2);
+    Char(L'x');
+    ASSERT_EQ(M->Text(), L"abxcd");
+    Clipboard()->SetAsText(L"keep");
+    click(1);
+    EXPECT_FALSE(M->HasSelection());
+    {
+        TKeysHeld ctrl({VK_CONTROL});
+        Key('C');
+        Key('X');
+    }
+    EXPECT_EQ(Clipboard()->AsText(), L"keep");
+    EXPECT_EQ(M->Text(), L"abxcd");
+    {
+        TKeysHeld ctrl({VK_CONTROL});
+        Key('Z'); // the typing is still the step to undo
+    }
+    EXPECT_EQ(M->Text(), L"abcd");
+    // Click, then Backspace deletes the character before the caret.
+    click(2);
+    Key(VK_BACK);
+    EXPECT_EQ(M->Text(), L"acd");
+
+    M->SetMaxLength(4);
+    M->SetText(L"abcd");
+    click(2);
+    Char(L'y');
+    EXPECT_EQ(M->Text(), L"abcd");
+
+    bool cut = true, copy = true;
+    TRect menuRect{};
+    TMenuScript script;
+    script.Then([&] {
+        auto* menu = dynamic_cast<TQuickPopupMenu*>(M->GetContextMenu());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->FirstWindow(), nullptr);
+        menuRect = menu->FirstWindow()->BoundsRect();
+        cut = menu->Items()->Items(2)->Enabled;
+        copy = menu->Items()->Items(3)->Enabled;
+    }).Key(VK_ESCAPE);
+    script.Run([&] { SendMessageW(M->Handle(), WM_CONTEXTMENU, WPARAM(M->Handle()), MAKELPARAM(-1, -1)); });
+    EXPECT_FALSE(cut);
+    EXPECT_FALSE(copy);
+    // From the keyboard the menu opens under the caret.
+    const TPoint caret = M->ClientToScreen(TPoint{Round(M->CaretX()), Round(M->CaretY()) + M->LineHeight()});
+    EXPECT_NEAR(menuRect.Left, caret.X, 4);
+    EXPECT_NEAR(menuRect.Top, caret.Y, 4);
+}
+
+// Ctrl+Right from the white space that starts a line goes on to the line's
+// first word, and Ctrl+Delete deletes up to it.
+TEST_F(MemoFixture, CtrlRightFromLeadingSpaceGoesForward) {
+    MultiLine();
+    for (Int32 from : {4, 5}) {
+        SCOPED_TRACE(from);
+        M->SetText(L"foo\r  bar");
+        M->FStrings.Caret = from;
+        TKeysHeld ctrl({VK_CONTROL});
+        Key(VK_RIGHT);
+        EXPECT_EQ(M->FStrings.Caret, 6);
+        M->FStrings.Caret = from;
+        Key(VK_DELETE);
+        EXPECT_EQ(M->Text(), from == 4 ? L"foo\rbar" : L"foo\r bar");
+    }
+}
+
+namespace {
+// The system's gesture records, handed out through the late-bound function
+// that reads them.
+struct TFakeGestures {
+    static inline GESTUREINFO Info{};
+    static inline Int32 Closed = 0;
+    static BOOL WINAPI Get(HGESTUREINFO, PGESTUREINFO G) {
+        *G = Info;
+        return TRUE;
+    }
+    static BOOL WINAPI Close(HGESTUREINFO) {
+        ++Closed;
+        return TRUE;
+    }
+};
+} // namespace
+
+// Pinch zoom and pan arrive as WM_GESTURE at the editor's window.
+TEST_F(MemoFixture, PinchZoomsAroundTheFingersAndPanMovesTheText) {
+    TQuickTouchFunctions& f = BindQuickTouchFunctions();
+    const TQuickTouchFunctions saved = f;
+    f.GetGestureInfo = &TFakeGestures::Get;
+    f.CloseGestureInfoHandle = &TFakeGestures::Close;
+    TFakeGestures::Closed = 0;
+    auto gesture = [&](DWORD Id, DWORD Flags, TPoint Client, ULONGLONG Args) {
+        const TPoint s = M->ClientToScreen(Client);
+        TFakeGestures::Info = GESTUREINFO{sizeof(GESTUREINFO), Flags, Id, M->Handle(), POINTS{SHORT(s.X), SHORT(s.Y)},
+                                          0, 0, Args, 0};
+        SendMessageW(M->Handle(), WM_GESTURE, Id, LPARAM(1));
+        M->StopScrollerSmoothing();
+    };
+    MultiLine(qmWordBreak);
+    M->SetText(Lines(60));
+    M->SetScrollerPosition(1, 200, 0);
+    const TPoint fingers{40, 60};
+    const Int32 index = M->PosFromPoint(fingers.X, fingers.Y);
+    gesture(GID_ZOOM, GF_BEGIN, fingers, 100); // 100 pixels apart at height 16
+    gesture(GID_ZOOM, 0, fingers, 125);
+    EXPECT_EQ(M->QuickFont()->GetHeight(), 20.0f);
+    // The character under the fingers keeps its row.
+    EXPECT_EQ(Round(M->CharPos(index).Top) - M->VPos(), fingers.Y);
+    gesture(GID_ZOOM, GF_END, fingers, 1000);
+    EXPECT_EQ(M->QuickFont()->GetHeight(), 32.0f);
+    EXPECT_EQ(TFakeGestures::Closed, 3);
+
+    const Int32 v0 = M->VPos();
+    gesture(GID_PAN, GF_BEGIN, TPoint{40, 120}, 0);
+    gesture(GID_PAN, 0, TPoint{40, 70}, 0);
+    EXPECT_EQ(M->VPos(), v0 + 50);
+    gesture(GID_PAN, GF_END, TPoint{40, 60}, 0);
+    EXPECT_GE(M->VPos(), v0 + 60);
+    EXPECT_EQ(TFakeGestures::Closed, 6);
+    // A rotation is not the editor's: left to the default handling.
+    gesture(GID_ROTATE, GF_BEGIN, fingers, 0);
+    EXPECT_EQ(TFakeGestures::Closed, 6);
+    EXPECT_EQ(M->QuickFont()->GetHeight(), 32.0f);
+    f = saved;
+}
+
+// The touch settings the platform hands to the system follow the working
+// mode: zoom and pan always, single-finger pan only where nothing selects.
+TEST_F(MemoFixture, TouchSettingsFollowTheWorkingMode) {
+    struct Case {
+        TQuickMemoAccessMode Mode;
+        TInteractiveGestureOptions Options;
+    } cases[] = {{TQuickMemoAccessMode::qmFull, 0},
+                 {TQuickMemoAccessMode::qmViewOnly, igoPanSingleFingerVertical},
+                 {TQuickMemoAccessMode::qmReadOnly, 0},
+                 {TQuickMemoAccessMode::qmFull, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Mode));
+        M->SetAccessMode(c.Mode);
+        EXPECT_EQ(M->Touch()->InteractiveGestures, igZoom | igPan);
+        EXPECT_EQ(M->Touch()->InteractiveGestureOptions, c.Options);
+        EXPECT_EQ(M->Touch()->TabletOptions(), toPressAndHold);
+    }
+}
+
+// Enter in a one-line field moves on as Tab does; with qmNoUnfocusOnAccept
+// it raises OnExit and keeps the focus; with qmNoUnfocus it does neither.
+TEST_F(MemoFixture, EnterInAOneLineFieldActsAsTabOrAccepts) {
+    struct TExits : TObject {
+        Int32 N = 0;
+        void Exit(TObject*) { ++N; }
+        ~TExits() override = default;
+    };
+    TOwned<TExits> exits{New<TExits>()};
+    M->SetBounds(10, 10, 300, 30);
+    M->TabStop = true;
+    M->TabOrder = 0;
+    M->OnExit = TNotifyEvent(exits.get(), &TExits::Exit);
+    auto* next = New<TQuickCustomMemo>(F);
+    next->SetBounds(10, 60, 300, 30);
+    UseTestFont(next->QuickFont());
+    next->TabStop = true;
+    next->TabOrder = 1;
+    next->SetParent(F);
+    struct Case {
+        const char* Name;
+        TQuickMemoOptions Options;
+        bool MovesOn;
+        Int32 Exits;
+    } cases[] = {{"as tab", qmSingleLine, true, 1},
+                 {"accept", qmSingleLine | qmNoUnfocusOnAccept, false, 1},
+                 {"no unfocus", qmSingleLine | qmNoUnfocus | qmNoUnfocusOnAccept, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        M->SetOptions(c.Options);
+        M->SetText(L"abc");
+        Focus();
+        exits->N = 0;
+        Key(VK_RETURN);
+        PumpPosted();
+        EXPECT_EQ(GetFocus(), c.MovesOn ? next->Handle() : M->Handle());
+        EXPECT_EQ(exits->N, c.Exits);
+        EXPECT_EQ(M->Text(), L"abc");
+    }
+}
+
+// A password field gives its text to no clipboard message or command; a
+// plain field does.
+TEST_F(MemoFixture, PasswordFieldsBlockClipboardMessagesAndCommands) {
+    struct Case {
+        const char* Name;
+        TQuickMemoOptions Options;
+        UINT Msg;
+        Word Command;
+        const wchar_t *Clip, *Text;
+    } cases[] = {{"copy", qmSingleLine | qmPassword, WM_COPY, 0, L"keep", L"secret"},
+                 {"cut", qmSingleLine | qmPassword, WM_CUT, 0, L"keep", L"secret"},
+                 {"copy command", qmSingleLine | qmPassword, WM_APPCOMMAND, APPCOMMAND_COPY, L"keep", L"secret"},
+                 {"cut command", qmSingleLine | qmPassword, WM_APPCOMMAND, APPCOMMAND_CUT, L"keep", L"secret"},
+                 {"plain copy", qmSingleLine, WM_COPY, 0, L"secret", L"secret"},
+                 {"plain cut command", qmSingleLine, WM_APPCOMMAND, APPCOMMAND_CUT, L"secret", L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        M->SetOptions(c.Options);
+        M->SetText(L"secret");
+        M->SelectAll();
+        Clipboard()->SetAsText(L"keep");
+        EXPECT_EQ(SendMessageW(M->Handle(), c.Msg, WPARAM(M->Handle()), MAKELPARAM(0, c.Command)), 1);
+        EXPECT_EQ(Clipboard()->AsText(), c.Clip);
+        EXPECT_EQ(M->Text(), c.Text);
+    }
+}
+
+namespace {
+Int32 ChannelDistance(TPixel A, TPixel B) {
+    Int32 d = 0;
+    for (int s : {0, 8, 16}) d += std::abs(Int32((A >> s) & 0xFF) - Int32((B >> s) & 0xFF));
+    return d;
+}
+} // namespace
+
+// With qmVFadeOut the rows of the vertical margins fade the selection under
+// them into the ground, the outermost row most; without it they show it.
+TEST_F(MemoFixture, VerticalMarginRowsFadeIntoTheGround) {
+    String text;
+    for (int i = 0; i < 40; ++i) text += L"          \r"; // blank rows: no glyph pixels
+    const TPixel ground = 0xFF202020u;
+    for (bool fade : {false, true}) {
+        SCOPED_TRACE(fade);
+        MultiLine(fade ? TQuickMemoOptions(qmWordBreak | qmVFadeOut) : TQuickMemoOptions(qmWordBreak));
+        M->SetMargins(4, 4);
+        M->SetText(text);
+        M->SelectAll();
+        M->SetScrollerPosition(1, 30, 0);
+        TRect content;
+        M->GetContentRect(content);
+        TDIB* D = NewTarget(320, 200);
+        PaintRootInto(F, D);
+        const Int32 x = 10 + content.Left + 8;
+        const TPixel inside = PixelAt(D, x, 10 + content.Top + 12);
+        ASSERT_GT(ChannelDistance(inside, ground), 60) << "the selection shows";
+        for (bool bottom : {false, true}) {
+            Int32 last = -1;
+            for (Int32 r = 0; r < 4; ++r) {
+                const Int32 y = 10 + (bottom ? content.Bottom - 1 - r : content.Top + r);
+                const Int32 d = ChannelDistance(PixelAt(D, x, y), ground);
+                if (!fade) {
+                    // The rows meet at fractional edges: a seam of a few levels.
+                    EXPECT_LE(ChannelDistance(PixelAt(D, x, y), inside), 8) << r;
+                    continue;
+                }
+                EXPECT_GT(d, last) << r;
+                EXPECT_LT(d, ChannelDistance(inside, ground)) << r;
+                last = d;
+            }
+        }
+        FreeAndNil(D);
+    }
+}
+
+// OnGetDisplayText changes what is drawn, and sees the text as shown.
+TEST_F(MemoFixture, DisplayTextHandlerChangesWhatIsPainted) {
+    struct TShown : TObject {
+        String Seen, Give;
+        bool Keep = true;
+        void Get(TObject*, String& T) {
+            Seen = T;
+            if (!Keep) T = Give;
+        }
+        ~TShown() override = default;
+    };
+    TOwned<TShown> shown{New<TShown>()};
+    M->SetOptions(qmSingleLine);
+    M->SetBounds(10, 10, 300, 40);
+    M->SetText(L"WWW");
+    auto lit = [&] {
+        TDIB* D = NewTarget(320, 200);
+        PaintRootInto(F, D);
+        Int32 n = 0;
+        for (Int32 y = 10; y < 50; ++y)
+            for (Int32 x = 10; x < 310; ++x) n += ChannelDistance(PixelAt(D, x, y), 0xFF202020u) > 200 ? 1 : 0;
+        FreeAndNil(D);
+        return n;
+    };
+    const Int32 plain = lit();
+    ASSERT_GT(plain, 20);
+    M->OnGetDisplayText = TOnQuickMemoGetDisplayText(shown.get(), &TShown::Get);
+    EXPECT_EQ(lit(), plain);
+    EXPECT_EQ(shown->Seen, L"WWW");
+    shown->Keep = false;
+    shown->Give = L"";
+    EXPECT_EQ(lit(), 0);
+    shown->Give = L"WWWWWW";
+    EXPECT_GT(lit(), plain * 3 / 2);
+    EXPECT_EQ(M->Text(), L"WWW");
+    // A password field's handler sees the stars.
+    M->SetOptions(qmSingleLine | qmPassword);
+    lit();
+    EXPECT_EQ(shown->Seen, String(3, MemoPasswordChar));
 }
