@@ -242,6 +242,39 @@ TEST_F(SettingsPanel, EveryCaptionWholeInsideItsPanelAndNothingOverlapsAtBothSca
                 EXPECT_TRUE(found) << "no control shows \"" << Narrow(k.Caption) << "\"";
             }
         }
+        // On a grid: in every sheet the knobs on one line and their labels on
+        // one baseline, the knob columns the same in all four sheets; the
+        // window switches in one column at one pitch.
+        for (Int32 s = 0; s < 4; ++s) {
+            SCOPED_TRACE("sheet " + std::to_string(s));
+            std::vector<TControl*> knobs, labels;
+            for (Int32 i = 0; i < E->Sheets[s]->ControlCount(); ++i) {
+                TControl* c = E->Sheets[s]->Controls(i);
+                if (dynamic_cast<TVectorWheel*>(c)) knobs.push_back(c);
+            }
+            ASSERT_GE(knobs.size(), 2u);
+            for (TControl* k : knobs) {
+                EXPECT_EQ(k->Top(), knobs[0]->Top());
+                for (Int32 i = 0; i < E->Sheets[s]->ControlCount(); ++i) {
+                    TControl* c = E->Sheets[s]->Controls(i);
+                    if (dynamic_cast<TQuickLabel*>(c) && c->Left() > k->Left() + k->Width() &&
+                        c->Left() <= k->Left() + k->Width() + 8 * ppi / 96)
+                        labels.push_back(c);
+                }
+            }
+            ASSERT_EQ(labels.size(), knobs.size());
+            for (TControl* l : labels) EXPECT_EQ(l->Top() + l->Height(), labels[0]->Top() + labels[0]->Height());
+            EXPECT_EQ(knobs[0]->Left(), E->BlockLWheel->Left());
+            EXPECT_EQ(knobs[1]->Left(), E->BlockRWheel->Left());
+        }
+        TVectorCheckBox* switches[] = {E->VisibleBox, E->MiniViewBox, E->EnableBackgroundBox, E->ClickableBox,
+                                       E->StayOnTopBox, E->OnDesktopBox, E->VistaBlurBox};
+        for (TVectorCheckBox* b : switches) {
+            EXPECT_EQ(b->Left(), switches[0]->Left()) << NameOf(b);
+            EXPECT_EQ(b->Width(), switches[0]->Width()) << NameOf(b);
+        }
+        for (size_t i = 1; i < std::size(switches); ++i)
+            EXPECT_EQ(switches[i]->Top() - switches[i - 1]->Top(), switches[1]->Top() - switches[0]->Top());
         // Capitals of the text font, as drawn on a black ground.
         ASSERT_TRUE(gain);
         TQuickFont* f = gain->QuickFont();
