@@ -75,7 +75,7 @@ constexpr Int32 ColumnGap = 12; // between columns of controls
 constexpr Int32 LabelGap = 4;   // between a knob and its label
 constexpr Int32 KnobSize = 36, BoxHeight = 16, ComboHeight = 20;
 constexpr Int32 Grid = 4; // columns start on multiples of this
-constexpr Int32 SliderReach = 4;
+constexpr Int32 SliderReach = 4; // the fader's bounds beyond those it is given, above and below
 constexpr Int32 HoldFrame = 12; // the Hold button's frame, both sides
 
 void UseTextFont(TQuickFont* F, const wchar_t* Preset) {
@@ -142,7 +142,7 @@ struct TEditorLayout {
         if (lx + L->Width() > Right) Wrap(L, Right - lx, false);
         L->SetBounds(lx, Y + (KnobSize - L->Height()) / 2, L->Width(), L->Height());
     }
-    // Check box C's width for its whole caption: the check and the caption
+    // Check box B's width for its whole caption: the check and the caption
     // with the box's spacing before, between and after.
     static Int32 BoxWidth(TVectorCheckBox* B) {
         return 3 * B->Spacing() + BoxHeight + Extent(B->QuickFont(), B->Caption()).cx + 2;
@@ -164,6 +164,7 @@ struct TEditorLayout {
         Int32 widest = 0;
         for (Int32 i = 0; i < C->Items()->Count(); ++i)
             widest = std::max(widest, Extent(C->QuickFont(), C->Items()->Strings(i)).cx);
+        // 14: the arrow with its gap (10 at this height), and 4 to spare.
         return widest + 2 * C->GetBorderWidth() + 2 * C->Spacing() + 14;
     }
 };
@@ -413,8 +414,6 @@ void TSynthEditorForm::BuildForm() {
         // and the Hold button centred in the column right of it.
         const Int32 top = lay.ClientTop(input), bottom = input->Height() - Margin;
         const Int32 lh = lay.Height(gainLabel);
-        // The fader reaches SliderReach beyond the bounds it is given, above
-        // and below.
         GainWheel->SetBounds(Margin, top + SliderReach, GainWheel->Width(), bottom - lh - 2 - 2 * SliderReach - top);
         lay.CentreUnder(gainLabel, GainWheel);
         gainLabel->SetBounds(gainLabel->Left(), bottom - lh, gainLabel->Width(), lh);
