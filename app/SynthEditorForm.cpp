@@ -66,6 +66,108 @@ std::string CutUtf8(const std::string& Text, size_t Limit) {
 
 // A computed colour as a control colour: red and blue swapped, alpha dropped.
 TColor PixelToColor(TPixel C) { return TColor(SwapRedBlue(C)); }
+
+// ---- the panel's look and layout, in the 96-dpi units the panel is built
+// in (it is scaled afterwards with its fonts)
+constexpr TColor TextColour = 0xE6E6E6;
+constexpr Int32 Margin = 8;     // from a panel's edges
+constexpr Int32 ColumnGap = 12; // between columns of controls
+constexpr Int32 LabelGap = 4;   // between a knob and its label
+constexpr Int32 KnobSize = 36, BoxHeight = 16, ComboHeight = 20;
+constexpr Int32 Grid = 4; // columns start on multiples of this
+constexpr Int32 SliderReach = 4; // the fader's bounds beyond those it is given, above and below
+constexpr Int32 HoldFrame = 12; // the Hold button's frame, both sides
+
+void UseTextFont(TQuickFont* F, const wchar_t* Preset) {
+    if (!F) return;
+    F->SetName(Preset);
+    F->SetColor(TextColour);
+}
+
+struct TTextExtent {
+    Int32 cx, cy;
+};
+
+// Places controls by their captions' extents in their own fonts: labels as
+// big as their text (a second line where the room is short), check boxes
+// and selectors as wide as their longest caption.
+struct TEditorLayout {
+    static Int32 Snap(Int32 X) { return (X + Grid - 1) / Grid * Grid; }
+    static Int32 ClientTop(TVectorPanel* P) {
+        const TRect& c = P->CaptionRect();
+        return c.Bottom > c.Top ? c.Bottom + 6 : Margin;
+    }
+    // As the label sizes itself to one line.
+    static TTextExtent Extent(TQuickFont* F, const String& Text) {
+        Int32 w = 0, h = 0;
+        if (F) F->MeasureText(Text, w, h, 0x308000);
+        return TTextExtent{w, h};
+    }
+    static Int32 Width(TQuickLabel* L) { return Extent(L->QuickFont(), L->Caption()).cx; }
+    static Int32 Height(TQuickLabel* L) { return Extent(L->QuickFont(), L->Caption()).cy; }
+    static void Put(TQuickLabel* L, Int32 X, Int32 Y) {
+        const TTextExtent e = Extent(L->QuickFont(), L->Caption());
+        L->SetBounds(X, Y, e.cx, e.cy);
+    }
+    // The label broken into lines no wider than W, centred in them or
+    // left-aligned: its size then stays put.
+    static void Wrap(TQuickLabel* L, Int32 W, bool Centred) {
+        L->SetOptions(Centred ? loWordWrap | loHCenter : loWordWrap);
+        TQFTextRequest r;
+        TQuickFont* f = L->QuickFont();
+        f->FillRequest(r, L->Caption(), 0x100000 | 0x80000 | 0x800 | (Centred ? 0x2 : 0));
+        r.Right = W;
+        r.Bottom = 1048576;
+        if (IFontCacheFont* font = f->Ready()) font->RenderText(&r);
+        L->SetBounds(L->Left(), L->Top(), W, Round(r.Bottom - r.Top + 0.49999999999999994));
+    }
+    // Under C, centred; a label wider than Cell goes on two lines.
+    static void CentreUnder(TQuickLabel* L, TControl* C, Int32 Cell = 0) {
+        const Int32 centre = C->Left() + C->Width() / 2;
+        if (Cell > 0 && Width(L) > Cell) {
+            L->SetBounds(centre - Cell / 2, C->Top() + C->Height() + 2, Cell, 0);
+            Wrap(L, Cell, true);
+            return;
+        }
+        L->SetAlignment(taCenter);
+        const TTextExtent e = Extent(L->QuickFont(), L->Caption());
+        L->SetBounds(centre - e.cx / 2, C->Top() + C->Height() + 2, e.cx, e.cy);
+    }
+    // The knob at (X, Y), its label right of it on its middle line, on two
+    // lines when it would reach beyond Right.
+    static void KnobWithLabelRight(TVectorWheel* K, TQuickLabel* L, Int32 X, Int32 Y, Int32 Right) {
+        K->SetBounds(X, Y, KnobSize, KnobSize);
+        const Int32 lx = X + KnobSize + LabelGap;
+        Put(L, lx, 0);
+        if (lx + L->Width() > Right) Wrap(L, Right - lx, false);
+        L->SetBounds(lx, Y + (KnobSize - L->Height()) / 2, L->Width(), L->Height());
+    }
+    // Check box B's width for its whole caption: the check and the caption
+    // with the box's spacing before, between and after.
+    static Int32 BoxWidth(TVectorCheckBox* B) {
+        return 3 * B->Spacing() + BoxHeight + Extent(B->QuickFont(), B->Caption()).cx + 2;
+    }
+    // The boxes one under the other from (X, Y), all as wide as the widest;
+    // that width.
+    static Int32 BoxColumn(std::initializer_list<TVectorCheckBox*> Boxes, Int32 X, Int32 Y) {
+        Int32 w = 0;
+        for (TVectorCheckBox* b : Boxes) w = std::max(w, BoxWidth(b));
+        for (TVectorCheckBox* b : Boxes) {
+            b->SetBounds(X, Y, w, BoxHeight);
+            Y += BoxHeight + 2;
+        }
+        return w;
+    }
+    // A selector as wide as its longest entry with the frame, the spacing
+    // on both sides and the drop-down arrow.
+    static Int32 ComboWidth(TQuickCombo* C) {
+        Int32 widest = 0;
+        for (Int32 i = 0; i < C->Items()->Count(); ++i)
+            widest = std::max(widest, Extent(C->QuickFont(), C->Items()->Strings(i)).cx);
+        // 14: the arrow with its gap (10 at this height), and 4 to spare.
+        return widest + 2 * C->GetBorderWidth() + 2 * C->Spacing() + 14;
+    }
+};
 } // namespace
 
 TSynthEditorForm::TSynthEditorForm(TComponent* AOwner) : TForm(AOwner) {}
@@ -102,9 +204,11 @@ void TSynthEditorForm::BuildForm() {
         TVectorPanel* g = New<TVectorPanel>(this);
         g->SetStyle(psSober);
         g->SetColor(GroupColour);
+        UseTextFont(g->QuickFont(), L"P_Normal");
         g->SetCaption(Caption);
         g->SetBounds(L, T, W, H);
         g->SetParent(SynthPanel);
+        g->UpdateCaptionRect();
         return g;
     };
     TVectorPanel* input = group(7, 7, 116, 204, L"Input");
@@ -113,12 +217,18 @@ void TSynthEditorForm::BuildForm() {
     SheetSelect = New<TQuickSheetSelector>(this);
     SheetSelect->SetBounds(6, 276, 308, 33);
     SheetSelect->SetStyle(tsAltItalic);
+    SheetSelect->SetBtnStyle(FS_Sober);
+    SheetSelect->SetOptions(tsStayDown | tsBottomUp | tsAltZOrder);
+    SheetSelect->SetTextSpacing(16);
+    // Before the sheets register: each tab copies the strip's font.
+    UseTextFont(SheetSelect->QuickFont(), L"P_Normal");
     SheetSelect->SetParent(SynthPanel);
     const wchar_t* sheetNames[4] = {L"Oscilloscope", L"Spectrum", L"Meter", L"Vectorscope"};
     for (Int32 i = 0; i < 4; ++i) {
         TVectorSheet* sh = New<TVectorSheet>(this);
         sh->SetBounds(7, 219, 578, 57);
         sh->SetColor(GroupColour);
+        UseTextFont(sh->QuickFont(), L"P_Normal");
         sh->SetCaption(sheetNames[i]);
         sh->SetParent(SynthPanel);
         sh->SetSheetIndex(i);
@@ -127,19 +237,21 @@ void TSynthEditorForm::BuildForm() {
     }
     SheetSelect->OnChange = TNotifyEvent(this, &TSynthEditorForm::SheetSelectChange);
 
-    auto place = [&](TControl* C, TWinControl* Parent, Int32 X, Int32 Y, Int32 W, Int32 H, const String& Hint) {
-        C->SetBounds(X, Y, W, H);
-        C->SetHint(L"|" + Hint);
+    // Controls are made here and placed by the layout below, which measures
+    // their captions.
+    auto place = [&](TControl* C, TWinControl* Parent, Int32 W, Int32 H, const String& Hint) {
+        C->SetBounds(0, 0, W, H);
+        C->SetHint(Hint.empty() ? String() : L"|" + Hint);
         C->SetParent(Parent);
     };
-    auto label = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption) {
+    auto label = [&](TWinControl* Parent, const String& Caption) {
         TQuickLabel* l = New<TQuickLabel>(this);
+        UseTextFont(l->QuickFont(), L"P_Normal");
         l->SetCaption(Caption);
-        place(l, Parent, X, Y, 60, 14, L"");
-        l->SetHint(L"");
+        place(l, Parent, 60, 14, L"");
         return l;
     };
-    auto knob = [&](TWinControl* Parent, Int32 X, Int32 Y, Int32 Min, Int32 Max, Int32 Value, const String& Hint,
+    auto knob = [&](TWinControl* Parent, Int32 Min, Int32 Max, Int32 Value, const String& Hint,
                     void (TSynthEditorForm::*Handler)(TObject*)) {
         TVectorWheel* w = New<TVectorWheel>(this);
         w->BeginLoading();
@@ -148,26 +260,28 @@ void TSynthEditorForm::BuildForm() {
         w->SetValue(Value);
         w->SetDefaultValue(Value);
         w->EndLoading();
-        place(w, Parent, X, Y, 36, 36, Hint);
+        place(w, Parent, KnobSize, KnobSize, Hint);
         if (Handler) w->OnChange = TNotifyEvent(this, Handler);
         return w;
     };
-    auto combo = [&](TWinControl* Parent, Int32 X, Int32 Y, Int32 W, std::initializer_list<const wchar_t*> Lines,
-                     Int32 Value, const String& Hint, void (TSynthEditorForm::*Handler)(TObject*)) {
+    auto combo = [&](TWinControl* Parent, std::initializer_list<const wchar_t*> Lines, Int32 Value, const String& Hint,
+                     void (TSynthEditorForm::*Handler)(TObject*)) {
         TQuickCombo* c = New<TQuickCombo>(this);
+        UseTextFont(c->QuickFont(), L"P_Normal");
         for (const wchar_t* l : Lines) c->Items()->Add(l);
         c->SetValue(Value);
         c->SetDefaultValue(Value);
-        place(c, Parent, X, Y, W, 20, Hint);
+        place(c, Parent, 100, ComboHeight, Hint);
         c->OnChange = TNotifyEvent(this, Handler);
         return c;
     };
-    auto box = [&](TWinControl* Parent, Int32 X, Int32 Y, const String& Caption, bool Down, const String& Hint,
+    auto box = [&](TWinControl* Parent, const String& Caption, bool Down, const String& Hint,
                    void (TSynthEditorForm::*Handler)(TObject*)) {
         TVectorCheckBox* b = New<TVectorCheckBox>(this);
+        UseTextFont(b->QuickFont(), L"P_Normal");
         b->SetCaption(Caption);
         b->SetDown(Down);
-        place(b, Parent, X, Y, 100, 16, Hint);
+        place(b, Parent, 100, BoxHeight, Hint);
         if (Handler) b->OnClick = TNotifyEvent(this, Handler);
         return b;
     };
@@ -180,121 +294,233 @@ void TSynthEditorForm::BuildForm() {
     GainWheel->SetValue(0);
     GainWheel->SetDefaultValue(0);
     GainWheel->EndLoading();
-    place(GainWheel, input, 8, 20, 24, 150, L"Visual gain");
+    place(GainWheel, input, 24, 150, L"Visual gain");
     GainWheel->OnChange = TNotifyEvent(this, &TSynthEditorForm::GainWheelChange);
-    label(input, 4, 174, L"Gain");
-    SilenceFadeWheel = knob(input, 60, 20, 0, 5001, 5001, L"Fade out after silence",
-                            &TSynthEditorForm::SilenceFadeWheelChange);
-    label(input, 56, 58, L"Fade out");
+    TQuickLabel* gainLabel = label(input, L"Gain");
+    SilenceFadeWheel = knob(input, 0, 5001, 5001, L"Fade out after silence", &TSynthEditorForm::SilenceFadeWheelChange);
+    TQuickLabel* fadeLabel = label(input, L"Fade out");
     HoldBtn = New<TQuickBtn>(this);
+    HoldBtn->SetStyle(FS_Sober);
+    // The hold icon is a glyph of the glyph font at size 28.
+    HoldBtn->QuickFont()->SetName(L"P_HNGlyphs");
+    HoldBtn->QuickFont()->SetSize(28);
+    HoldBtn->QuickFont()->SetColor(TextColour);
     HoldBtn->SetCaption(L"\uF07E");
     HoldBtn->SetStayDown(true);
-    place(HoldBtn, input, 60, 100, 44, 44, L"^d^aHold visualization");
+    place(HoldBtn, input, 44, 44, L"^d^aHold visualization");
     HoldBtn->OnClick = TNotifyEvent(this, &TSynthEditorForm::HoldBtnClick);
 
     // ---- Appearance
-    TitleLabel = New<TQuickLabel>(this);
-    TitleLabel->SetCaption(L"Lumacrest");
-    place(TitleLabel, look, 8, 6, 140, 18, L"Set title font / title");
+    TQuickLabel* titleCaption = label(look, L"Title");
+    TitleLabel = label(look, L"Lumacrest");
+    TitleLabel->SetHint(L"|Set title font / title");
     TitleLabel->OnMouseUp = TMouseEvent(this, &TSynthEditorForm::TitleLabelMouseUp);
-    label(look, 150, 8, L"Title");
-    VisibleBox = box(look, 8, 30, L"Visible", true, L"Show window", &TSynthEditorForm::VisibleBoxClick);
-    MiniViewBox = box(look, 8, 48, L"Mini view", false, L"Show window", &TSynthEditorForm::MiniViewBoxClick);
-    EnableBackgroundBox = box(look, 8, 66, L"Background", true, L"Show window background",
-                              &TSynthEditorForm::ClickableBoxClick);
-    ClickableBox = box(look, 8, 84, L"Solid", true, L"Set window clickable", &TSynthEditorForm::ClickableBoxClick);
-    StayOnTopBox = box(look, 8, 102, L"Keep in front", true, L"Keep window on top", &TSynthEditorForm::ClickableBoxClick);
-    OnDesktopBox = box(look, 8, 120, L"On desktop", false, L"Don't minimize window along with application",
+    VisibleBox = box(look, L"Visible", true, L"Show window", &TSynthEditorForm::VisibleBoxClick);
+    MiniViewBox = box(look, L"Mini view", false, L"Show window", &TSynthEditorForm::MiniViewBoxClick);
+    EnableBackgroundBox = box(look, L"Background", true, L"Show window background", &TSynthEditorForm::ClickableBoxClick);
+    ClickableBox = box(look, L"Solid", true, L"Set window clickable", &TSynthEditorForm::ClickableBoxClick);
+    StayOnTopBox = box(look, L"Keep in front", true, L"Keep window on top", &TSynthEditorForm::ClickableBoxClick);
+    OnDesktopBox = box(look, L"On desktop", false, L"Don't minimize window along with application",
                        &TSynthEditorForm::ClickableBoxClick);
-    VistaBlurBox = box(look, 8, 138, L"Blur behind", false, L"Blur behind window (Windows VISTA and 7 only)",
+    VistaBlurBox = box(look, L"Blur behind", false, L"Blur behind window (Windows VISTA and 7 only)",
                        &TSynthEditorForm::ClickableBoxClick);
-    ReflectAWheel = knob(look, 130, 30, -256, 256, 64, L"Bevel size / reflection opacity",
-                         &TSynthEditorForm::ReflectAWheelChange);
-    label(look, 170, 40, L"Reflect / bevel");
-    BevelGlowBox = box(look, 130, 70, L"Glow", true, L"Glowing border", &TSynthEditorForm::ReflectAWheelChange);
-    CornerSizeWheel = knob(look, 130, 100, 0, 512, 256, L"Rounded corners size", &TSynthEditorForm::CornerSizeWheelChange);
-    label(look, 170, 110, L"Corners");
-    PunchSizeWheel = knob(look, 130, 150, -24, 24, 0, L"Punches size (rounded / square)",
-                          &TSynthEditorForm::PunchSizeWheelChange);
-    label(look, 170, 160, L"Punches");
+    ReflectAWheel = knob(look, -256, 256, 64, L"Bevel size / reflection opacity", &TSynthEditorForm::ReflectAWheelChange);
+    TQuickLabel* reflectLabel = label(look, L"Reflect / bevel");
+    BevelGlowBox = box(look, L"Glow", true, L"Glowing border", &TSynthEditorForm::ReflectAWheelChange);
+    CornerSizeWheel = knob(look, 0, 512, 256, L"Rounded corners size", &TSynthEditorForm::CornerSizeWheelChange);
+    TQuickLabel* cornerLabel = label(look, L"Corners");
+    PunchSizeWheel = knob(look, -24, 24, 0, L"Punches size (rounded / square)", &TSynthEditorForm::PunchSizeWheelChange);
+    TQuickLabel* punchLabel = label(look, L"Punches");
 
     // ---- Colors
     ColorBtn = New<TQuickBtn>(this);
-    place(ColorBtn, colors, 8, 8, 40, 24, L"Pick color...");
+    ColorBtn->SetStyle(FS_ColorBtn);
+    place(ColorBtn, colors, 40, 24, L"Pick color...");
     ColorBtn->OnClick = TNotifyEvent(this, &TSynthEditorForm::ColorBtnClick);
-    CTargetSelect = combo(colors, 54, 10, 146, {}, 0, L"Color target", &TSynthEditorForm::CTargetSelectChange);
+    CTargetSelect = combo(colors, {}, 0, L"Color target", &TSynthEditorForm::CTargetSelectChange);
     for (Int32 i = 0; i < ColorTargetItemCount; ++i) CTargetSelect->Items()->Add(ColorTargetItems[i]);
     CTargetSelect->Tag = 770;
     CTargetSelect->SetOptions(CTargetSelect->Options() | tbSplitList);
     CTargetSelect->OnGetItemFlags = TOnGetItemFlags(this, &TSynthEditorForm::CTargetSelectGetItemFlags);
-    auto colorKnob = [&](Int32 X, Int32 Y, Int32 Value, Int32 Reset, const String& Hint) {
-        TVectorWheel* w = knob(colors, X, Y, 0, 256, Value, Hint, &TSynthEditorForm::COAWheelChange);
+    auto colorKnob = [&](Int32 Value, Int32 Reset, const String& Hint) {
+        TVectorWheel* w = knob(colors, 0, 256, Value, Hint, &TSynthEditorForm::COAWheelChange);
         if (Reset >= 0) w->SetDefaultValue(Reset);
         return w;
     };
-    COAWheel = colorKnob(8, 48, 256, 128, L"Object opacity");
-    COALabel = label(colors, 4, 86, L"\uE5A0Opacity\uE5FF   Object");
-    CCAWheel = colorKnob(60, 48, 100, 128, L"Color opacity");
-    CCALabel = label(colors, 56, 86, L"Color");
-    CHWheel = colorKnob(8, 110, 0, -1, L"Hue");
+    COAWheel = colorKnob(256, 128, L"Object opacity");
+    COALabel = label(colors, L"\uE5A0Opacity\uE5FF   Object");
+    CCAWheel = colorKnob(100, 128, L"Color opacity");
+    CCALabel = label(colors, L"Color");
+    CHWheel = colorKnob(0, -1, L"Hue");
     CHWheel->SetOptions(CHWheel->Options() | wwEndless);
-    label(colors, 4, 148, L"Hue");
-    CLWheel = colorKnob(60, 110, 0, 16, L"Lightness");
-    label(colors, 56, 148, L"Lightness");
-    CSWheel = colorKnob(112, 110, 0, 64, L"Saturation");
-    label(colors, 108, 148, L"Saturation");
+    TQuickLabel* hueLabel = label(colors, L"Hue");
+    CLWheel = colorKnob(0, 16, L"Lightness");
+    TQuickLabel* lightLabel = label(colors, L"Lightness");
+    CSWheel = colorKnob(0, 64, L"Saturation");
+    TQuickLabel* satLabel = label(colors, L"Saturation");
 
     // ---- the sheets, one per view
     TVectorSheet* osc = Sheets[0];
-    BlockLWheel = knob(osc, 8, 10, 500, 5000, 1000, L"^dBlock length", &TSynthEditorForm::BlockRWheelChange);
-    label(osc, 48, 20, L"Update");
-    BlockRWheel = knob(osc, 120, 10, 1000, 10000, 2000, L"Block repeat", &TSynthEditorForm::BlockRWheelChange);
-    label(osc, 160, 20, L"Window");
-    OSepWheel = knob(osc, 232, 10, -1, 1000, -1, L"Stereo display separation", &TSynthEditorForm::OSepWheelChange);
-    label(osc, 272, 20, L"Stereo separation");
-    PinchBox = box(osc, 400, 10, L"Pinch", true, L"Pinch sides of waveform", &TSynthEditorForm::PinchBoxClick);
-    InterpolateBox = box(osc, 400, 30, L"Interpolate", true, L"Interpolate zoomed waveform",
-                         &TSynthEditorForm::InterpolateBoxClick);
+    BlockLWheel = knob(osc, 500, 5000, 1000, L"^dBlock length", &TSynthEditorForm::BlockRWheelChange);
+    TQuickLabel* oscUpdate = label(osc, L"Update");
+    BlockRWheel = knob(osc, 1000, 10000, 2000, L"Block repeat", &TSynthEditorForm::BlockRWheelChange);
+    TQuickLabel* oscWindow = label(osc, L"Window");
+    OSepWheel = knob(osc, -1, 1000, -1, L"Stereo display separation", &TSynthEditorForm::OSepWheelChange);
+    TQuickLabel* oscSep = label(osc, L"Stereo separation");
+    PinchBox = box(osc, L"Pinch", true, L"Pinch sides of waveform", &TSynthEditorForm::PinchBoxClick);
+    InterpolateBox = box(osc, L"Interpolate", true, L"Interpolate zoomed waveform", &TSynthEditorForm::InterpolateBoxClick);
 
     TVectorSheet* spectrum = Sheets[1];
-    SpecScaleWheel = knob(spectrum, 8, 10, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
-    label(spectrum, 48, 20, L"Scale");
-    SpecRangeWheel = knob(spectrum, 120, 10, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
-    label(spectrum, 160, 20, L"dB range");
-    SpecBlockLWheel = knob(spectrum, 232, 10, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
-    label(spectrum, 272, 20, L"Update");
-    SpecNatWeightBox = box(spectrum, 400, 10, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
-    SpecNatWeightBox->SetHint(L"");
-    SpecReassignedBox = box(spectrum, 400, 30, L"Enhanced frequency", true, L"",
-                            &TSynthEditorForm::SpecMaxBandSelectChange);
-    SpecReassignedBox->SetHint(L"");
-    label(spectrum, 506, 8, L"Max res");
-    SpecMaxBandSelect = combo(spectrum, 506, 24, 66,
+    SpecScaleWheel = knob(spectrum, 0, 256, 0, L"Frequency curve", &TSynthEditorForm::SpecScaleWheelChangeEvent);
+    TQuickLabel* specScale = label(spectrum, L"Scale");
+    SpecRangeWheel = knob(spectrum, 48, 144, 96, L"dB range", &TSynthEditorForm::SpecRangeWheelChange);
+    TQuickLabel* specRange = label(spectrum, L"dB range");
+    SpecBlockLWheel = knob(spectrum, 500, 10000, 1500, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    TQuickLabel* specUpdate = label(spectrum, L"Update");
+    SpecNatWeightBox = box(spectrum, L"Natural weighting", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
+    SpecReassignedBox = box(spectrum, L"Enhanced frequency", true, L"", &TSynthEditorForm::SpecMaxBandSelectChange);
+    TQuickLabel* specRes = label(spectrum, L"Max res");
+    SpecMaxBandSelect = combo(spectrum,
                               {L"32 bands", L"64 bands", L"128 bands", L"256 bands", L"512 bands", L"1024 bands",
                                L"2048 bands", L"4096 bands", L"8192 bands"},
                               5, L"Max resolution", &TSynthEditorForm::SpecMaxBandSelectChange);
 
     TVectorSheet* meter = Sheets[2];
-    MeterScaleWheel = knob(meter, 8, 10, 0, 256, 128, L"Scale", &TSynthEditorForm::MeterScaleWheelChange);
-    label(meter, 48, 20, L"Scale");
-    MeterHoldWheel = knob(meter, 120, 10, 0, 5001, 2500, L"Hold duration", &TSynthEditorForm::MeterHoldWheelChange);
-    label(meter, 160, 20, L"Hold time");
-    MeterSpeedWheel = knob(meter, 232, 10, 1, 5000, 750, L"Decay speed", &TSynthEditorForm::MeterHoldWheelChange);
+    MeterScaleWheel = knob(meter, 0, 256, 128, L"Scale", &TSynthEditorForm::MeterScaleWheelChange);
+    TQuickLabel* meterScale = label(meter, L"Scale");
+    MeterHoldWheel = knob(meter, 0, 5001, 2500, L"Hold duration", &TSynthEditorForm::MeterHoldWheelChange);
+    TQuickLabel* meterHold = label(meter, L"Hold time");
+    MeterSpeedWheel = knob(meter, 1, 5000, 750, L"Decay speed", &TSynthEditorForm::MeterHoldWheelChange);
     MeterSpeedWheel->Tag = 1;
-    MeterSpeedLabel = label(meter, 272, 20, L"Decay speed");
-    label(meter, 400, 8, L"Mode");
-    MeterModeSelect = combo(meter, 400, 24, 110, {L"Peak", L"PPM", L"RMS", L"Vu", L"Leq(A)", L"ITU-R BS.1770"}, 0,
-                            L"Mode", &TSynthEditorForm::MeterModeSelectChange);
+    MeterSpeedLabel = label(meter, L"Decay speed");
+    TQuickLabel* meterMode = label(meter, L"Mode");
+    MeterModeSelect = combo(meter, {L"Peak", L"PPM", L"RMS", L"Vu", L"Leq(A)", L"ITU-R BS.1770"}, 0, L"Mode",
+                            &TSynthEditorForm::MeterModeSelectChange);
 
     TVectorSheet* vector = Sheets[3];
-    LissajouThicknessWheel = knob(vector, 8, 10, 100, 600, 350, L"Thickness", &TSynthEditorForm::LissajouModeSelectChange);
-    label(vector, 48, 20, L"Thickness");
-    VBlockLWheel = knob(vector, 120, 10, 500, 5000, 1000, L"Block length", &TSynthEditorForm::BlockRWheelChange);
-    label(vector, 160, 20, L"Update");
-    label(vector, 232, 8, L"Mode");
-    LissajouModeSelect = combo(vector, 232, 24, 100, {L"String", L"Spaghetti", L"Tube", L"Glowstick"}, 0, L"Mode",
+    LissajouThicknessWheel = knob(vector, 100, 600, 350, L"Thickness", &TSynthEditorForm::LissajouModeSelectChange);
+    TQuickLabel* vecThick = label(vector, L"Thickness");
+    VBlockLWheel = knob(vector, 500, 5000, 1000, L"Block length", &TSynthEditorForm::BlockRWheelChange);
+    TQuickLabel* vecUpdate = label(vector, L"Update");
+    TQuickLabel* vecMode = label(vector, L"Mode");
+    LissajouModeSelect = combo(vector, {L"String", L"Spaghetti", L"Tube", L"Glowstick"}, 0, L"Mode",
                                &TSynthEditorForm::LissajouModeSelectChange);
-    LissajouAddBox = box(vector, 400, 10, L"Add", true, L"Additive blending", &TSynthEditorForm::LissajouModeSelectChange);
+    LissajouAddBox = box(vector, L"Add", true, L"Additive blending", &TSynthEditorForm::LissajouModeSelectChange);
+
+    // ---- the layout, in the 96-dpi units the panel is scaled from
+    TEditorLayout lay;
+    {
+        // Input: the fader with its label under it on the left; the fade knob
+        // and the Hold button centred in the column right of it.
+        const Int32 top = lay.ClientTop(input), bottom = input->Height() - Margin;
+        const Int32 lh = lay.Height(gainLabel);
+        GainWheel->SetBounds(Margin, top + SliderReach, GainWheel->Width(), bottom - lh - 2 - 2 * SliderReach - top);
+        lay.CentreUnder(gainLabel, GainWheel);
+        gainLabel->SetBounds(gainLabel->Left(), bottom - lh, gainLabel->Width(), lh);
+        const Int32 colLeft = Margin + GainWheel->Width() + Margin, colRight = input->Width() - Margin;
+        const Int32 centre = (colLeft + colRight) / 2;
+        SilenceFadeWheel->SetBounds(centre - KnobSize / 2, top, KnobSize, KnobSize);
+        lay.CentreUnder(fadeLabel, SilenceFadeWheel);
+        // Square, and wide enough for the icon's whole cell: a caption wider
+        // than the button's text room would end in an ellipsis.
+        const Int32 side = std::max(44, lay.Snap(lay.Extent(HoldBtn->QuickFont(), HoldBtn->Caption()).cx +
+                                                 2 * HoldBtn->Spacing() + HoldFrame));
+        HoldBtn->SetBounds(centre - side / 2, bottom - side, side, side);
+    }
+    {
+        // Appearance: the title row, the switches in one column under it, the
+        // look knobs with their labels right of them in a second column.
+        const Int32 top = lay.ClientTop(look);
+        lay.Put(titleCaption, Margin, top);
+        const Int32 boxTop = top + lay.Height(titleCaption) + 6;
+        const Int32 column = lay.BoxColumn({VisibleBox, MiniViewBox, EnableBackgroundBox, ClickableBox, StayOnTopBox,
+                                            OnDesktopBox, VistaBlurBox},
+                                           Margin, boxTop);
+        const Int32 right = look->Width() - Margin;
+        const Int32 x = lay.Snap(Margin + column + ColumnGap);
+        // The title takes the rest of its row; a long title the user gives
+        // ends in an ellipsis there.
+        const Int32 titleLeft = titleCaption->Left() + titleCaption->Width() + 6;
+        TitleLabel->SetOptions(loEndEllipsis);
+        TitleLabel->SetBounds(titleLeft, top, x - ColumnGap / 2 - titleLeft, lay.Height(TitleLabel));
+        Int32 y = top;
+        lay.KnobWithLabelRight(ReflectAWheel, reflectLabel, x, y, right);
+        y += KnobSize + 4;
+        lay.BoxColumn({BevelGlowBox}, x, y);
+        y += BoxHeight + 6;
+        lay.KnobWithLabelRight(CornerSizeWheel, cornerLabel, x, y, right);
+        y += KnobSize + 8;
+        lay.KnobWithLabelRight(PunchSizeWheel, punchLabel, x, y, right);
+    }
+    {
+        // Colors: the target selector across the top, then two rows of knobs
+        // in three columns with their labels centred under them; the colour
+        // button in the free third cell of the first row.
+        const Int32 top = lay.ClientTop(colors);
+        const Int32 width = colors->Width() - 2 * Margin;
+        CTargetSelect->SetBounds(Margin, top, width, ComboHeight);
+        const Int32 pitch = width / 3;
+        const Int32 row1 = top + ComboHeight + 8;
+        const Int32 cell = pitch - 4;
+        auto at = [&](TVectorWheel* W, TQuickLabel* L, Int32 Column, Int32 Y) {
+            const Int32 centre = Margin + pitch * Column + pitch / 2;
+            W->SetBounds(centre - KnobSize / 2, Y, KnobSize, KnobSize);
+            lay.CentreUnder(L, W, cell);
+        };
+        at(COAWheel, COALabel, 0, row1);
+        at(CCAWheel, CCALabel, 1, row1);
+        const Int32 c3 = Margin + pitch * 2 + pitch / 2;
+        ColorBtn->SetBounds(c3 - ColorBtn->Width() / 2, row1 + (KnobSize - ColorBtn->Height()) / 2, ColorBtn->Width(),
+                            ColorBtn->Height());
+        const Int32 row2 = std::max(COALabel->Top() + COALabel->Height(), CCALabel->Top() + CCALabel->Height()) + 6;
+        at(CHWheel, hueLabel, 0, row2);
+        at(CLWheel, lightLabel, 1, row2);
+        at(CSWheel, satLabel, 2, row2);
+    }
+    {
+        // The sheets: knob columns on one grid across all four, each label
+        // right of its knob on the knob's middle line; then the sheet's
+        // switches in a column, and its selector at the right edge under its
+        // label.
+        TVectorWheel* knobs[4][3] = {{BlockLWheel, BlockRWheel, OSepWheel},
+                                     {SpecScaleWheel, SpecRangeWheel, SpecBlockLWheel},
+                                     {MeterScaleWheel, MeterHoldWheel, MeterSpeedWheel},
+                                     {LissajouThicknessWheel, VBlockLWheel, nullptr}};
+        TQuickLabel* labels[4][3] = {{oscUpdate, oscWindow, oscSep},
+                                     {specScale, specRange, specUpdate},
+                                     {meterScale, meterHold, MeterSpeedLabel},
+                                     {vecThick, vecUpdate, nullptr}};
+        Int32 columns[3] = {Margin, 0, 0};
+        for (Int32 c = 1; c < 3; ++c) {
+            Int32 widest = 0;
+            for (Int32 s = 0; s < 4; ++s)
+                if (labels[s][c - 1]) widest = std::max(widest, KnobSize + LabelGap + lay.Width(labels[s][c - 1]));
+            columns[c] = lay.Snap(columns[c - 1] + widest + ColumnGap);
+        }
+        const Int32 h = Sheets[0]->Height();
+        const Int32 knobTop = (h - KnobSize) / 2;
+        Int32 ends[4] = {};
+        for (Int32 s = 0; s < 4; ++s)
+            for (Int32 c = 0; c < 3; ++c)
+                if (knobs[s][c]) {
+                    lay.KnobWithLabelRight(knobs[s][c], labels[s][c], columns[c], knobTop, Sheets[s]->Width());
+                    ends[s] = labels[s][c]->Left() + labels[s][c]->Width();
+                }
+        const Int32 pairTop = (h - 2 * BoxHeight - 2) / 2;
+        lay.BoxColumn({PinchBox, InterpolateBox}, lay.Snap(ends[0] + ColumnGap), pairTop);
+        lay.BoxColumn({SpecNatWeightBox, SpecReassignedBox}, lay.Snap(ends[1] + ColumnGap), pairTop);
+        lay.BoxColumn({LissajouAddBox}, lay.Snap(ends[3] + ColumnGap), (h - BoxHeight) / 2);
+        auto selector = [&](TQuickCombo* C, TQuickLabel* L, TVectorSheet* S) {
+            const Int32 w = lay.ComboWidth(C);
+            const Int32 lh = lay.Height(L);
+            const Int32 t = (h - lh - 2 - ComboHeight) / 2;
+            C->SetBounds(S->Width() - Margin - w, t + lh + 2, w, ComboHeight);
+            lay.Put(L, C->Left(), t);
+        };
+        selector(SpecMaxBandSelect, specRes, spectrum);
+        selector(MeterModeSelect, meterMode, meter);
+        selector(LissajouModeSelect, vecMode, vector);
+    }
     EndLoading();
 }
 
@@ -345,8 +571,10 @@ void TSynthEditorForm::FormCreate() {
     ApplyColors();
     MeterScaleWheelChange(MeterScaleWheel);
     LissajouModeSelect->SetValueEx(2, true);
+    // The icon's size at the panel's scale, as every other font has it.
     if (TQuickFont* f = HoldBtn->QuickFont()) {
-        if (f->GetSize() != 28) f->SetSize(28);
+        const Single size = 28 * m.Scale;
+        if (f->GetSize() != size) f->SetSize(size);
     }
     const auto adjust = [&](TVectorWheel* W, void (TSynthEditorForm::*Handler)(TObject*, TParams_VectorWheel&)) {
         W->OnAdjustParams = TOnAdjustParams_VectorWheel(this, Handler);

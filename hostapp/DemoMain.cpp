@@ -1,6 +1,7 @@
 // The demo: plays audio through the plug-in in real time, shows each of its
 // four views in turn, takes each view's picture as a host does (command 1
-// with bit 0x10, then command 35) and writes it as a PNG file, then writes a
+// with bit 0x10, then command 35) and writes it as a PNG file, writes the
+// settings panel as the host's window shows it (settings.png), then writes a
 // short performance report.
 //   LumacrestDemo [--wav file.wav] [--out folder] [--plugin Lumacrest.dll]
 //                 [--seconds-scale f] [--frames N]
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "DemoSignal.h"
+#include "EditorPicture.h"
 #include "HostBlock.h"
 #include "PngCodec.h"
 #include "RtChecker.h"
@@ -285,6 +287,11 @@ int wmain(int argc, wchar_t** argv) {
                      v.Name, update.Samples.Quantile(0.5), update.Samples.Quantile(0.99), update.Samples.V.size(),
                      paint.Samples.Quantile(0.5), paint.Samples.Quantile(0.99), wall > 0 ? 100 * cpu / wall : 0.0);
     }
+
+    // The settings panel beside the views.
+    const bool settings = WriteEditorPicture(host, plug, out + L"\\settings.png");
+    if (!settings) ++failures;
+    std::printf("settings: panel picture%s\n", settings ? "" : " (not written)");
 
     // RenderEffect once more without the checker, whose hooks on the locks
     // would count in its time: a second of the oscilloscope's signal.

@@ -3,17 +3,22 @@
 // command log and what the real-time checker counted on the audio thread.
 //   LumacrestHost [plug-in path] [--instances N] [--blocks N] [--frames N]
 //                 [--rate Hz] [--check] [--picture file.bmp] [--size W H]
-//                 [--editor]
+//                 [--editor] [--editor-picture file.png [--scale 1|2]]
 // --editor: the host's window is shown with the first instance's settings
 // panel embedded in it (command 0) while the audio runs.
+// --editor-picture: after the audio, the first instance's settings panel as
+// the host's window shows it, written as a PNG file; --scale starts the
+// plug-in at that display scale (the shared GUI setting, for this run only).
 // --picture: after the audio, the first instance's window picture as the
 // host takes it (command 1 with 0x10, command 35 into a W x H buffer, by
 // default 300 x 120, command 1 without the bit) written as a BMP file, and
 // the plug-in's timing counters of the per-frame update and the paint.
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <string>
 
+#include "EditorPicture.h"
 #include "RtChecker.h"
 #include "TestHost.h"
 
@@ -25,8 +30,8 @@ int wmain(int argc, wchar_t** argv) {
     long long blocks = 20000;
     int rate = 44100;
     bool check = false, editor = false;
-    std::wstring picture;
-    long long pw = 300, ph = 120;
+    std::wstring picture, editorPicture;
+    long long pw = 300, ph = 120, scale = 0;
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
         auto next = [&](long long& v) {
@@ -41,8 +46,13 @@ int wmain(int argc, wchar_t** argv) {
         else if (a == L"--editor") editor = true;
         else if (a == L"--picture" && i + 1 < argc) picture = argv[++i];
         else if (a == L"--size") next(pw), next(ph);
+        else if (a == L"--editor-picture" && i + 1 < argc) editorPicture = argv[++i];
+        else if (a == L"--scale") next(scale);
         else path = a;
     }
+    // Read by the plug-in when it loads.
+    std::unique_ptr<TMainPpiSetting> ppi;
+    if (scale == 1 || scale == 2) ppi = std::make_unique<TMainPpiSetting>(int(scale));
     TTestHost host;
     if (!host.Load(path)) {
         std::fwprintf(stderr, L"cannot load %ls (error %lu)\n", path.c_str(), GetLastError());
@@ -97,6 +107,10 @@ int wmain(int argc, wchar_t** argv) {
         for (const wchar_t* n : {L"UpdateVisuals", L"PaintAndPush"})
             std::printf("%ls: %ls (count, total us, longest us)\n", n, host.Diagnostic(n).c_str());
     }
+    if (!editorPicture.empty() && !plugs.empty()) {
+        const bool saved = WriteEditorPicture(host, plugs[0], editorPicture);
+        std::printf("editor picture: %s\n", saved ? "saved" : "nothing saved");
+    }
     const rtcheck::TResources r = rtcheck::Resources();
     if (check)
         std::printf("heap in use %lld, peak %lld; GDI %lld made, %lld deleted; windows %lld made, %lld destroyed; "
@@ -105,7 +119,7 @@ int wmain(int argc, wchar_t** argv) {
                     static_cast<long long>(r.GdiCreated), static_cast<long long>(r.GdiDeleted),
                     static_cast<long long>(r.WindowsCreated), static_cast<long long>(r.WindowsDestroyed),
                     r.TimerClients);
-    if (editor && !plugs.empty()) plugs[0]->Command(0, 0, 0);
+    if ((editor || !editorPicture.empty()) && !plugs.empty()) plugs[0]->Command(0, 0, 0);
     for (TPlug* p : plugs) host.Release(p);
     rtcheck::Uninstall();
     host.Unload();

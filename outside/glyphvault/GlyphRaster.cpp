@@ -435,7 +435,9 @@ void TFontObject::RenderText(TQFTextRequest* Request) {
         }
     }
     const double boxW = r.Right - r.Left;
-    if ((flags & (QF_WordBreak | QF_CharBreak)) && !(flags & QF_SingleLine) && boxW > 0) {
+    // A single-line request keeps the text's line breaks out, not the
+    // wrapping it asks for: the labels always send the single-line bit.
+    if ((flags & (QF_WordBreak | QF_CharBreak)) && boxW > 0) {
         std::vector<TLine> rows;
         for (TLine& l : lines) WrapLine(l, boxW, (flags & QF_WordBreak) != 0, xSpacing, rows);
         lines = std::move(rows);

@@ -124,7 +124,7 @@ enum : std::uint32_t {
     QF_CharBreak = 0x400, // wrap lines wider than the box at any character
     QF_WordBreak = 0x800, // wrap lines wider than the box after a space (at any character in a longer word)
     QF_FillWidth = 0x2000, // spread the characters over the box width, at most MaxXSpacing more
-    QF_SingleLine = 0x8000, // line breaks are not honoured
+    QF_SingleLine = 0x8000, // line breaks in the text are not honoured (wrapping to the box still is)
     QF_MeasureMask = 0x300000, // non-zero: measure only, the box gets the extent
     QF_MeasureInk = 0x200000, // measure the drawn shapes instead of the advance boxes
     QF_Positions = 0x8000000, // with a measure: Target2 gets left, right, top per character

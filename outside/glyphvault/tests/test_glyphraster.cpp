@@ -190,14 +190,25 @@ TEST(GlyphRaster, WrapsAtWordsOrCharactersAsTheFlagsAsk) {
             EXPECT_FLOAT_EQ(pos[i * 3 + 2], c.Expect[i * 2 + 1]) << "top of " << i;
         }
     }
-    // Wrapping in a single-line request is off.
+    // A single-line request still wraps when it asks to (a label sends the
+    // single-line bit with every caption, and the word-wrap bit with it
+    // when it wraps): "AA" starts the second line.
     float pos[5 * 3];
     TQFTextRequest r = Request(L"A AA", 0x100000 | 0x8000000 | 0x800 | 0x8000);
     r.Right = 20;
     r.Target2 = pos;
     font.RenderText(&r);
-    EXPECT_FLOAT_EQ(pos[3 * 3 + 2], 0);
-    EXPECT_FLOAT_EQ(pos[3 * 3], 19);
+    EXPECT_FLOAT_EQ(pos[2 * 3], 0);
+    EXPECT_GT(pos[2 * 3 + 2], 0);
+    EXPECT_FLOAT_EQ(pos[3 * 3], pos[2 * 3 + 1]);
+    EXPECT_FLOAT_EQ(pos[3 * 3 + 2], pos[2 * 3 + 2]);
+    // Its text's own line breaks stay out: one line.
+    TQFTextRequest one = Request(L"A\nA", 0x100000 | 0x8000000 | 0x8000);
+    one.Right = 100;
+    one.Target2 = pos;
+    font.RenderText(&one);
+    EXPECT_FLOAT_EQ(pos[2 * 3 + 2], 0);
+    EXPECT_GT(pos[2 * 3], 0);
 }
 
 TEST(GlyphRaster, DrawsInsideTheClipOnly) {
