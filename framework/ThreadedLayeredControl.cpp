@@ -319,7 +319,7 @@ void TThreadedLayeredControl::ThreadTick(TObject*) {
     Animate();
 }
 
-void TThreadedLayeredControl::FreeAbandoningThread() {
+bool TThreadedLayeredControl::FreeAbandoningThread() {
     TLayeredControlThread* t = FThread;
     if (t && !t->Finished()) {
         const Int32 before = t->FState.exchange(TLayeredControlThread::ltsAbandoned);
@@ -333,6 +333,9 @@ void TThreadedLayeredControl::FreeAbandoningThread() {
             // Leaving by itself: a few steps of this module remain on it.
             for (int i = 0; i < 200 && !t->Finished(); ++i) Sleep(10);
         }
+        // Past its last use of this object: parked in the system, or its
+        // body has returned.
+        const bool done = parked || t->Finished();
         if (parked) {
             if (HANDLE h = OpenThread(THREAD_SET_CONTEXT, FALSE, t->ThreadID())) {
                 QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)), h, 0);
@@ -344,11 +347,23 @@ void TThreadedLayeredControl::FreeAbandoningThread() {
             GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                                reinterpret_cast<LPCWSTR>(&LightweightInitialWndProc), &self);
         }
+        if (!done) {
+            // It may still be inside a tick, drawing into the bitmap, or
+            // about to take its window and timer down: the object and the
+            // bitmap stay with the pinned module, out of the owner's reach.
+            if (Owner()) Owner()->RemoveComponent(this);
+            if (FUtilityWindow) {
+                DeallocateHWnd(FUtilityWindow);
+                FUtilityWindow = nullptr;
+            }
+            return false;
+        }
         // The thread object stays: freeing it would wait for an exit that
         // needs the loader lock held by the unload.
         FThread = nullptr;
     }
     Free();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

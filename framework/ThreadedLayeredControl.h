@@ -117,8 +117,10 @@ class TThreadedLayeredControl : public TLightweightLayeredControl {
     // Ends the thread at library unload, where no thread may be waited for:
     // the thread takes its window and timer down and parks in the system
     // until it is made to exit, so no code of this module runs on it any
-    // more. Then the object is freed. Call on the GUI thread.
-    void FreeAbandoningThread();
+    // more. Then the object is freed and the result is True. A thread not
+    // seen parking in time keeps the module mapped and the object (taken
+    // from its owner) alive: False. Call on the GUI thread.
+    bool FreeAbandoningThread();
 
   protected:
     ~TThreadedLayeredControl() override = default;
