@@ -153,7 +153,10 @@ class TLayeredControlThread : public TThread {
 
   private:
     friend class TThreadedLayeredControl;
-    enum : Int32 { ltsRunning, ltsLeaving, ltsAbandoned };
+    // Running, then either Leaving (a plain end) or, at unload, Abandoned;
+    // from there the thread takes its way out (Closing) while the unload
+    // still waits for it, or the unload gives up on it first (GivenUp).
+    enum : Int32 { ltsRunning, ltsLeaving, ltsAbandoned, ltsClosing, ltsGivenUp };
     TThreadedLayeredControl* FControl;
     TQuickTimerParasite* FParasite = nullptr;
     std::atomic<Int32> FState{ltsRunning};
