@@ -501,19 +501,6 @@ void TCustomForm::Dispatch(TMessage& M) {
     case CM_DIALOGCHAR:
         CMDialogKey(M);
         return;
-    case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL: {
-        TShiftState shift = KeysToShiftState(M.WParamLo());
-        if (M.Msg == WM_MOUSEHWHEEL) shift |= ssHorizontal;
-        TMessage w;
-        w.Msg = CM_MOUSEWHEEL;
-        w.WParam = (M.WParam & 0xFFFF0000u) | shift;
-        w.LParam = M.LParam;
-        MouseWheelHandler(w);
-        M.Result = w.Result;
-        if (M.Result == 0) DefaultHandler(M);
-        return;
-    }
     case WM_CLOSE:
         Close();
         return;

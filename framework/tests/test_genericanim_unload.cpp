@@ -13,6 +13,14 @@ namespace {
 using TShow = DWORD (*)();
 const wchar_t* const ModuleName = L"WaitAnimTestModule.dll";
 
+HMODULE LoadTestModule() { return LoadLibraryW((lctest::BuildDir() + L"\\bin\\" + ModuleName).c_str()); }
+
+// Shows the spinner in the module; its thread's id, 0 when it does not come up.
+DWORD ShowSpinner(HMODULE Module) {
+    auto show = reinterpret_cast<TShow>(reinterpret_cast<void*>(GetProcAddress(Module, "WaitAnimTestShow")));
+    return show ? show() : 0;
+}
+
 // Fails the program instead of hanging when an unload deadlocks.
 DWORD WINAPI Watchdog(void* Done) {
     if (WaitForSingleObject(static_cast<HANDLE>(Done), 60000) != WAIT_OBJECT_0) {
@@ -25,18 +33,15 @@ DWORD WINAPI Watchdog(void* Done) {
 } // namespace
 
 TEST(WaitAnimationUnload, FreeLibraryWithTheSpinnerShownEndsItsThreadAndAtom) {
-    const std::wstring path = lctest::BuildDir() + L"\\bin\\WaitAnimTestModule.dll";
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE dog = CreateThread(nullptr, 0, Watchdog, done, 0, nullptr);
     ASSERT_NE(dog, nullptr);
     // Twice: after the first unload the next module shows its spinner again.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        HMODULE h = LoadLibraryW(path.c_str());
+        HMODULE h = LoadTestModule();
         ASSERT_NE(h, nullptr) << GetLastError();
-        auto show = reinterpret_cast<TShow>(reinterpret_cast<void*>(GetProcAddress(h, "WaitAnimTestShow")));
-        ASSERT_NE(show, nullptr);
-        const DWORD tid = show();
+        const DWORD tid = ShowSpinner(h);
         ASSERT_NE(tid, 0u);
         EXPECT_NE(FindAtomW(WaitAnimAtomName), 0);
         HANDLE th = OpenThread(SYNCHRONIZE, FALSE, tid);
@@ -44,7 +49,7 @@ TEST(WaitAnimationUnload, FreeLibraryWithTheSpinnerShownEndsItsThreadAndAtom) {
         EXPECT_EQ(WaitForSingleObject(th, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
         EXPECT_TRUE(FreeLibrary(h));
-        EXPECT_EQ(GetModuleHandleW(L"WaitAnimTestModule.dll"), nullptr) << "still mapped";
+        EXPECT_EQ(GetModuleHandleW(ModuleName), nullptr) << "still mapped";
         EXPECT_EQ(WaitForSingleObject(th, 5000), WAIT_OBJECT_0) << "spinner thread left running";
         CloseHandle(th);
         EXPECT_EQ(FindAtomW(WaitAnimAtomName), 0);
@@ -88,12 +93,9 @@ template <class F> bool WaitFor(F Condition, DWORD TimeoutMs) {
 
 // Runs last: the module it unloads stays pinned in the process.
 TEST(WaitAnimationUnload, AThreadNotSeenParkingKeepsItsSpinnerAndTheModule) {
-    const std::wstring path = lctest::BuildDir() + L"\\bin\\" + ModuleName;
-    HMODULE h = LoadLibraryW(path.c_str());
+    HMODULE h = LoadTestModule();
     ASSERT_NE(h, nullptr) << GetLastError();
-    auto show = reinterpret_cast<TShow>(reinterpret_cast<void*>(GetProcAddress(h, "WaitAnimTestShow")));
-    ASSERT_NE(show, nullptr);
-    const DWORD tid = show();
+    const DWORD tid = ShowSpinner(h);
     ASSERT_NE(tid, 0u);
     HWND spinner = nullptr;
     EnumThreadWindows(tid, FindSpinnerWindow, reinterpret_cast<LPARAM>(&spinner));

@@ -294,13 +294,20 @@ TEST(HostedPanel, ParentedShownHiddenAndPlacedByHandle) {
     FreeAndNil(f);
 }
 
+// An 80 x 60 panel with one child at (10, 10, 40, 40).
+template <class C> TWPControlForm* NewPanelWithChild(C*& Child) {
+    auto* p = New<TWPControlForm>(nullptr);
+    p->SetBounds(0, 0, 80, 60);
+    Child = New<C>(nullptr);
+    Child->SetBounds(10, 10, 40, 40);
+    Child->SetParent(p);
+    return p;
+}
+
 TEST(HostedPanel, KeysTheHostSeesAndTheWheelDuringItsCapture) {
     HostWindow host;
-    TWPControlForm* p = New<TWPControlForm>(nullptr);
-    p->SetBounds(0, 0, 80, 60);
-    TWheelQuick* child = New<TWheelQuick>(nullptr);
-    child->SetBounds(10, 10, 40, 40);
-    child->SetParent(p);
+    TWheelQuick* child = nullptr;
+    TWPControlForm* p = NewPanelWithChild(child);
     KeyEater eater;
     p->OnKeyDown = TKeyEvent(&eater, &KeyEater::Key);
     SetParentWindowEx(p, host.Wnd);
@@ -377,11 +384,8 @@ struct KeyCounter {
 
 TEST(HostedPanel, KeyNotificationsOfItsChildrenReachItsKeyEvents) {
     HostWindow host;
-    TWPControlForm* p = New<TWPControlForm>(nullptr);
-    p->SetBounds(0, 0, 80, 60);
-    auto* child = New<TForwardingChild>(nullptr);
-    child->SetBounds(10, 10, 40, 40);
-    child->SetParent(p);
+    TForwardingChild* child = nullptr;
+    TWPControlForm* p = NewPanelWithChild(child);
     KeyCounter keys;
     p->OnKeyDown = TKeyEvent(&keys, &KeyCounter::Down);
     p->OnKeyUp = TKeyEvent(&keys, &KeyCounter::Up);
