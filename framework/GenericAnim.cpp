@@ -123,6 +123,12 @@ void GenericAnimDone() {
     // spinner's owner) goes with the static objects.
     if (TWaitAnimForm* f = WaitAnimForm) {
         WaitAnimForm = nullptr;
-        f->FreeAbandoningThread();
+        const ATOM atom = f->FAtom;
+        // Left to its thread, the spinner still gives the other modules
+        // their turn.
+        if (!f->FreeAbandoningThread() && atom) {
+            DeleteAtom(atom);
+            f->FAtom = 0;
+        }
     }
 }

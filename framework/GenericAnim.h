@@ -33,6 +33,7 @@ class TWaitAnimForm : public TThreadedLayeredControl {
 
   private:
     friend void BeginWaitAnimation();
+    friend void GenericAnimDone();
     ATOM FAtom = 0; // the process's atom while this spinner holds it
 };
 

@@ -313,7 +313,9 @@ void TQuickGraphicControl::WMPaint(TMessage& M) {
     if (!dc || InState(csDestroying)) return;
     TQuickControlCanvasEx* c = Canvas();
     auto* bitmap = reinterpret_cast<TDIB*>(M.LParam);
-    if (!(FQuickFlags & qfBuffered) && bitmap) {
+    if (!(FQuickFlags & qfBuffered)) {
+        // Straight onto the device context (and into a bitmap that came
+        // with it): what the control leaves alone keeps what lies there.
         c->DIB = bitmap;
         c->SetHandle(dc);
         Paint();
@@ -321,8 +323,8 @@ void TQuickGraphicControl::WMPaint(TMessage& M) {
         c->DIB = nullptr;
         return;
     }
-    // Buffered, or unbuffered without a bitmap to draw into: a control
-    // paints into its target bitmap, so it gets a scratch one of the box.
+    // Buffered: into the bitmap that came with the message, else into a
+    // scratch one of the box, copied to the device context at once.
     TRect box;
     TDIB* target;
     bool scratch = false;

@@ -319,7 +319,7 @@ void TThreadedLayeredControl::ThreadTick(TObject*) {
     Animate();
 }
 
-void TThreadedLayeredControl::FreeAbandoningThread() {
+bool TThreadedLayeredControl::FreeAbandoningThread() {
     TLayeredControlThread* t = FThread;
     if (t && !t->Finished()) {
         const Int32 before = t->FState.exchange(TLayeredControlThread::ltsAbandoned);
@@ -329,26 +329,48 @@ void TThreadedLayeredControl::FreeAbandoningThread() {
         if (before == TLayeredControlThread::ltsRunning) {
             // Its last steps take no loader lock: the wait is bounded by one tick.
             parked = WaitForSingleObject(t->FParked, 2000) == WAIT_OBJECT_0;
+            Int32 state = TLayeredControlThread::ltsAbandoned;
+            if (!parked && !t->FState.compare_exchange_strong(state, TLayeredControlThread::ltsGivenUp))
+                // On its way out just now, with the timer this unload would release.
+                parked = WaitForSingleObject(t->FParked, 2000) == WAIT_OBJECT_0;
         } else {
             // Leaving by itself: a few steps of this module remain on it.
             for (int i = 0; i < 200 && !t->Finished(); ++i) Sleep(10);
         }
+        // Past its last use of this object: parked in the system, or its
+        // body has returned.
+        const bool done = parked || t->Finished();
         if (parked) {
             if (HANDLE h = OpenThread(THREAD_SET_CONTEXT, FALSE, t->ThreadID())) {
                 QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)), h, 0);
                 CloseHandle(h);
             }
         } else {
-            // The thread may still run code of this module: keep it mapped.
+            // The thread may still run code of this module: keep it mapped,
+            // and the clock's library, which goes with it otherwise.
             HMODULE self = nullptr;
             GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                                reinterpret_cast<LPCWSTR>(&LightweightInitialWndProc), &self);
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&timeGetTime)), &self);
+        }
+        if (!done) {
+            // It may still be inside a tick, drawing into the bitmap, or
+            // about to take its window and timer down: the object and the
+            // bitmap stay with the pinned module, out of the owner's reach.
+            if (Owner()) Owner()->RemoveComponent(this);
+            if (FUtilityWindow) {
+                DeallocateHWnd(FUtilityWindow);
+                FUtilityWindow = nullptr;
+            }
+            return false;
         }
         // The thread object stays: freeing it would wait for an exit that
         // needs the loader lock held by the unload.
         FThread = nullptr;
     }
     Free();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -389,28 +411,38 @@ void TLayeredControlThread::Execute() {
         if (!Terminated() && FControl->CreateLayeredWindow()) {
             AttachTimer();
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                // Abandoned by an unload: no further tick, only the way out.
+                if (FState.load() != ltsRunning) break;
                 if (FParasite->HandleMessage(msg)) continue;
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
-            DetachTimer();
-            FControl->DestroyLayeredWindow();
         }
     } catch (...) {
         // The thread ends quietly.
-        try {
+    }
+    // The timer and the window go down on a plain end, and at unload while
+    // the unloading thread still waits; once it has given up, the timer and
+    // the libraries may be gone and only the window (this thread's) goes.
+    Int32 state = ltsRunning;
+    const bool plain = FState.compare_exchange_strong(state, ltsLeaving);
+    const bool closing = plain || (state == ltsAbandoned && FState.compare_exchange_strong(state, ltsClosing));
+    try {
+        if (closing) {
             DetachTimer();
             FControl->DestroyLayeredWindow();
-        } catch (...) {
-        }
+        } else if (HWND w = FControl->Handle())
+            DestroyWindow(w);
+    } catch (...) {
     }
-    if (FState.exchange(ltsLeaving) == ltsAbandoned) {
-        // The library is being unloaded: wait inside the system, alertable,
-        // for the exit the unloading thread queues; never return into code
-        // that is about to be unmapped.
+    if (plain) return;
+    // The library is being unloaded: wait inside the system, alertable, for
+    // the exit the unloading thread queues; never return into code that is
+    // about to be unmapped.
+    if (closing) {
         if (FNever)
             for (;;) SignalObjectAndWait(FParked, FNever, INFINITE, TRUE);
         SetEvent(FParked);
-        for (;;) SleepEx(INFINITE, TRUE);
     }
+    for (;;) SleepEx(INFINITE, TRUE);
 }

@@ -117,8 +117,10 @@ class TThreadedLayeredControl : public TLightweightLayeredControl {
     // Ends the thread at library unload, where no thread may be waited for:
     // the thread takes its window and timer down and parks in the system
     // until it is made to exit, so no code of this module runs on it any
-    // more. Then the object is freed. Call on the GUI thread.
-    void FreeAbandoningThread();
+    // more. Then the object is freed and the result is True. A thread not
+    // seen parking in time keeps the module mapped and the object (taken
+    // from its owner) alive: False. Call on the GUI thread.
+    bool FreeAbandoningThread();
 
   protected:
     ~TThreadedLayeredControl() override = default;
@@ -151,7 +153,10 @@ class TLayeredControlThread : public TThread {
 
   private:
     friend class TThreadedLayeredControl;
-    enum : Int32 { ltsRunning, ltsLeaving, ltsAbandoned };
+    // Running, then either Leaving (a plain end) or, at unload, Abandoned;
+    // from there the thread takes its way out (Closing) while the unload
+    // still waits for it, or the unload gives up on it first (GivenUp).
+    enum : Int32 { ltsRunning, ltsLeaving, ltsAbandoned, ltsClosing, ltsGivenUp };
     TThreadedLayeredControl* FControl;
     TQuickTimerParasite* FParasite = nullptr;
     std::atomic<Int32> FState{ltsRunning};

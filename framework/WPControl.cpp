@@ -426,10 +426,7 @@ void TCustomWPForm::AlignControls(TControl* AControl, TRect& Rect) {
 
 void TCustomWPForm::SetZOrder(bool TopMost) {
     if (Parent()) {
-        if (TopMost)
-            BringToFront();
-        else
-            SendToBack();
+        TForm::SetZOrder(TopMost);
         return;
     }
     if (!HandleAllocated()) return;

@@ -146,7 +146,7 @@ class TCustomWPForm : public TForm, public IQuickFlagged {
     void MouseWheelHandler(TMessage& Message) override;
     // Front (TopMost) or back of the z-order; without activation when the
     // form shows without it.
-    virtual void SetZOrder(bool TopMost);
+    void SetZOrder(bool TopMost) override;
     bool CanResize(Int32& NewWidth, Int32& NewHeight) override;
     virtual void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options);
 

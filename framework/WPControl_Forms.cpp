@@ -47,6 +47,11 @@ void TUnpaintedWPForm::DoHide() {
     if (Parent()) FocusTopSibling();
 }
 
+void TUnpaintedWPForm::GetTabOrderList(std::vector<TWinControl*>& List) {
+    if (Parent() && Screen && Screen->ActiveControl() == this) return;
+    TCustomWPForm::GetTabOrderList(List);
+}
+
 void TUnpaintedWPForm::Deactivate() {
     TCustomWPForm::Deactivate();
     if (IsShown()) LastActiveForm = this;

@@ -27,6 +27,9 @@ class TUnpaintedWPForm : public TCustomWPForm {
     TModalResult ShowModal() override;
     void Dispatch(TMessage& Message) override;
     void Deactivate() override;
+    // A child form holding the focus lists none of its controls: Tab moves
+    // on to the next form instead of into this one.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
 
   protected:
     ~TUnpaintedWPForm() override = default;

@@ -310,8 +310,48 @@ void TWPControlForm::CMMouseWheel(TMessage& M) {
     M.Result = 1;
 }
 
+void TWPControlForm::MouseWheelHandler(TMessage& M) {
+    if (M.Result != 0) return;
+    if (GetCapture()) {
+        M.Result = 1; // another window's drag: swallowed
+        return;
+    }
+    ForwardMouseWheel(this, M, false);
+    if (M.Result != 0) return;
+    TWPControl::MouseWheelHandler(M);
+    M.Result = 1;
+}
+
+void TWPControlForm::WndProc(TMessage& M) {
+    if (M.Msg == WM_KEYDOWN || M.Msg == WM_KEYUP) {
+        const Cardinal outer = FReflectedKey;
+        FReflectedKey = CN_BASE + M.Msg;
+        TWPControl::WndProc(M);
+        FReflectedKey = outer;
+        return;
+    }
+    TWPControl::WndProc(M);
+}
+
+// A key notification a child hands on (a panel forwarding its keys) runs
+// the panel's key step, OnKeyDown or OnKeyUp with key preview: answered 1
+// when consumed. The platform reflects every key message of the panel's
+// own window as such a notification first; the key step of that one runs
+// with the message, once.
+void TWPControlForm::CNKey(TMessage& M) {
+    if (FReflectedKey == M.Msg) {
+        FReflectedKey = 0;
+        TWPControl::Dispatch(M);
+        return;
+    }
+    TWPControl::Dispatch(M);
+    if (M.Result == 0) M.Result = (M.Msg == CN_KEYDOWN ? DoKeyDown(M) : DoKeyUp(M)) ? 1 : 0;
+}
+
 void TWPControlForm::Dispatch(TMessage& M) {
     switch (M.Msg) {
+    case CN_KEYDOWN:
+    case CN_KEYUP: CNKey(M); return;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:

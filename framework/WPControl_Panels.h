@@ -73,15 +73,21 @@ class TWPControl : public TExtraQuickCustomControl {
 class TWPControlForm : public TWPControl {
   public:
     explicit TWPControlForm(TComponent* AOwner);
+    void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void PassKeyToParentWindow(TMessage& Message);
+    void MouseWheelHandler(TMessage& Message) override;
 
   protected:
     ~TWPControlForm() override = default;
     void CMMouseWheel(TMessage& Message);
+    void CNKey(TMessage& Message);
 
     bool FPassingKey = false; // a host that sends the key back is not answered again
     bool FInWheel = false; // re-entry mark of CM_MOUSEWHEEL
+    // The notification the window procedure makes of the key message it
+    // is handling; that one leaves the key step to the message itself.
+    Cardinal FReflectedKey = 0;
 };
 
 // Hosting: Wnd 0 hides the control and takes it out; otherwise it becomes

@@ -12,6 +12,7 @@
 #include "QuickAnimTimer.h"
 #include "QuickControlHooks.h"
 #include "QuickDispMetrics.h"
+#include "QuickSysUtils.h"
 #include "VistaUtil.h"
 #include "WPControl_Forms.h"
 #include "quorin/IAggRenderer.h"
@@ -147,9 +148,11 @@ void TVectorForm::SetNormalState(bool Value) {
 }
 
 void TVectorForm::SetWindowBorder(const TRect& Value) {
+    // The content keeps its place and size: the window grows or shrinks
+    // around it, in the normal placement of a maximised form too.
     Int32 x = 0, y = 0, w = 0, h = 0;
-    const bool have = GetNormalClientBounds(x, y, w, h);
-    if (have && FCaptionBar) {
+    GetNormalClientBounds(x, y, w, h);
+    if (FCaptionBar) {
         const Int32 d = FCaptionBar->Top() - FNCBorder.Top;
         y += d;
         h -= d;
@@ -157,7 +160,7 @@ void TVectorForm::SetWindowBorder(const TRect& Value) {
     FWindowBorder = Value;
     if (HandleAllocated()) SetNormalState(FNormalState);
     else HandleNeeded();
-    if (have && !(ControlState & csPaintCopy)) {
+    if (!(ControlState & csPaintCopy)) {
         if (FCaptionBar) {
             const Int32 d = FCaptionBar->Top() - FNCBorder.Top;
             y -= d;
@@ -386,6 +389,8 @@ Int32 TVectorForm::GetHitCode(Int32 X, Int32 Y) {
             if (!wFix) code = x >= W - ZW ? 2 : x < ZW ? 1 : 0;
             if (!hFix) code += y >= H - ZH ? 6 : y < ZH ? 3 : 0;
             if (x >= W - ZW && y >= H - ZH) code += 0x100;
+            // No zone: the client area, which may not move the form.
+            if (code == 0 && (FOptions & wpNoMoveFromClient)) return -2;
             return code;
         }
     }
@@ -465,10 +470,9 @@ void TVectorForm::DragStep(TControl* Control, TShiftState Shift, Int32 X, Int32 
     R.Left = l;
     R.Top = t;
     SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
-    // This form's own pending paints only, synchronously: other windows of
-    // the thread are not painted from inside a mouse handler.
-    if ((FOptions & wpNoFlickerSizing) && HandleAllocated())
-        RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The parent's uncovered strip too, before the next mouse message; a
+    // window whose paint leaves it invalid cannot hold the step longer.
+    if (FOptions & wpNoFlickerSizing) PumpPaintMessages(256);
     SetDragCursor(c);
 }
 

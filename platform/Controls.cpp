@@ -540,8 +540,7 @@ void TControl::SetZOrderPosition(Int32 Position) {
     Invalidate();
 }
 
-void TControl::BringToFront() { SetZOrderPosition(INT32_MAX); }
-void TControl::SendToBack() { SetZOrderPosition(0); }
+void TControl::SetZOrder(bool TopMost) { SetZOrderPosition(TopMost ? INT32_MAX : 0); }
 
 void TControl::NotifyChildren(Cardinal) {}
 
@@ -1559,6 +1558,14 @@ void TWinControl::SetZOrderPosition(Int32 Position) {
     UpdateZOrder();
 }
 
+void TWinControl::SetZOrder(bool TopMost) {
+    if (FParent) {
+        SetZOrderPosition(TopMost ? INT32_MAX : 0);
+        return;
+    }
+    if (FHandle) SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 void TWinControl::UpdateZOrder() {
     if (!FHandle || !FParent) return;
     // The system's order runs top first: place the window right below the
@@ -1608,10 +1615,16 @@ void TWinControl::WMCaptureChanged(TMessage& M) {
 void TWinControl::WMMouseWheel(TMessage& M, bool Horizontal) {
     TShiftState shift = KeysToShiftState(M.WParamLo());
     if (Horizontal) shift |= ssHorizontal;
-    const NativeUInt w = (M.WParam & 0xFFFF0000u) | shift;
-    M.Result = Perform(CM_MOUSEWHEEL, w, M.LParam);
+    TMessage w;
+    w.Msg = CM_MOUSEWHEEL;
+    w.WParam = (M.WParam & 0xFFFF0000u) | shift;
+    w.LParam = M.LParam;
+    MouseWheelHandler(w);
+    M.Result = w.Result;
     if (M.Result == 0) DefaultHandler(M);
 }
+
+void TWinControl::MouseWheelHandler(TMessage& M) { M.Result = Perform(CM_MOUSEWHEEL, M.WParam, M.LParam); }
 
 void TWinControl::WMContextMenuWin(TMessage& M) {
     if (M.Result != 0) return;
@@ -1784,6 +1797,18 @@ bool TWinControl::KeyStep(TMessage& M, bool (TWinControl::*Preview)(TMessage&),
         if (key == 0) return true;
     }
     return false;
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
+    std::vector<TWinControl*> kids(FWinControls);
+    std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
+        const Int32 ta = a->TabOrder < 0 ? INT32_MAX : a->TabOrder, tb = b->TabOrder < 0 ? INT32_MAX : b->TabOrder;
+        return ta < tb;
+    });
+    for (TWinControl* c : kids) {
+        List.push_back(c);
+        c->GetTabOrderList(List);
+    }
 }
 
 bool TWinControl::DoKeyDown(TMessage& M) { return KeyStep(M, &TWinControl::DoKeyDown, &TWinControl::KeyDown); }

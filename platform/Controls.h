@@ -377,8 +377,11 @@ class TControl : public TComponent {
     virtual void Update();
     void Repaint();
     virtual void SetZOrderPosition(Int32 Position);
-    void BringToFront();
-    void SendToBack();
+    // Front (TopMost) or back of the z-order among the siblings; a
+    // top-level window among the system's windows.
+    virtual void SetZOrder(bool TopMost);
+    void BringToFront() { SetZOrder(true); }
+    void SendToBack() { SetZOrder(false); }
     bool HasParent() const { return FParent != nullptr; }
     // The canvas field, for the framework's routines that work on any control.
     TCanvas* ControlCanvas() const { return FCanvas; }
@@ -586,6 +589,7 @@ class TWinControl : public TControl {
     virtual void PaintWindow(HDC DC);
     void PaintControls(HDC DC, TControl* First);
     void SetZOrderPosition(Int32 Position) override;
+    void SetZOrder(bool TopMost) override;
     virtual TColor GetBackColor();
     TBrush* Brush() const { return FBrush; }
     void Paint() override {}
@@ -609,6 +613,12 @@ class TWinControl : public TControl {
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyUp(Word& Key, TShiftState Shift);
     virtual void KeyPress(wchar_t& Key);
+    // The windowed children in tab order (then list order), each followed
+    // by its own list: the order Tab walks.
+    virtual void GetTabOrderList(std::vector<TWinControl*>& List);
+    // The wheel of the control's window, as a CM_MOUSEWHEEL record: to the
+    // control itself, which passes it up to its parents.
+    virtual void MouseWheelHandler(TMessage& Message);
 
   protected:
     ~TWinControl() override;

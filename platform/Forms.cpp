@@ -272,21 +272,6 @@ void TCustomForm::Activate() { OnActivate(this); }
 void TCustomForm::Deactivate() { OnDeactivate(this); }
 
 namespace {
-// The tab stops below a control, in tab order (then list order), depth first.
-void CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& List) {
-    std::vector<TWinControl*> kids;
-    for (Int32 i = 0; i < Parent->WinControlCount(); ++i)
-        kids.push_back(Parent->WinControls(i));
-    std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
-        const Int32 ta = a->TabOrder < 0 ? INT32_MAX : a->TabOrder, tb = b->TabOrder < 0 ? INT32_MAX : b->TabOrder;
-        return ta < tb;
-    });
-    for (TWinControl* c : kids) {
-        if (c->TabStop) List.push_back(c);
-        CollectTabStops(c, List);
-    }
-}
-
 // Sends a message to every control below Parent until one answers it.
 void Broadcast(TWinControl* Parent, TMessage& M) {
     for (Int32 i = 0; i < Parent->ControlCount() && M.Result == 0; ++i) {
@@ -301,10 +286,10 @@ void Broadcast(TWinControl* Parent, TMessage& M) {
 
 void TCustomForm::SelectNext(TWinControl* Current, bool GoForward) {
     std::vector<TWinControl*> stops;
-    CollectTabStops(this, stops);
+    GetTabOrderList(stops);
     std::vector<TWinControl*> can;
     for (TWinControl* c : stops)
-        if (c->CanFocus()) can.push_back(c);
+        if (c->TabStop && c->CanFocus()) can.push_back(c);
     if (can.empty()) return;
     auto it = std::find(can.begin(), can.end(), Current);
     size_t next;
@@ -322,7 +307,9 @@ void TCustomForm::CMDialogKey(TMessage& M) {
     M.Result = 0;
     Broadcast(this, M);
     if (M.Result != 0) return;
-    if (M.Msg == CM_DIALOGKEY && M.WParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+    // Tab walks the tab order of the form the key went to; a form inside
+    // it hears the key only through the broadcast.
+    if (M.Msg == CM_DIALOGKEY && M.WParam == VK_TAB && !FParent && GetKeyState(VK_CONTROL) >= 0) {
         SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
         M.Result = 1;
     }
@@ -514,19 +501,6 @@ void TCustomForm::Dispatch(TMessage& M) {
     case CM_DIALOGCHAR:
         CMDialogKey(M);
         return;
-    case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL: {
-        TShiftState shift = KeysToShiftState(M.WParamLo());
-        if (M.Msg == WM_MOUSEHWHEEL) shift |= ssHorizontal;
-        TMessage w;
-        w.Msg = CM_MOUSEWHEEL;
-        w.WParam = (M.WParam & 0xFFFF0000u) | shift;
-        w.LParam = M.LParam;
-        MouseWheelHandler(w);
-        M.Result = w.Result;
-        if (M.Result == 0) DefaultHandler(M);
-        return;
-    }
     case WM_CLOSE:
         Close();
         return;

@@ -213,7 +213,7 @@ class TCustomForm : public TWinControl {
     void ChangeScale(Int32 M, Int32 D) override;
     // The wheel of the form's window (a CM_MOUSEWHEEL record): to the
     // focused control, which passes it up to its parents.
-    virtual void MouseWheelHandler(TMessage& Message);
+    void MouseWheelHandler(TMessage& Message) override;
 
   protected:
     ~TCustomForm() override = default;

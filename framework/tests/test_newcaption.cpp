@@ -99,6 +99,58 @@ TEST(NewCaption, DragMovesTheFormPastTheThreshold) {
     FreeAndNil(f);
 }
 
+TEST(NewCaption, TouchPanOnTheCaptionDragsItsVectorForm) {
+    // Client (300, 300, 600, 100) in a sizable frame of 6, the bar at its top.
+    auto* f = New<TVectorForm>(nullptr);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    f->SetBounds(300, 300, 600, 100);
+    f->ApplyStyle(4);
+    auto* bar = New<TNewCaption>(f);
+    bar->SetParent(f);
+    f->ShowNoActivate();
+    PumpMessages();
+    const TPoint barAt = bar->ClientToScreen(TPoint{});
+    ASSERT_GE(barAt.X - f->Left(), 2);
+    // A finger as the system reports it: in the bar's client coordinates.
+    const auto pan = [&](TPoint Screen, TInteractiveGestureFlags Flags) {
+        TGestureEventInfo e;
+        e.GestureID = igiPan;
+        e.Flags = Flags;
+        e.Location = bar->ScreenToClient(Screen);
+        bool handled = false;
+        bar->DoGesture(e, handled);
+        return handled;
+    };
+    // 94 in the bar lies past the corner zone (96 wide) of the form's edge
+    // in the form's coordinates: the pan moves the form instead of sizing it.
+    const TPoint start{barAt.X + 94, barAt.Y + 5};
+    EXPECT_TRUE(pan(start, gfBegin));
+    EXPECT_EQ(f->DragCode(), -1); // touch moves at once
+    EXPECT_TRUE(pan(TPoint{start.X + 30, start.Y + 20}, 0));
+    EXPECT_EQ(f->Left(), 324);
+    EXPECT_EQ(f->Top(), 314);
+    EXPECT_EQ(f->Width(), 612);
+    EXPECT_TRUE(pan(TPoint{start.X + 50, start.Y + 10}, gfEnd));
+    EXPECT_EQ(f->Left(), 344);
+    EXPECT_EQ(f->Top(), 304);
+    EXPECT_EQ(f->DragCode(), -2);
+    // A pan near the bar's left end sizes from the form's top-left corner.
+    const TPoint bl = bar->ClientToScreen(TPoint{});
+    EXPECT_TRUE(pan(TPoint{bl.X + 10, bl.Y + 5}, gfBegin));
+    EXPECT_EQ(f->DragCode(), 4);
+    EXPECT_TRUE(pan(TPoint{bl.X + 10, bl.Y + 5}, gfEnd));
+    // Without a vector form owner the gesture is not taken.
+    auto* lone = New<TNewCaption>(nullptr);
+    bool handled = false;
+    TGestureEventInfo e;
+    e.GestureID = igiPan;
+    e.Flags = gfBegin;
+    lone->DoGesture(e, handled);
+    EXPECT_FALSE(handled);
+    FreeAndNil(lone);
+    FreeAndNil(f);
+}
+
 TEST(NewCaption, DoubleClickMaximisesOnlyWithoutAReducedMaximum) {
     TUnpaintedWPForm* f = NewDialog();
     f->ShowNoActivate();
@@ -191,4 +243,42 @@ TEST(UnpaintedForm, AHiddenChildFormFocusesItsLastVisibleSibling) {
     child->Hide();
     EXPECT_EQ(GetFocus(), a->Handle());
     FreeAndNil(host);
+}
+
+TEST(UnpaintedForm, TabFromAFocusedChildFormGoesToTheNextForm) {
+    TOwned<TForm> host(New<TForm>(nullptr));
+    host->SetBounds(300, 500, 400, 200);
+    host->Show();
+    TUnpaintedWPForm* forms[2];
+    TPlainChild* inner[2];
+    for (Int32 i = 0; i < 2; ++i) {
+        auto* f = New<TUnpaintedWPForm>(host.get());
+        f->SetBorderStyle(TFormBorderStyle::bsNone);
+        f->SetParent(host.get());
+        f->SetBounds(10 + i * 190, 10, 180, 150);
+        f->TabStop = true;
+        f->Show();
+        auto* c = New<TPlainChild>(f);
+        c->SetParent(f);
+        c->SetBounds(10, 10, 60, 20);
+        c->TabStop = true;
+        forms[i] = f;
+        inner[i] = c;
+    }
+    PumpMessages();
+    forms[0]->SetFocus();
+    PumpMessages();
+    ASSERT_EQ(GetFocus(), forms[0]->Handle());
+    // Tab, as the focused window hears it.
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    PumpMessages();
+    EXPECT_EQ(GetFocus(), forms[1]->Handle()) << "not into the focused form's own controls";
+    EXPECT_NE(GetFocus(), inner[0]->Handle());
+    // From a control inside a form, Tab walks on through the forms.
+    inner[0]->SetFocus();
+    PumpMessages();
+    ASSERT_EQ(GetFocus(), inner[0]->Handle());
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    PumpMessages();
+    EXPECT_EQ(GetFocus(), forms[1]->Handle());
 }

@@ -154,6 +154,24 @@ TEST_F(QuickFixture, TranslucentWindowedChildIsBlendedOnceAsAGroup) {
     EXPECT_EQ(PixelAt(d.get(), 25, 25), AFill);
 }
 
+TEST_F(QuickFixture, ControlBehindAnOpaqueChildOfATranslucentPanelIsBlendedIn) {
+    // Wholly behind P1, which is opaque, but P1's group (the panel) is drawn
+    // at 100/256 in a disabled fade: what lies behind shows through.
+    const TPixel behindFill = 0xFF445566;
+    auto* behind = Add<TSolidQuick>(Root, 12, 52, 8, 8, behindFill);
+    SetPaintAlpha(Panel, 100);
+    Own<TDIB> d(Composite());
+    EXPECT_EQ(behind->Paints(), 1);
+    EXPECT_EQ(PixelAt(d.get(), 15, 55), Lerp(behindFill, P1Fill, 100));
+    EXPECT_EQ(PixelAt(d.get(), 25, 55), Lerp(RootFill, P1Fill, 100)); // P1 beside it
+    // Opaque again, the panel's child hides it.
+    SetPaintAlpha(Panel, 256);
+    behind->Calls.clear();
+    Own<TDIB> e(Composite());
+    EXPECT_EQ(behind->Paints(), 0);
+    EXPECT_EQ(PixelAt(e.get(), 15, 55), P1Fill);
+}
+
 TEST_F(QuickFixture, ControlBehindAnOpaqueSiblingIsNotPainted) {
     auto* hidden = Add<TSolidQuick>(Root, 15, 15, 10, 10, 0xFF445566);
     hidden->SetZOrderPosition(0); // below A
@@ -252,7 +270,7 @@ TEST_F(QuickFixture, RootPaintsOnTheScreen) {
     HDC wdc = GetDC(Root->Handle());
     HDC mem = CreateCompatibleDC(wdc);
     BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -100, 1, 32, BI_RGB};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -100, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, bmp);

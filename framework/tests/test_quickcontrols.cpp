@@ -337,3 +337,31 @@ TEST_F(QuickFixture, SyntheticReleasesWhenTheWindowLosesTheCapture) {
     EXPECT_EQ(QuickCaptureControl, nullptr);
     EXPECT_EQ(GetCapture(), nullptr);
 }
+
+TEST_F(QuickFixture, SetBoundsKeepAnchorsKeepsTheRulesWhileTheParentHoldsItsAlignment) {
+    // Anchored to both sides: 10 from the root's left, 40 from its right.
+    B->SetAnchors(akLeft | akTop | akRight);
+    struct Case {
+        const char* Name;
+        bool Held;
+        Int32 Width; // after the root widens by 60
+    };
+    for (const Case& c : {Case{"held: the rules stay", true, 110}, Case{"plain: new rules", false, 130}}) {
+        SCOPED_TRACE(c.Name);
+        Root->SetBounds(Root->Left(), Root->Top(), 100, 100);
+        B->SetBounds(10, 10, 50, 30);
+        B->ControlState |= csPaintCopy; // a guard: other state is kept
+        if (c.Held) Root->DisableAlign();
+        // The control sizes itself (a knob making its size even, a label
+        // fitting its text) while a scaling step holds the root's alignment.
+        SetBoundsKeepAnchors(B, 10, 10, 70, 30);
+        EXPECT_EQ(B->Width(), 70);
+        EXPECT_FALSE(B->AnchorMove);
+        EXPECT_EQ(B->ControlState & (csAligning | csPaintCopy), csPaintCopy);
+        Root->SetBounds(Root->Left(), Root->Top(), 160, 100); // the real window grows
+        if (c.Held) Root->EnableAlign();
+        EXPECT_EQ(B->Left(), 10);
+        EXPECT_EQ(B->Width(), c.Width);
+        B->ControlState &= ~csPaintCopy;
+    }
+}

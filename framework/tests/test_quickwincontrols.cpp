@@ -282,36 +282,82 @@ TEST_F(QuickFixture, NonClientHitTestFollowsTheHitFlag) {
     EXPECT_EQ(Panel->Perform(WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
 
+namespace {
+// Paints the left half of its box, or all of it, through its canvas's
+// device context.
+class THalfPainter : public TQuickGraphicControl {
+  public:
+    using TQuickGraphicControl::TQuickGraphicControl;
+    Int32 Paints = 0;
+    bool HadDIB = false;
+    bool Whole = false;
+    void Paint() override {
+        ++Paints;
+        TQuickControlCanvasEx* c = Canvas();
+        HadDIB = c->DIB != nullptr;
+        RECT r{0, 0, Whole ? Width() : Width() / 2, Height()};
+        HBRUSH b = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+        FillRect(c->Handle(), &r, b);
+        DeleteObject(b);
+    }
+
+  protected:
+    ~THalfPainter() override = default;
+};
+
+COLORREF ScreenPixel(HWND Wnd, Int32 X, Int32 Y) {
+    HDC dc = GetDC(Wnd);
+    const COLORREF c = GetPixel(dc, X, Y);
+    ReleaseDC(Wnd, dc);
+    return c;
+}
+} // namespace
+
 TEST(QuickGraphicPaint, OwnPaintUnderAPlainParent) {
+    // A scratch bitmap left dirty by an earlier paint.
+    TDIB* dirty = GetScratchDIB(200, 200, false);
+    dirty->FillRect(TRect{0, 0, 200, 200}, 0xFFFF00FF, 256);
+    ReleaseScratchDIB(dirty);
     Own<TPlainChild> parent(New<TPlainChild>(nullptr));
-    parent->SetBounds(0, 0, 20, 20);
-    auto* q = New<TSolidQuick>(nullptr);
-    q->SetBounds(5, 5, 10, 10);
-    q->Fill = 0xFF123456;
+    parent->SetColor(static_cast<TColor>(0x00204060));
+    parent->SetBounds(1650, 50, 40, 30);
+    auto* q = New<THalfPainter>(nullptr);
+    q->SetBounds(10, 5, 20, 20);
     q->SetParent(parent.get());
+    parent->HandleNeeded();
+    ShowWindow(parent->Handle(), SW_SHOWNOACTIVATE);
+    SetWindowPos(parent->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND w = parent->Handle();
+    // Unbuffered: straight onto the window's device context; what the
+    // control leaves alone keeps the parent's ground.
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(q->Paints, 1);
+    EXPECT_FALSE(q->HadDIB);
+    EXPECT_EQ(ScreenPixel(w, 12, 10), 0x563412u); // painted
+    EXPECT_EQ(ScreenPixel(w, 25, 10), 0x204060u); // left alone, not the scratch's magenta
+    EXPECT_EQ(ScreenPixel(w, 5, 10), 0x204060u); // beside the control
+    // Buffered: into a scratch bitmap of the box, copied at once.
+    q->SetQuickFlags(q->QuickFlags() | qfBuffered);
+    q->Whole = true;
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(q->Paints, 2);
+    EXPECT_TRUE(q->HadDIB);
+    EXPECT_EQ(ScreenPixel(w, 25, 10), 0x563412u);
+    EXPECT_EQ(ScreenPixel(w, 5, 10), 0x204060u);
+    // From a compositor's buffer: drawn straight into it, in both cases.
     for (const bool buffered : {false, true}) {
         SCOPED_TRACE(buffered);
         q->SetQuickFlags(buffered ? (q->QuickFlags() | qfBuffered) : (q->QuickFlags() & ~qfBuffered));
-        q->Calls.clear();
-        // The platform hands a windowless child its parent's DC, moved to it.
-        Own<TDIB> d(NewTarget(10, 10));
-        q->Perform(WM_PAINT, reinterpret_cast<NativeUInt>(d->DC()), 0);
-        GdiFlush();
-        ASSERT_EQ(q->Paints(), 1);
-        EXPECT_TRUE(q->Calls[0].HadDIB); // a bitmap to draw into, in both cases
-        EXPECT_EQ(PixelAt(d.get(), 0, 0), 0xFF123456u);
-        EXPECT_EQ(PixelAt(d.get(), 9, 9), 0xFF123456u);
-        // From a compositor's buffer: drawn straight into it.
-        q->Calls.clear();
-        Own<TDIB> t(NewTarget(10, 10));
+        Own<TDIB> t(NewTarget(20, 20));
         q->Perform(WM_PAINT, reinterpret_cast<NativeUInt>(t->DC()), PaintTargetParam(t.get()));
-        ASSERT_EQ(q->Paints(), 1);
-        EXPECT_EQ(PixelAt(t.get(), 3, 3), 0xFF123456u);
+        GdiFlush();
+        EXPECT_TRUE(q->HadDIB);
+        EXPECT_EQ(PixelAt(t.get(), 15, 15) & 0xFFFFFF, 0x123456u);
     }
     // No device context: nothing.
-    q->Calls.clear();
+    const Int32 paints = q->Paints;
     q->Perform(WM_PAINT, 0, 0);
-    EXPECT_EQ(q->Paints(), 0);
+    EXPECT_EQ(q->Paints, paints);
 }
 
 namespace {

@@ -20,14 +20,14 @@ testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickCon
 testing::Environment* const Env2 = testing::AddGlobalTestEnvironment(new WorkAreasEnvironment);
 
 
+// A form whose client area is (X, Y, W, H) on the screen; the row's frame
+// lies around it, and a fixed row fixes that client size.
 template <class T = TVectorForm> T* NewForm(Int32 Row, Int32 X = 300, Int32 Y = 300, Int32 W = 100, Int32 H = 80) {
     T* f = New<T>(nullptr);
     f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetColor(static_cast<TColor>(0x00404040));
-    // A fixed row fixes the client size it finds.
     f->SetBounds(X, Y, W, H);
     f->ApplyStyle(Row);
-    f->SetBounds(X, Y, W, H);
     return f;
 }
 
@@ -91,6 +91,38 @@ TEST(VectorForm, StyleRowsAt96And144) {
         FreeAndNil(f);
         FreeAndNil(dm);
     }
+}
+
+TEST(VectorForm, AFrameKeepsTheClientAreaInPlace) {
+    TVectorForm* f = NewForm(0, 400, 300, 100, 80);
+    f->ShowNoActivate();
+    PumpMessages();
+    const auto windowRect = [&] {
+        RECT r;
+        GetWindowRect(f->Handle(), &r);
+        return TRect{r.left, r.top, r.right, r.bottom};
+    };
+    const auto client = [&] {
+        TRect r;
+        f->GetClientScreenRect(r);
+        return r;
+    };
+    ASSERT_EQ(windowRect(), (TRect{400, 300, 500, 380}));
+    struct Case {
+        Int32 Row;
+        TRect Window;
+    };
+    // The window grows or shrinks around the same 100 x 80 client.
+    for (const Case& c : {Case{4, {394, 294, 506, 386}}, Case{1, {399, 299, 501, 381}}, Case{0, {400, 300, 500, 380}}}) {
+        SCOPED_TRACE(c.Row);
+        f->ApplyStyle(c.Row);
+        EXPECT_EQ(windowRect(), c.Window);
+        EXPECT_EQ(client(), (TRect{400, 300, 100, 80}));
+    }
+    // A fixed row fixes that client size.
+    f->ApplyStyle(2);
+    EXPECT_EQ(f->MinMax(), (TRect{100, 80, 100, 80}));
+    FreeAndNil(f);
 }
 
 TEST(VectorForm, FrameBackgroundAndGripInTheTarget) {
@@ -175,8 +207,8 @@ TEST(VectorForm, OnlyTheFrameBandsRepaintWhileTheActivationRests) {
     HRGN r = CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(f->Handle(), r, FALSE);
     EXPECT_TRUE(PtInRegion(r, 0, 0));
-    EXPECT_TRUE(PtInRegion(r, 95, 40));
-    EXPECT_FALSE(PtInRegion(r, 50, 40));
+    EXPECT_TRUE(PtInRegion(r, 107, 46)); // the right band, as wide as the frame
+    EXPECT_FALSE(PtInRegion(r, 56, 46));
     DeleteObject(r);
     FreeAndNil(f);
 }
@@ -255,22 +287,28 @@ TEST(VectorForm, GlassOnlyForGlassFormsWhileCompositionIsOn) {
 }
 
 TEST(VectorForm, HitCodes) {
-    TVectorForm* f = NewForm(4); // 100 x 80, frame 6: inner 88 x 68, zones 12
+    TVectorForm* f = NewForm(4); // client 100 x 80 inside a frame of 6: window 112 x 92, zones 12
+    ASSERT_EQ(f->Width(), 112);
     struct Case {
         Int32 X, Y, Code;
     };
-    const Case sizable[] = {{50, 40, 0}, {6, 40, 1},  {17, 40, 1},  {18, 40, 0}, {93, 40, 2},     {50, 6, 3},
-                            {6, 6, 4},   {93, 6, 5},  {50, 73, 6},  {6, 73, 7},  {93, 73, 0x108}, {2, 40, 0}};
+    const Case sizable[] = {{56, 46, 0}, {6, 46, 1},  {17, 46, 1},  {18, 46, 0}, {99, 46, 2},     {56, 6, 3},
+                            {6, 6, 4},   {99, 6, 5},  {56, 79, 6},  {6, 79, 7},  {99, 79, 0x108}, {2, 46, 0}};
     for (const Case& c : sizable) {
         SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
         EXPECT_EQ(f->GetHitCode(c.X, c.Y), c.Code);
     }
     // A fixed width keeps the rows, and the bottom-right bit.
-    f->DirectMinMax().Left = f->DirectMinMax().Right = 88;
-    EXPECT_EQ(f->GetHitCode(6, 40), 0);
-    EXPECT_EQ(f->GetHitCode(93, 73), 0x106);
-    EXPECT_EQ(f->GetHitCode(50, 6), 3);
+    f->DirectMinMax().Left = f->DirectMinMax().Right = 100;
+    EXPECT_EQ(f->GetHitCode(6, 46), 0);
+    EXPECT_EQ(f->GetHitCode(99, 79), 0x106);
+    EXPECT_EQ(f->GetHitCode(56, 6), 3);
+    // No move from the client area: the zones still size, the rest is no drag.
+    f->ResetMinMax();
     f->SetOptions(f->Options() | wpNoMoveFromClient);
+    EXPECT_EQ(f->GetHitCode(56, 46), -2);
+    EXPECT_EQ(f->GetHitCode(2, 46), -2);
+    EXPECT_EQ(f->GetHitCode(6, 46), 1);
     f->ApplyStyle(2);
     EXPECT_EQ(f->GetHitCode(50, 40), -2);
     FreeAndNil(f);
@@ -279,24 +317,25 @@ TEST(VectorForm, HitCodes) {
 TEST(VectorForm, MoveThresholdSquareSizingAndExpanding) {
     TVectorForm* f = NewForm(4, 300, 300);
     f->ShowNoActivate();
+    ASSERT_EQ(f->Left(), 294);
     f->BeginBorderDrag(f, 0, 50, 40, 0);
     EXPECT_EQ(f->DragCode(), 0);
     f->DragStep(f, ssLeft, 51, 40);
     EXPECT_EQ(f->DragCode(), 0);
     f->DragStep(f, ssLeft, 53, 40);
     EXPECT_EQ(f->DragCode(), -1);
-    EXPECT_EQ(f->Left(), 300);
+    EXPECT_EQ(f->Left(), 294);
     f->DragStep(f, ssLeft, 60, 40);
-    EXPECT_EQ(f->Left(), 310);
+    EXPECT_EQ(f->Left(), 304);
     f->EndBorderDrag();
     EXPECT_EQ(f->DragCode(), -2);
     // Bottom-left with Shift: square.
-    f->BeginBorderDrag(f, 0, 6, 73, 7);
+    f->BeginBorderDrag(f, 0, 6, 79, 7);
     EXPECT_EQ(f->DragCode(), 7);
     EXPECT_EQ(f->Cursor(), crSizeNESW);
-    f->DragStep(f, ssLeft | ssShift, -4, 73);
-    EXPECT_EQ(f->Width(), 110);
-    EXPECT_EQ(f->Height(), 110);
+    f->DragStep(f, ssLeft | ssShift, -4, 79);
+    EXPECT_EQ(f->Width(), 122);
+    EXPECT_EQ(f->Height(), 122);
     f->MouseUp(mbLeft, 0, 0, 0);
     EXPECT_EQ(f->DragCode(), -2);
     EXPECT_EQ(f->Cursor(), crDefault);
@@ -309,9 +348,95 @@ TEST(VectorForm, MoveThresholdSquareSizingAndExpanding) {
     EXPECT_FALSE(f->GetCaptionized());
     EXPECT_EQ(f->DragCode(), -2);
     // Mouse moves without a drag show the zone's cursor; -2 shows the default.
-    f->MouseMove(0, 93, 40);
+    f->MouseMove(0, f->Width() - 8, f->Height() / 2);
     EXPECT_EQ(f->Cursor(), crSizeWE);
     FreeAndNil(f);
+}
+
+TEST(VectorForm, NoMoveFromTheClientAreaOfASizableForm) {
+    // The pointer's path on the screen, told in the window's coordinates
+    // of the moment, as the system does.
+    const auto drag = [](TVectorForm* f, Int32 X, Int32 Y, Int32 DX, Int32 DY) {
+        const HWND w = f->Handle();
+        const TPoint p = f->ClientToScreen(TPoint{X, Y});
+        const auto at = [&](Int32 I) {
+            const TPoint c = f->ScreenToClient(TPoint{p.X + DX * I / 3, p.Y + DY * I / 3});
+            return MAKELPARAM(c.X, c.Y);
+        };
+        SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, at(0));
+        for (Int32 i = 1; i <= 3; ++i) SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, at(i));
+        SendMessageW(w, WM_LBUTTONUP, 0, at(3));
+        PumpMessages();
+    };
+    TVectorForm* f = NewForm(4, 300, 300, 200, 120);
+    f->ShowNoActivate();
+    PumpMessages();
+    const TRect start = f->BoundsRect();
+    // A press in the middle moves the form ...
+    drag(f, 106, 66, 30, 20);
+    EXPECT_EQ(f->BoundsRect(), (TRect{start.Left + 30, start.Top + 20, start.Right + 30, start.Bottom + 20}));
+    f->SetBounds(start.Left, start.Top, start.Width(), start.Height());
+    // ... unless the client area may not move it: no drag at all.
+    f->SetOptions(f->Options() | wpNoMoveFromClient);
+    drag(f, 106, 66, 30, 20);
+    EXPECT_EQ(f->BoundsRect(), start);
+    EXPECT_EQ(f->DragCode(), -2);
+    // Its sizing zones still size it.
+    drag(f, 200, 66, 30, 0);
+    EXPECT_EQ(f->BoundsRect(), (TRect{start.Left, start.Top, start.Right + 30, start.Bottom}));
+    FreeAndNil(f);
+}
+
+namespace {
+// Records, when the child form hears the release, whether its parent has
+// painted the strip the sizing uncovered.
+struct TReleaseProbe : TObject {
+    TPaintRootWindow* Root = nullptr;
+    TPoint Strip;
+    Int32 Releases = 0;
+    Int32 RootPaintsThen = -1;
+    bool StripPendingThen = true;
+    void MouseUp(TObject*, TMouseButton, TShiftState, Int32, Int32) {
+        ++Releases;
+        RootPaintsThen = Root->Paints();
+        StripPendingThen = false;
+        for (const TRect& r : UpdateRects(Root->Handle()))
+            if (Strip.X >= r.Left && Strip.X < r.Right && Strip.Y >= r.Top && Strip.Y < r.Bottom)
+                StripPendingThen = true;
+    }
+};
+} // namespace
+
+TEST(ChildVectorForm, SizingPaintsTheParentsUncoveredStripBeforeTheNextMouseMessage) {
+    TOwned<TPaintRootWindow> root(New<TPaintRootWindow>(nullptr));
+    root->ShowAt(1600, 420, 240, 160);
+    auto* f = New<TChildVectorForm>(nullptr);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    f->SetParent(root.get());
+    f->SetBounds(26, 26, 100, 80); // window (20, 20, 112, 92)
+    f->ApplyStyle(4);
+    f->Show();
+    PumpMessages();
+    ASSERT_EQ(f->BoundsRect(), (TRect{20, 20, 132, 112}));
+    ValidateAll(root->Handle());
+    root->Calls.clear();
+    TOwned<TReleaseProbe> probe(New<TReleaseProbe>());
+    probe->Root = root.get();
+    probe->Strip = TPoint{125, 60}; // uncovered when the right edge moves 20 to the left
+    f->OnMouseUp = TMouseEvent(probe.get(), &TReleaseProbe::MouseUp);
+    // A press on the right edge's zone, then a move and the release queued
+    // behind it, as fast input comes.
+    const HWND w = f->Handle();
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 46));
+    ASSERT_EQ(f->DragCode(), 2);
+    PostMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(80, 46));
+    PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(80, 46));
+    PumpMessages();
+    EXPECT_EQ(f->Width(), 92);
+    ASSERT_EQ(probe->Releases, 1);
+    EXPECT_GT(probe->RootPaintsThen, 0);
+    EXPECT_FALSE(probe->StripPendingThen);
+    f->OnMouseUp = TMouseEvent();
 }
 
 TEST(VectorForm, GesturesAndTheTabletQuery) {
@@ -335,7 +460,7 @@ TEST(VectorForm, GesturesAndTheTabletQuery) {
     pan.Flags = gfEnd;
     pan.Location = TPoint{150, 100}; // a pan of no distance moves nothing
     f->DoGesture(pan, handled);
-    EXPECT_EQ(f->Left(), 300);
+    EXPECT_EQ(f->Left(), 294);
     // Over a sizing zone the system's press-and-hold and flicks are off.
     POINT p{310, 400};
     EXPECT_EQ(f->Perform(0x02CC, 0, MAKELPARAM(p.x, p.y)), 0x00198319);
@@ -372,7 +497,7 @@ TEST(GlassForm, OpacityScalesEveryChannel) {
     g->ShowNoActivate();
     PumpMessages();
     g->SetOpacity(128);
-    TDIB* t = NewTarget(100, 80, 0);
+    TDIB* t = NewTarget(g->Width(), g->Height(), 0);
     PaintRootInto(g, t);
     const TPixel p = PixelAt(t, 50, 40);
     // 0xCC (the inactive colour) and 0xFF times 128/255.

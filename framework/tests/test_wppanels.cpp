@@ -294,13 +294,20 @@ TEST(HostedPanel, ParentedShownHiddenAndPlacedByHandle) {
     FreeAndNil(f);
 }
 
+// An 80 x 60 panel with one child at (10, 10, 40, 40).
+template <class C> TWPControlForm* NewPanelWithChild(C*& Child) {
+    auto* p = New<TWPControlForm>(nullptr);
+    p->SetBounds(0, 0, 80, 60);
+    Child = New<C>(nullptr);
+    Child->SetBounds(10, 10, 40, 40);
+    Child->SetParent(p);
+    return p;
+}
+
 TEST(HostedPanel, KeysTheHostSeesAndTheWheelDuringItsCapture) {
     HostWindow host;
-    TWPControlForm* p = New<TWPControlForm>(nullptr);
-    p->SetBounds(0, 0, 80, 60);
-    TWheelQuick* child = New<TWheelQuick>(nullptr);
-    child->SetBounds(10, 10, 40, 40);
-    child->SetParent(p);
+    TWheelQuick* child = nullptr;
+    TWPControlForm* p = NewPanelWithChild(child);
     KeyEater eater;
     p->OnKeyDown = TKeyEvent(&eater, &KeyEater::Key);
     SetParentWindowEx(p, host.Wnd);
@@ -323,6 +330,82 @@ TEST(HostedPanel, KeysTheHostSeesAndTheWheelDuringItsCapture) {
     ReleaseCapture();
     SendMessageW(p->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at);
     EXPECT_EQ(child->Wheels, 1);
+    // Where nothing of the panel's takes it, the panel has it; never the host.
+    Int32 own = 0;
+    struct TOwnWheel {
+        Int32* N;
+        void Wheel(TObject*, TShiftState, Int32, TPoint, bool& Handled) { ++*N, Handled = true; }
+    } ownWheel{&own};
+    p->OnMouseWheel = TMouseWheelEvent(&ownWheel, &TOwnWheel::Wheel);
+    POINT edge{75, 55};
+    ClientToScreen(p->Handle(), &edge);
+    EXPECT_EQ(SendMessageW(p->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(edge.x, edge.y)), 1);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(child->Wheels, 1);
+    FreeAndNil(p);
+}
+
+namespace {
+// A windowed child that hands its key notifications to its parent's window
+// first, as a panel with forwarded keys does; it keeps a key only when the
+// parent's answer is 0.
+class TForwardingChild : public TQuickCustomControl {
+  public:
+    using TQuickCustomControl::TQuickCustomControl;
+    std::vector<Word> Downs, Ups;
+    void WndProc(TMessage& M) override {
+        if ((M.Msg == CN_KEYDOWN || M.Msg == CN_KEYUP) && Parent()) {
+            if (const LRESULT r = SendMessageW(Parent()->Handle(), M.Msg, M.WParam, M.LParam)) {
+                M.Result = r;
+                return;
+            }
+        }
+        TQuickCustomControl::WndProc(M);
+    }
+    void KeyDown(Word& Key, TShiftState) override { Downs.push_back(Key); }
+    void KeyUp(Word& Key, TShiftState) override { Ups.push_back(Key); }
+
+  protected:
+    ~TForwardingChild() override = default;
+};
+
+struct KeyCounter {
+    std::vector<Word> Downs, Ups;
+    void Down(TObject*, Word& Key, TShiftState) {
+        Downs.push_back(Key);
+        if (Key == 'A') Key = 0;
+    }
+    void Up(TObject*, Word& Key, TShiftState) {
+        Ups.push_back(Key);
+        if (Key == 'A') Key = 0;
+    }
+};
+} // namespace
+
+TEST(HostedPanel, KeyNotificationsOfItsChildrenReachItsKeyEvents) {
+    HostWindow host;
+    TForwardingChild* child = nullptr;
+    TWPControlForm* p = NewPanelWithChild(child);
+    KeyCounter keys;
+    p->OnKeyDown = TKeyEvent(&keys, &KeyCounter::Down);
+    p->OnKeyUp = TKeyEvent(&keys, &KeyCounter::Up);
+    SetParentWindowEx(p, host.Wnd);
+    PumpMessages();
+    // The panel consumes A: the child never sees it; B it leaves to the child.
+    for (const UINT m : {WM_KEYDOWN, WM_KEYUP})
+        for (const Word k : {Word('A'), Word('B')}) SendMessageW(child->Handle(), m, k, 0);
+    EXPECT_EQ(keys.Downs, (std::vector<Word>{'A', 'B'}));
+    EXPECT_EQ(keys.Ups, (std::vector<Word>{'A', 'B'}));
+    EXPECT_EQ(child->Downs, std::vector<Word>{'B'});
+    EXPECT_EQ(child->Ups, std::vector<Word>{'B'});
+    EXPECT_TRUE(HostWindow::Keys.empty()); // the child's keys are not the host's
+    // A key of the panel's own window raises its event once and goes on to
+    // the host when it is left alone.
+    keys.Downs.clear();
+    SendMessageW(p->Handle(), WM_KEYDOWN, 'B', 0);
+    SendMessageW(p->Handle(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(keys.Downs, (std::vector<Word>{'B', 'A'}));
+    EXPECT_EQ(HostWindow::Keys, std::vector<UINT>{'B'});
     FreeAndNil(p);
 }
 
