@@ -532,14 +532,18 @@ void TSynthEditorForm::ReflectAWheelChange(TObject* Sender) {
         ShowHint(sv == 0 ? String(L"No effect")
                          : FormatPercent(Double(std::abs(sv)) / w->Max()) + (sv < 0 ? L" bevel" : L" reflection"));
     }
+    // A box that is disabled lets itself up: the glow setting stays, for the
+    // bevel and for the state block.
+    const bool glow = BevelGlowBox->Down();
     BevelGlowBox->SetEnabled(v < 0);
+    if (BevelGlowBox->Down() != glow) BevelGlowBox->SetDownInstant(glow);
 }
 
 void TSynthEditorForm::VisibleBoxClick(TObject*) { FOSD->SetVisible_Anim(VisibleBox->Down()); }
 
 void TSynthEditorForm::MiniViewBoxClick(TObject*) {
     if (!FOSD) return;
-    FOSD->FHintBand.Top = INT_MAX;
+    FOSD->ClearHint();
     FOSD->FMiniView = MiniViewBox->Down();
     if (VisibleBox->Down()) {
         FOSD->SetAnimPos(0.5f);
@@ -683,6 +687,8 @@ void TSynthEditorForm::AttachInstance(TTestPlug* Plug) {
     FPlug = Plug;
     FOSD->FPlug = Plug;
     FOSD->RenderBackground();
+    // The margins scale with the display only once the window has an instance.
+    FOSD->FormResize(FOSD);
     FOSD->Invalidate();
 }
 

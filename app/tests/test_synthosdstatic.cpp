@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <memory>
 
 namespace {
 
@@ -423,4 +424,34 @@ TEST(SynthOSDStatic, PinchEnvelope) {
     EXPECT_NEAR(e[0], 0, 0.05f);
     // Narrower than the line width's two ramps: the ramps overlap, values stay in 0..1.
     for (Single v : OSDPinchEnvelope(3, 2)) EXPECT_TRUE(v >= 0 && v <= 1);
+}
+
+// At low sample rates the upper notes lie beyond Nyquist, above the window:
+// the keyboard strip stops at the labels' bound, 14 pixels below the inner
+// top, and the frame and title above it stay as they are without a scale.
+TEST(SynthOSDStatic, TheKeyboardStaysBelowTheLabelsBoundAtLowRates) {
+    for (Double rate : {8000.0, 11025.0}) {
+        SCOPED_TRACE(rate);
+        auto render = [&](Int32 LabelOpacity) {
+            auto s = std::make_unique<TStatic>(vmSpectrum, 301, 400);
+            s->Axis.Setup(440 * std::pow(2.0, -33.0 / 12), rate / 2, 0, 0);
+            s->In.SampleRate = rate;
+            s->In.Targets[osLabels].Opacity = LabelOpacity;
+            s->Render();
+            return s;
+        };
+        auto with = render(256), without = render(0);
+        const TRect I = with->In.Frame.Layout.Inner;
+        // The keys' columns: between the two axis lines, left of the labels' column x1.
+        const Int32 m = with->Layout.Margin, kw = 18;
+        const Int32 x1 = I.Left + kw + 2 * (m - 3) + 26;
+        Int32 above = 0, keys = 0;
+        for (Int32 y = 0; y < with->Back->GetHeight(); ++y)
+            for (Int32 x = x1 - kw - 4; x < x1 - 7; ++x) {
+                const bool differs = PixelAt(with->Back, x, y) != PixelAt(without->Back, x, y);
+                (y < I.Top + 14 ? above : keys) += differs;
+            }
+        EXPECT_EQ(above, 0);
+        EXPECT_GT(keys, 50); // the keyboard is there below the bound
+    }
 }
