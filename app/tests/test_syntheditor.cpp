@@ -467,7 +467,11 @@ TEST_F(SynthEditor, KeepInFrontTurnsOnOnlyForAOne) {
         Load(p, bytes);
         EXPECT_EQ(e->StayOnTopBox->Down(), v == 1);
         EXPECT_EQ(e->OSD()->FormStyle(), v == 1 ? fsStayOnTop : fsNormal);
-        EXPECT_EQ(Save(p)[record + 61], v == 1 ? 1 : 0);
+        const auto saved = Save(p);
+        TStateBlock back;
+        TMemoryStateSource src(saved.data(), saved.size());
+        ASSERT_TRUE(ReadStateBlock(src, back));
+        EXPECT_EQ(back.Settings.StayOnTop, v == 1);
     }
 }
 

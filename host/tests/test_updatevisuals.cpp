@@ -234,7 +234,7 @@ TEST_F(SpectrogramTest, TheLabelStripIsDimmedOnBothSidesOfTheWrap) {
     Editor->NextLevels = {0.5f, 0.5f, 0.5f, 0.5f};
     Feed(p, Steady(4096, 0.1f, 0.1f));
     ASSERT_EQ(Editor->WriteColumn, 291);
-    const TPixel plain = 0xC8C8C8C8u, dimmed = 0x82828282u; // 200 x 0.65 = 130
+    const TPixel plain = 0xC8C8C8C8u, dimmed = 0x81818181u; // 200 x 0.65f = 129.99..., cut to 129
     for (Int32 x = 0; x < 300; ++x) {
         SCOPED_TRACE(x);
         if (x == 290) continue; // the new column
