@@ -105,6 +105,20 @@ class EditorActions : public SynthEditor {
         EXPECT_EQ(E->OSD()->FHintBand.Top, INT_MAX);
         EXPECT_TRUE(E->OSD()->FHintText.empty());
     }
+    // Runs the script's steps in the menu that a click of the left or right
+    // button at client point At of H opens.
+    void ClickIntoMenu(HWND H, POINT At, bool Right) {
+        POINT s = At;
+        ClientToScreen(H, &s);
+        Script.Run([&] {
+            TMenuScript::PostMouse(H, Right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, MakePoint(s.x, s.y),
+                                   Right ? MK_RBUTTON : MK_LBUTTON);
+            TMenuScript::PostMouse(H, Right ? WM_RBUTTONUP : WM_LBUTTONUP, MakePoint(s.x, s.y));
+            PumpMenuMessages();
+        });
+        PumpMenuMessages();
+        EXPECT_FALSE(IsQuickMenuActive());
+    }
     // Opens the window's menu with a right click and walks Down items down,
     // then takes the item with the host's navigation codes.
     void WindowMenu(Int32 Down) {
@@ -112,15 +126,7 @@ class EditorActions : public SynthEditor {
         for (Int32 i = 0; i < Down; ++i) Script.Then([this] { P->HostCommand(23, NavDown, 1); });
         Script.Then([this] { P->HostCommand(23, NavEnter, 1); });
         const TRect v = E->OSD()->FViewRect;
-        POINT s{v.Left + 20, v.Top + 4};
-        ClientToScreen(Wnd, &s);
-        Script.Run([&] {
-            TMenuScript::PostMouse(Wnd, WM_RBUTTONDOWN, MakePoint(s.x, s.y), MK_RBUTTON);
-            TMenuScript::PostMouse(Wnd, WM_RBUTTONUP, MakePoint(s.x, s.y));
-            PumpMenuMessages();
-        });
-        PumpMenuMessages();
-        EXPECT_FALSE(IsQuickMenuActive());
+        ClickIntoMenu(Wnd, POINT{v.Left + 20, v.Top + 4}, true);
     }
     Int32 ParamChanges() { return Count(1); }
 };
@@ -131,12 +137,16 @@ class EditorActions : public SynthEditor {
 TEST_F(EditorActions, SwitchingTheMiniViewClearsTheReadingFromTheBoxAndTheMenu) {
     Open();
     TSynthOSDForm* w = E->OSD();
-    w->FViewRects[1] = MakeRect(900, 600, 971, 671);
+    // A mini rectangle of the window's own size: no resize clears the
+    // reading on the way.
+    const TRect normal = w->LayeredBounds();
+    const TRect mini = MakeRect(700, 500, 700 + normal.Width(), 500 + normal.Height());
+    w->FViewRects[1] = mini;
     Hover();
     Click(E->MiniViewBox);
     EXPECT_TRUE(E->MiniViewBox->Down());
     EXPECT_TRUE(w->FMiniView);
-    EXPECT_EQ(w->LayeredBounds(), MakeRect(900, 600, 971, 671));
+    EXPECT_EQ(w->LayeredBounds(), mini);
     ExpectNoReading();
     Click(E->MiniViewBox);
     EXPECT_FALSE(w->FMiniView);
@@ -288,14 +298,7 @@ TEST_F(EditorActions, ADropDownChoiceReconfiguresTheAnalysis) {
     POINT c;
     HWND h = WindowOf(E->SpecMaxBandSelect, Middle(E->SpecMaxBandSelect), c);
     ASSERT_NE(h, nullptr);
-    POINT s = c;
-    ClientToScreen(h, &s);
-    Script.Run([&] {
-        TMenuScript::PostMouse(h, WM_LBUTTONDOWN, MakePoint(s.x, s.y), MK_LBUTTON);
-        TMenuScript::PostMouse(h, WM_LBUTTONUP, MakePoint(s.x, s.y));
-        PumpMenuMessages();
-    });
-    PumpMenuMessages();
+    ClickIntoMenu(h, c, false);
     EXPECT_EQ(E->SpecMaxBandSelect->GetItemIndex(), 8);
     EXPECT_EQ(P->FMaxBands, 8192);
     EXPECT_GT(Host->LockCalls(), locks); // the analysis was reconfigured
