@@ -564,7 +564,11 @@ void TSynthEditorForm::ClickableBoxClick(TObject*) {
         FOSD->ApplyWindowMode();
         FOSD->ShowIfVisible();
     }
+    // Disabled, the box would let itself up and the window lose Solid once
+    // the background is back.
+    const bool solid = ClickableBox->Down();
     ClickableBox->SetEnabled(EnableBackgroundBox->Down());
+    if (ClickableBox->Down() != solid) ClickableBox->SetDownInstant(solid);
 }
 
 void TSynthEditorForm::HoldBtnClick(TObject*) {

@@ -228,8 +228,11 @@ TEST_F(EditorActions, ThePanelsBoxesKnobsAndButtonsApplyTheirSettings) {
     const Box boxes[] = {
         {"pinch", E->PinchBox, [&] { return !w->FPinch; }},
         {"interpolate", E->InterpolateBox, [&] { return E->Scope()->FMinMaxThreshold == 0; }},
-        {"background", E->EnableBackgroundBox, [&] { return !w->FBackground && !E->ClickableBox->Enabled(); }},
+        // Solid is disabled without a background, and keeps its setting.
+        {"background", E->EnableBackgroundBox,
+         [&] { return !w->FBackground && !E->ClickableBox->Enabled() && E->ClickableBox->Down(); }},
         {"stay on top", E->StayOnTopBox, [&] { return w->FormStyle() == fsNormal; }},
+        {"solid", E->ClickableBox, [&] { return !w->FSolid && !w->TakesMouse(); }},
         {"visible", E->VisibleBox,
          [&] {
              // Halfway, the transition's direction shows: a hide.
@@ -258,6 +261,24 @@ TEST_F(EditorActions, ThePanelsBoxesKnobsAndButtonsApplyTheirSettings) {
     Drag(E->CornerSizeWheel, -40);
     EXPECT_GT(E->CornerSizeWheel->Value(), corners);
     EXPECT_FLOAT_EQ(w->FCornerScale, E->CornerSizeWheel->Value() / 256.0f);
+    // A bevel makes the Glow box usable; it keeps its setting while disabled.
+    // (Dragged in steps: the knob pauses at 0.)
+    for (int i = 0; i < 6 && E->ReflectAWheel->Value() >= 0; ++i) Drag(E->ReflectAWheel, 100);
+    ASSERT_LT(E->ReflectAWheel->Value(), 0);
+    ASSERT_TRUE(E->BevelGlowBox->Enabled());
+    Click(E->BevelGlowBox);
+    EXPECT_FALSE(E->BevelGlowBox->Down());
+    EXPECT_FALSE(w->FBevelGlow);
+    Click(E->BevelGlowBox);
+    EXPECT_TRUE(w->FBevelGlow);
+    for (int i = 0; i < 20 && E->ReflectAWheel->Value() <= 0; ++i) Wheel(E->ReflectAWheel, 1);
+    ASSERT_GT(E->ReflectAWheel->Value(), 0);
+    EXPECT_FALSE(E->BevelGlowBox->Enabled());
+    EXPECT_TRUE(E->BevelGlowBox->Down());
+    // A colour knob edits the current target.
+    const Int32 opacity = E->ColorTargets()[0].ObjectOpacity;
+    Wheel(E->COAWheel, -2);
+    EXPECT_LT(E->ColorTargets()[0].ObjectOpacity, opacity);
     // The oscilloscope's update knob reconfigures the analysis.
     const Int32 hop = P->FMonitor->FHop;
     Wheel(E->BlockLWheel, 3);
