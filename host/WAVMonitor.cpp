@@ -72,17 +72,19 @@ void TWAVMonitor::Reserve(Int32 Capacity) {
     const Int32 target = Int32(std::min<Int64>(Int64(Capacity) + block, Int64(2) * MaxBlockFrames));
     // The read buffer is this thread's between fetches.
     if (FReadBuffer->Length < target && !ResizeFrames(FReadBuffer, target)) return;
-    if (FWriteBuffer->Length < target) {
-        // The grown buffer takes over as the write buffer with what it holds;
-        // the old one, now idle, grows outside the lock.
-        {
-            TSectionGuard guard(FLock);
+    // The grown buffer takes over as the write buffer with what it holds;
+    // the old one, now idle, grows outside the lock.
+    bool swapped = false;
+    {
+        TSectionGuard guard(FLock);
+        if (FWriteBuffer->Length < target) {
             MoveFrames(FReadBuffer, FWriteBuffer->Data, 0, std::min(FFill, FWriteBuffer->Length));
             std::swap(FWriteBuffer, FReadBuffer);
+            swapped = true;
         }
-        ResizeFrames(FReadBuffer, target);
     }
-    Int32 grown = FGrowTarget.load(std::memory_order_relaxed);
+    if (swapped) ResizeFrames(FReadBuffer, target);
+    const Int32 grown = FGrowTarget.load(std::memory_order_relaxed);
     if (target > grown) FGrowTarget.store(target, std::memory_order_relaxed);
 }
 
