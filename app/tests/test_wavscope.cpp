@@ -74,6 +74,20 @@ TOwned<TWAVSample> MakeSample(Int32 Channels, Int32 Frames, const std::function<
 struct ScopeTest : ::testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(BindIppForTests()); }
     TOwned<THQWAVScope> Scope{New<THQWAVScope>(nullptr)};
+    // The rows' levels for Frames of a stereo sine of Amplitude at BinPos
+    // bins of a 2 x FFTHalf-point transform, at 44100 Hz.
+    std::vector<Single> SineRowLevels(Double Amplitude, Double BinPos, Int32 FFTHalf, Int32 Frames, Int32 Rows,
+                                      bool Reassign) {
+        TOwned<TWAVSample> s = MakeSample(
+            2, Frames, [&](Int32 i, Int32) { return Single(Amplitude * std::sin(2 * kPi * BinPos * i / (2 * FFTHalf))); });
+        Scope->SetSample(s.get());
+        Scope->FEnhancedFrequency = Reassign;
+        Scope->SetAnalysisSize(FFTHalf, 0);
+        std::vector<Single> levels(static_cast<size_t>(Rows));
+        Scope->AnalyzeSpectrum(0, Frames - 1, 0, levels.data(), Rows);
+        Scope->SetSample(nullptr);
+        return levels;
+    }
 };
 
 using TDrawer = void (THQWAVScope::*)(TDIB*, Int64, Double, Double, Double, Cardinal, Int32, Int8);
@@ -522,19 +536,10 @@ TEST_F(ScopeTest, BandTable) {
 // adds 6.02 dB. With reassignment an off-bin sine lands in its own row.
 TEST_F(ScopeTest, SineRows) {
     constexpr Int32 fftHalf = 1024, rows = 200, frames = 8192;
-    constexpr Double rate = 44100, bin = 101;
+    constexpr Double bin = 101;
     Scope->FAveragingSpan = 16384;
     auto analyse = [&](Double amplitude, Double binPos, bool reassign) {
-        TOwned<TWAVSample> s = MakeSample(
-            2, frames, [&](Int32 i, Int32) { return Single(amplitude * std::sin(2 * kPi * binPos * i / (2 * fftHalf))); },
-            rate);
-        Scope->SetSample(s.get());
-        Scope->FEnhancedFrequency = reassign;
-        Scope->SetAnalysisSize(fftHalf, 0);
-        std::vector<Single> levels(rows);
-        Scope->AnalyzeSpectrum(0, frames - 1, 0, levels.data(), rows);
-        Scope->SetSample(nullptr);
-        return levels;
+        return SineRowLevels(amplitude, binPos, fftHalf, frames, rows, reassign);
     };
     // The row whose band weights bin 101 most.
     Scope->SetAnalysisSize(fftHalf, 0);
@@ -580,14 +585,7 @@ TEST_F(ScopeTest, ABinCentredSineGivesItsLevelInBothWindows) {
         for (Double dbfs : {-6.0, -30.0}) {
             SCOPED_TRACE(testing::Message() << (reassign ? "Blackman-Harris " : "Kaiser ") << dbfs << " dBFS");
             const Double a = std::pow(10.0, dbfs / 20);
-            TOwned<TWAVSample> s = MakeSample(
-                2, frames, [&](Int32 i, Int32) { return Single(a * std::sin(2 * kPi * bin * i / (2 * fftHalf))); });
-            Scope->SetSample(s.get());
-            Scope->FEnhancedFrequency = reassign;
-            Scope->SetAnalysisSize(fftHalf, 0);
-            std::vector<Single> levels(rows);
-            Scope->AnalyzeSpectrum(0, frames - 1, 0, levels.data(), rows);
-            Scope->SetSample(nullptr);
+            const std::vector<Single> levels = SineRowLevels(a, bin, fftHalf, frames, rows, reassign);
             const Double want = 1 + 10 * std::log10(2 * a * a / (reassign ? 8 : 1)) / 96;
             EXPECT_NEAR(levels[bin], want, 0.05 / 96); // 0.05 dB
             EXPECT_EQ(Int32(std::max_element(levels.begin(), levels.end()) - levels.begin()), bin);
