@@ -760,14 +760,18 @@ void TSynthEditorForm::ReflectAWheelChange(TObject* Sender) {
         ShowHint(sv == 0 ? String(L"No effect")
                          : FormatPercent(Double(std::abs(sv)) / w->Max()) + (sv < 0 ? L" bevel" : L" reflection"));
     }
+    // A box that is disabled lets itself up: the glow setting stays, for the
+    // bevel and for the state block.
+    const bool glow = BevelGlowBox->Down();
     BevelGlowBox->SetEnabled(v < 0);
+    if (BevelGlowBox->Down() != glow) BevelGlowBox->SetDownInstant(glow);
 }
 
 void TSynthEditorForm::VisibleBoxClick(TObject*) { FOSD->SetVisible_Anim(VisibleBox->Down()); }
 
 void TSynthEditorForm::MiniViewBoxClick(TObject*) {
     if (!FOSD) return;
-    FOSD->FHintBand.Top = INT_MAX;
+    FOSD->ClearHint();
     FOSD->FMiniView = MiniViewBox->Down();
     if (VisibleBox->Down()) {
         FOSD->SetAnimPos(0.5f);
@@ -788,7 +792,11 @@ void TSynthEditorForm::ClickableBoxClick(TObject*) {
         FOSD->ApplyWindowMode();
         FOSD->ShowIfVisible();
     }
+    // Disabled, the box would let itself up and the window lose Solid once
+    // the background is back.
+    const bool solid = ClickableBox->Down();
     ClickableBox->SetEnabled(EnableBackgroundBox->Down());
+    if (ClickableBox->Down() != solid) ClickableBox->SetDownInstant(solid);
 }
 
 void TSynthEditorForm::HoldBtnClick(TObject*) {
@@ -911,6 +919,8 @@ void TSynthEditorForm::AttachInstance(TTestPlug* Plug) {
     FPlug = Plug;
     FOSD->FPlug = Plug;
     FOSD->RenderBackground();
+    // The margins scale with the display only once the window has an instance.
+    FOSD->FormResize(FOSD);
     FOSD->Invalidate();
 }
 

@@ -318,13 +318,17 @@ void SpectrumScale(TStaticPass& P) {
         const Int32 ty = m.Bottom - P.S(6);
         P.Back->FillRect(MakeRect(m.Left - P.S(2) - P.S(3), ty, m.Left - P.S(2), ty + L), lab.Color, P.Fade(ty, yc, o));
     }
+    // The keys stay below the labels' upper bound: at low sample rates the
+    // upper notes lie beyond Nyquist, above the window's top edge.
     if (kw > 0)
         for (Int32 k = 12 * j0; k <= 108; ++k) {
             const Int32 n = k % 12;
             const bool black = n == 1 || n == 3 || n == 6 || n == 8 || n == 10;
             const Single left = static_cast<Single>(x1 - kw - P.S(4));
             const Single right = static_cast<Single>(x1 - P.S(4) - P.S(3) - (black ? P.S(8) : 0));
-            const Single y0 = static_cast<Single>(row(note(k + 0.5)) + 0.25), y1 = static_cast<Single>(row(note(k - 0.5)) - 0.25);
+            const Single y0 = std::max(static_cast<Single>(row(note(k + 0.5)) + 0.25), static_cast<Single>(top));
+            const Single y1 = static_cast<Single>(row(note(k - 0.5)) - 0.25);
+            if (y1 <= y0) continue;
             P.Back->FillRectF(left, y0, right, y1, lab.Color, black ? o / 2 : o, 2);
         }
     P.Out.LabelStrip[0] = x1 + P.S(20) + 12 * (hz ? 1 : 0) - v.Left;

@@ -332,6 +332,10 @@ void TLayeredForm::Dispatch(TMessage& M) {
     case WM_NCHITTEST: WMNCHitTest(M); return;
     case WM_MOUSEACTIVATE: WMMouseActivate(M); return;
     case WM_SETCURSOR: WMSetCursor(M); return;
+    case WM_DESTROY:
+        // The pending paint goes with the handle.
+        FDirtyRect = TRect{};
+        break;
     }
     TCustomWPForm::Dispatch(M);
 }
@@ -348,7 +352,11 @@ void TLayeredForm::WMPaint(TMessage& M) {
 
 void TLayeredForm::WMWindowPosChanging(TMessage& M) {
     TCustomWPForm::Dispatch(M);
-    if (HandleAllocated() && !IsWindowVisible(Handle())) FDirtyRect = TRect{};
+    // A hidden window gets no paint for what waits: the dirty rectangle
+    // must not outlive it, or invalidations inside it would ask for none.
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(M.LParam);
+    const bool hiding = pos && (pos->flags & SWP_HIDEWINDOW);
+    if (HandleAllocated() && (hiding || !IsWindowVisible(Handle()))) FDirtyRect = TRect{};
 }
 
 void TLayeredForm::WMWindowPosChanged(TMessage& M) {

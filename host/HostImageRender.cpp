@@ -100,7 +100,14 @@ void RenderWindowToHostBuffer(TLayeredForm* Form, THostImageBuffer* Buffer, bool
     if (!Form) return;
     if (SizeToBuffer && Buffer && Buffer->Pixels) RenderWindowSetSize(Form, Buffer, State);
     // Painted now, at the size just set: the copy is never stale or blank,
-    // also for a window that is hidden or has no handle yet.
+    // also for a window that is hidden or has no handle yet. A finished hide
+    // leaves the transition at its hidden end: the host gets the window's
+    // own picture, not that last, faded frame.
+    auto* animated = dynamic_cast<TLayeredFormEx*>(Form);
+    const Single pos = animated ? animated->AnimPos() : 0;
+    const bool hidden = animated && !animated->Animating() && pos > 0;
+    if (hidden) animated->SetAnimPos(0);
     Form->Redraw();
+    if (hidden) animated->SetAnimPos(pos);
     RenderDIBToHostBuffer(Form->BackBuffer(), Buffer);
 }

@@ -255,6 +255,9 @@ void TTestPlug::ConfigureAnalysis() {
     const bool skip = FLockSkip != 0;
     if (!skip) FHost->Lock(FHostTag);
     const Int32 rate = FRenderer->SampleRate;
+    // The analysis sample views the monitor's frames, which the reset
+    // forgets: nothing may paint from them from here on.
+    if (FEditorForm) FEditorForm->DetachAnalysis();
     FMonitor->Reset();
     if (FEditorForm) FEditorForm->SetAnalysisRate(rate);
     TAnalysisSettings s;
@@ -309,13 +312,12 @@ void TTestPlug::ConfigureAnalysis() {
     if (s.SilenceFade >= s.SilenceFadeMax)
         FSilenceFrames = std::numeric_limits<Int32>::max();
     else
-        FSilenceFrames = Round(Double(rate) * s.SilenceFade / 1000 + Double(FMonitor->FHop) * pictureWidth);
+        FSilenceFrames = Int32(Clamp64(Round64(Double(rate) * s.SilenceFade / 1000 + Double(FMonitor->FHop) * pictureWidth),
+                                       0, std::numeric_limits<Int32>::max() - 1));
     FFadeRate = Single(200.0 / rate);
     FSilenceCountdown = std::max(FSilenceFrames, 2 * rate);
-    if (FEditorForm) {
-        FEditorForm->RestoreWindowOpacity();
-        FEditorForm->DetachAnalysis();
-    }
+    // Showing the window paints it at once: the analysis sample is detached.
+    if (FEditorForm) FEditorForm->RestoreWindowOpacity();
     if (!skip) FHost->Unlock(FHostTag);
 }
 
@@ -354,9 +356,12 @@ void TTestPlug::UpdateVisuals() {
     } else {
         // Frames this update consumes, and all frames of the ready windows.
         const Int32 n = ready * hop, total = n - hop + window;
+        const Single* frames = static_cast<const Single*>(FMonitor->FAnalysisBuffer->Data);
+        // The fetch moved the frames: the analysis sample views the newest
+        // window before the fade can show (and so paint) the window.
+        if (e) e->ViewAnalysis(frames + Int64(2) * (ready - 1) * hop, window);
         SilenceFade(n, total);
         if (FParams[1] == 2) MeterFrame(n, total);
-        const Single* frames = static_cast<const Single*>(FMonitor->FAnalysisBuffer->Data);
         for (Int32 w = 0; w < ready; ++w) {
             if (e) e->ViewAnalysis(frames + Int64(2) * w * hop, window);
             if (FParams[1] == 1) SpectrogramColumn(window);

@@ -52,16 +52,50 @@ void TWAVMonitor::BeforeDestruction() {
 }
 
 void TWAVMonitor::ResetLocked() {
-    for (TWAVSample* b : {FWriteBuffer, FReadBuffer, FAnalysisBuffer}) b->FreeData(true);
-    FGrowTarget.store(0, std::memory_order_relaxed);
+    // The write and read buffers keep their memory (their lengths); the
+    // analysis buffer's memory follows its length at the next fetch.
+    FAnalysisBuffer->Length = 0;
     FFill = 0;
     FFramesNeeded = FWindow;
     FOverflow = false;
     FWindowsReady = 0;
 }
 
-void TWAVMonitor::ComputeCapacity() {
-    FCapacity = Int32(Clamp64(Int64(FWindowsKept - 1) * FHop + FWindow, 1, MaxBlockFrames));
+namespace {
+Int32 CapacityFor(Int32 Kept, Int32 Window, Int32 Hop) {
+    return Int32(Clamp64(Int64(Kept - 1) * Hop + Window, 1, TWAVMonitor::MaxBlockFrames));
+}
+} // namespace
+
+void TWAVMonitor::Reserve(Int32 Capacity) {
+    const Int32 block = std::max(FLongestBlock.load(std::memory_order_relaxed), AssumedBlockFrames);
+    const Int32 target = Int32(std::min<Int64>(Int64(Capacity) + block, Int64(2) * MaxBlockFrames));
+    // The read buffer is this thread's between fetches.
+    if (FReadBuffer->Length < target && !ResizeFrames(FReadBuffer, target)) return;
+    // The grown buffer takes over as the write buffer with what it holds;
+    // the old one, now idle, grows outside the lock.
+    bool swapped = false;
+    {
+        TSectionGuard guard(FLock);
+        if (FWriteBuffer->Length < target) {
+            MoveFrames(FReadBuffer, FWriteBuffer->Data, 0, std::min(FFill, FWriteBuffer->Length));
+            std::swap(FWriteBuffer, FReadBuffer);
+            swapped = true;
+        }
+    }
+    if (swapped) ResizeFrames(FReadBuffer, target);
+    const Int32 grown = FGrowTarget.load(std::memory_order_relaxed);
+    if (target > grown) FGrowTarget.store(target, std::memory_order_relaxed);
+}
+
+void TWAVMonitor::Apply(Int32 Window, Int32 Hop) {
+    const Int32 capacity = CapacityFor(FWindowsKept, Window, Hop);
+    Reserve(capacity);
+    TSectionGuard guard(FLock);
+    FWindow = Window;
+    FHop = Hop;
+    FCapacity = capacity;
+    ResetLocked();
 }
 
 void TWAVMonitor::Reset() {
@@ -72,24 +106,21 @@ void TWAVMonitor::Reset() {
 void TWAVMonitor::SetFormat(Int32 Channels, Int32 SampleFormat) {
     TSectionGuard guard(FLock);
     ResetLocked();
-    for (TWAVSample* b : {FWriteBuffer, FReadBuffer, FAnalysisBuffer})
+    // Another frame size: the buffers' lengths no longer say their memory.
+    for (TWAVSample* b : {FWriteBuffer, FReadBuffer, FAnalysisBuffer}) {
+        b->FreeData(true);
         b->SetFormat(Byte(std::clamp(Channels, 1, 2)), Byte(std::clamp(SampleFormat, 0, 2)));
+    }
+    FGrowTarget.store(0, std::memory_order_relaxed);
 }
 
 void TWAVMonitor::SetWindow(Int32 Frames) {
-    TSectionGuard guard(FLock);
     // A window of no frames could never complete, and the fetch divides by the hop.
-    FWindow = std::clamp(Frames, 1, MaxBlockFrames);
-    FHop = std::clamp(FHop, 1, FWindow);
-    ComputeCapacity();
-    ResetLocked();
+    const Int32 window = std::clamp(Frames, 1, MaxBlockFrames);
+    Apply(window, std::clamp(FHop, 1, window));
 }
 
-void TWAVMonitor::SetStep(Int32 Frames) {
-    TSectionGuard guard(FLock);
-    FHop = std::clamp(Frames, 1, FWindow);
-    SetWindow(FWindow);
-}
+void TWAVMonitor::SetStep(Int32 Frames) { Apply(FWindow, std::clamp(Frames, 1, FWindow)); }
 
 void TWAVMonitor::SetWindowsKept(Int32 Count) {
     TSectionGuard guard(FLock);
@@ -108,8 +139,10 @@ bool TWAVMonitor::AddSamples(const void* Frames, Int32 Count) {
         }
         const Int32 old = FFill;
         const Int32 fill = old + Count;
+        if (Count > FLongestBlock.load(std::memory_order_relaxed)) FLongestBlock.store(Count, std::memory_order_relaxed);
         bool room = fill <= w->Length;
         if (!room) {
+            FAudioGrowths.fetch_add(1, std::memory_order_relaxed);
             // Room for a full capacity plus this block: later blocks no
             // longer than this one then fit without growing again.
             const Int32 target = std::max(fill, FCapacity + Count);

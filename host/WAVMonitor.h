@@ -23,8 +23,15 @@ class TWAVMonitor : public TObject {
     TWAVMonitor();
     void BeforeDestruction() override;
 
+    // Blocks up to this length find room without growing on the audio
+    // thread before the first block has been seen.
+    static constexpr Int32 AssumedBlockFrames = 4096;
+
     // The setters and Reset take the monitor's lock themselves, so that
-    // they are safe also while the host's own lock is skipped.
+    // they are safe also while the host's own lock is skipped. A reset
+    // forgets frames, not memory; the window and hop setters grow both
+    // audio buffers here, on the calling thread, before the audio thread
+    // sees the new capacity: room for it plus the longest block so far.
     void Reset();
     void SetFormat(Int32 Channels, Int32 SampleFormat);
     void SetWindow(Int32 Frames);
@@ -50,12 +57,19 @@ class TWAVMonitor : public TObject {
     bool FOverflow = false;
     Int32 FWindowsReady = 0;
 
+    // Times the audio thread grew the write buffer: only a block longer
+    // than every earlier one (or the assumed length) makes it grow.
+    std::atomic<Int32> FAudioGrowths{0};
+    // The longest block the audio thread was given.
+    std::atomic<Int32> FLongestBlock{0};
+
   protected:
     ~TWAVMonitor() override = default;
 
   private:
     void ResetLocked();
-    void ComputeCapacity();
+    void Apply(Int32 Window, Int32 Hop);
+    void Reserve(Int32 Capacity);
     // Frames the write buffer last grew to on the audio thread; the GUI
     // thread gives the idle buffer as much before handing it over, so that
     // the audio thread finds room in both.

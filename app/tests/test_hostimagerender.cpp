@@ -69,6 +69,29 @@ TEST_F(HostImageRender, APictureIntoALargerBufferIsItsTopLeftBottomUp) {
     EXPECT_EQ(Editor->Window->LayeredBounds(), MakeRect(600, 200, 900, 320)); // not host rendering
 }
 
+// A window whose hide transition ran to its end still gives the host its
+// plain picture, not the last, faded frame of the transition.
+TEST_F(HostImageRender, AfterAFinishedHideThePictureIsThePlainImage) {
+    Open();
+    TSynthOSDForm* w = Editor->Window;
+    w->ShowLayered();
+    w->SetNoAnimation(true);
+    w->SetVisible_Anim(false);
+    w->AnimStep(1000); // 400 ms make a whole hide
+    ASSERT_FALSE(w->Animating());
+    ASSERT_FALSE(w->Visible());
+    testhost::THostImageBuffer b(300, 120);
+    Cmd(35, b.Value());
+    ASSERT_EQ(Written(b).Width, 300);
+    Int32 wrong = 0;
+    for (Int32 y = 0; y < 120; ++y)
+        for (Int32 x = 0; x < 300; ++x)
+            wrong += HostPixel(b, 300, 120, x, y) != (0x2C0000u | Cardinal(y << 8) | Cardinal(x & 255));
+    EXPECT_EQ(wrong, 0);
+    // The transition's state stays for the next show.
+    EXPECT_EQ(w->AnimPos(), 1.0f);
+}
+
 TEST_F(HostImageRender, HostRenderingSizesTheWindowKeepsTheFirstBoundsAndRestores) {
     Open(64);
     TSynthOSDForm* win = Editor->Window;

@@ -372,3 +372,130 @@ TEST_F(SynthEditor, TheColourDialogSetsTheHueAndKeepsTheOpacities) {
     EXPECT_EQ(e->CCAWheel->Value(), 80);
     EXPECT_EQ(t.Color, ComputeTargetColor(80, t.Hue, 128, 256));
 }
+
+// A project saved and reopened comes back as it was: for every field of the
+// block, at its default and changed, instance A takes it, saves, instance B
+// loads that and saves the same bytes.
+TEST_F(SynthEditor, EveryFieldSurvivesASaveAndAReloadInAFreshInstance) {
+    TStateBlock base;
+    {
+        TTestPlug* a = Make(0xA);
+        const auto bytes = Save(a);
+        TMemoryStateSource src(bytes.data(), bytes.size());
+        ASSERT_TRUE(ReadStateBlock(src, base));
+        // The first save of a fresh instance, then a fresh instance's reload.
+        TTestPlug* b = Make(0xB);
+        Load(b, bytes);
+        EXPECT_EQ(Save(b), bytes);
+        EXPECT_TRUE(base.Settings.BevelGlow); // the Glow box starts down
+        Release(a);
+        Release(b);
+    }
+    using TChange = std::function<void(TStateBlock&)>;
+    const std::pair<const char*, TChange> changes[] = {
+        {"hold", [](TStateBlock& b) { b.Hold = 1; }},
+        {"colour", [](TStateBlock& b) { b.Colors[7].Hue = 99; }},
+        {"title", [](TStateBlock& b) { b.Title = "Drums"; }},
+        {"font", [](TStateBlock& b) { b.FontName = "Arial", b.FontHeight = -20, b.FontStyle = 3; }},
+        {"view", [](TStateBlock& b) { b.Settings.ViewMode = 2; }},
+        {"gain", [](TStateBlock& b) { b.Settings.Gain = -40; }},
+        {"fade", [](TStateBlock& b) { b.Settings.SilenceFade = 1200; }},
+        {"reflection", [](TStateBlock& b) { b.Settings.ReflectA = 200; }},
+        {"bevel", [](TStateBlock& b) { b.Settings.ReflectA = -48; }},
+        {"punches", [](TStateBlock& b) { b.Settings.PunchSize = 5; }},
+        {"block", [](TStateBlock& b) { b.Settings.BlockL = 2500; }},
+        {"window", [](TStateBlock& b) { b.Settings.BlockR = 4000; }},
+        {"spectrum block", [](TStateBlock& b) { b.Settings.SpecBlockL = 800; }},
+        {"bands", [](TStateBlock& b) { b.Settings.SpecMaxBand = 0; }},
+        {"curve", [](TStateBlock& b) { b.Settings.SpecScale = 128; }},
+        {"range", [](TStateBlock& b) { b.Settings.SpecRange = 60; }},
+        {"meter scale", [](TStateBlock& b) { b.Settings.MeterScale = 0; }},
+        {"decay", [](TStateBlock& b) { b.Settings.MeterSpeed = 100; }},
+        {"hold time", [](TStateBlock& b) { b.Settings.MeterHold = 5001; }},
+        {"pinch", [](TStateBlock& b) { b.Settings.Pinch = false; }},
+        {"interpolate", [](TStateBlock& b) { b.Settings.Interpolate = false; }},
+        {"visible", [](TStateBlock& b) { b.Settings.Visible = false; }},
+        {"blur", [](TStateBlock& b) { b.Settings.VistaBlur = true; }},
+        {"keep in front", [](TStateBlock& b) { b.Settings.StayOnTop = false; }},
+        {"meter mode", [](TStateBlock& b) { b.Settings.MeterMode = 4; }},
+        {"auto view", [](TStateBlock& b) { b.Settings.AutoView = false; }},
+        {"corners", [](TStateBlock& b) { b.Settings.CornerSize = 0; }},
+        {"separation", [](TStateBlock& b) { b.Settings.OSep = 0; }},
+        {"vectorscope block", [](TStateBlock& b) { b.Settings.VBlockL = 3000; }},
+        {"thickness", [](TStateBlock& b) { b.Settings.LissajouThickness = 100; }},
+        {"vectorscope mode", [](TStateBlock& b) { b.Settings.LissajouMode = 3; }},
+        {"additive", [](TStateBlock& b) { b.Settings.LissajouAdd = false; }},
+        {"natural", [](TStateBlock& b) { b.Settings.SpecNatWeight = false; }},
+        {"glow off", [](TStateBlock& b) { b.Settings.BevelGlow = false; }},
+        {"glow with a bevel", [](TStateBlock& b) { b.Settings.ReflectA = -32, b.Settings.BevelGlow = true; }},
+        {"enhanced", [](TStateBlock& b) { b.Settings.SpecReassigned = false; }},
+        {"mini view", [](TStateBlock& b) { b.MiniView = true; }},
+        {"background", [](TStateBlock& b) { b.Background = false; }},
+        {"solid", [](TStateBlock& b) { b.Solid = false; }},
+        {"on desktop", [](TStateBlock& b) { b.OnDesktop = true; }},
+        {"rectangles", [](TStateBlock& b) { b.Rects[0] = MakeRect(50, 60, 450, 260), b.Rects[1] = MakeRect(5, 6, 100, 101); }},
+    };
+    const auto defaults = Block(base);
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        TStateBlock changed = base;
+        change(changed);
+        TTestPlug* a = Make(0xA);
+        Load(a, Block(changed));
+        const auto saved = Save(a);
+        EXPECT_NE(saved, defaults); // the change took
+        TTestPlug* b = Make(0xB);
+        Load(b, saved);
+        EXPECT_EQ(Save(b), saved);
+        Release(a);
+        Release(b);
+    }
+}
+
+// Keep in front is on only for exactly 1: a block from another writer may
+// hold any other byte there.
+TEST_F(SynthEditor, KeepInFrontTurnsOnOnlyForAOne) {
+    TTestPlug* p = Make();
+    TSynthEditorForm* e = Ed(p);
+    TStateBlock b;
+    const auto good = Block(b);
+    const size_t record = 8 + 672 + 1 + b.Title.size() + 1 + b.FontName.size() + 8;
+    for (Byte v : {Byte(1), Byte(0), Byte(2), Byte(255)}) {
+        SCOPED_TRACE(Int32(v));
+        auto bytes = good;
+        bytes[record + 61] = v;
+        Load(p, bytes);
+        EXPECT_EQ(e->StayOnTopBox->Down(), v == 1);
+        EXPECT_EQ(e->OSD()->FormStyle(), v == 1 ? fsStayOnTop : fsNormal);
+        const auto saved = Save(p);
+        TStateBlock back;
+        TMemoryStateSource src(saved.data(), saved.size());
+        ASSERT_TRUE(ReadStateBlock(src, back));
+        EXPECT_EQ(back.Settings.StayOnTop, v == 1);
+    }
+}
+
+// A stereo separation of exactly 0 (a pause mark of its knob) splits the
+// channels onto one centre line: two lanes there, each with its label; -1
+// draws one combined trace without labels.
+TEST_F(SynthEditor, ASeparationOfZeroPutsBothChannelsOnTheCentreLine) {
+    TTestPlug* p = Make();
+    TSynthEditorForm* e = Ed(p);
+    TSynthOSDForm* w = e->OSD();
+    w->SetLayeredBounds(MakeRect(600, 200, 901, 400), true); // high enough for the labels
+    auto labelled = [&](const wchar_t* Text) {
+        for (const TOSDLabel& l : w->FLabels)
+            if (l.Text == Text) return true;
+        return false;
+    };
+    for (Int32 sep : {0, -1}) {
+        SCOPED_TRACE(sep);
+        e->OSepWheel->SetValueEx(sep, true);
+        const TRect v = w->FViewRect;
+        EXPECT_EQ(e->Scope()->FStereoSplit, sep == 0);
+        EXPECT_EQ(w->FLaneY[0], v.Top + v.Height() / 2);
+        EXPECT_EQ(w->FLaneY[1], w->FLaneY[0]);
+        EXPECT_EQ(labelled(L"L"), sep == 0);
+        EXPECT_EQ(labelled(L"R"), sep == 0);
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <memory>
 
 namespace {
 
@@ -114,8 +115,8 @@ TEST(SynthOSDStatic, SpectrumLabelsStopAtNyquistAndNeverOverlap) {
         s.Render();
         ASSERT_FALSE(s.Out.Labels.empty());
         for (const wchar_t* f : {L"30k", L"40k"})
-            if (c.Rate < 60000) EXPECT_EQ(s.Find(f), nullptr);
-        if (c.Highest) EXPECT_NE(s.Find(c.Highest), nullptr);
+            if (c.Rate < 60000) { EXPECT_EQ(s.Find(f), nullptr); }
+        if (c.Highest) { EXPECT_NE(s.Find(c.Highest), nullptr); }
         // Every label lies between the inner top plus 14 and the bottom limit.
         const TRect& I = s.In.Frame.Layout.Inner;
         for (const TOSDLabel& l : s.Out.Labels) {
@@ -159,7 +160,7 @@ TEST(SynthOSDStatic, MeterScaleRowsAndTheZeroDecibelGlow) {
                 const Double level = std::pow(10.0, (sign[0] == L'-' ? -d : d) / 20.0);
                 EXPECT_EQ(l->Rect.Bottom - 6, row(level)) << std::string(text.begin(), text.end());
                 // A narrow meter centres its scale across both bars.
-                if (c.W < 100) EXPECT_NEAR((l->Rect.Left + l->Rect.Right) / 2.0, (v.Left + v.Right) / 2.0, 1.5);
+                if (c.W < 100) { EXPECT_NEAR((l->Rect.Left + l->Rect.Right) / 2.0, (v.Left + v.Right) / 2.0, 1.5); }
                 ++checked;
             }
         EXPECT_GE(checked, 3);
@@ -224,7 +225,7 @@ TEST(SynthOSDStatic, MeterPictureOverTheBackgroundAndMirroredSilhouettes) {
     thin.Layout.Background = false;
     thin.Render();
     EXPECT_GE(thin.Out.BarWidth, 0);
-    if (thin.Out.BarWidth == 0) EXPECT_EQ(thin.Meter->GetWidth(), 0);
+    if (thin.Out.BarWidth == 0) { EXPECT_EQ(thin.Meter->GetWidth(), 0); }
 }
 
 TEST(SynthOSDStatic, VectorscopeRulerRaysAndLabels) {
@@ -293,7 +294,7 @@ TEST(SynthOSDStatic, OscilloscopeGlowsNarrowingAndRuler) {
         ASSERT_EQ(s.Out.GlowMarks.size(), c.Marks);
         for (size_t i = 0; i < c.Marks; ++i) EXPECT_EQ(s.Out.GlowMarks[i], o.LaneY[i]);
         EXPECT_TRUE(std::isfinite(s.Out.GlowFalloff));
-        if (c.Marks == 0) EXPECT_EQ(s.Out.GlowFalloff, 0);
+        if (c.Marks == 0) { EXPECT_EQ(s.Out.GlowFalloff, 0); }
     }
     // The ruler: the centre line at the lane, the dotted axis above it
     // fading out, ticks wider than the axis.
@@ -309,7 +310,7 @@ TEST(SynthOSDStatic, OscilloscopeGlowsNarrowingAndRuler) {
     Int32 wide = 0;
     for (Int32 z = 1; z <= lane - v.Top; ++z) {
         // The axis fades out towards the view's top.
-        if (z <= (lane - v.Top) * 3 / 4) EXPECT_NE(PixelAt(s.Back, xc, lane - z), 0u) << z;
+        if (z <= (lane - v.Top) * 3 / 4) { EXPECT_NE(PixelAt(s.Back, xc, lane - z), 0u) << z; }
         if (PixelAt(s.Back, xc + 5, lane - z)) ++wide;
     }
     // Ticks at 0.1 steps of the level: nine small, one large at 0.5, and full scale.
@@ -416,11 +417,41 @@ TEST(SynthOSDStatic, PinchEnvelope) {
     // n = 10: a Hann rise over 10 columns, 1 between, the fall mirrored.
     for (Int32 i = 0; i < 10; ++i) {
         EXPECT_FLOAT_EQ(e[i], e[59 - i]);
-        if (i > 0) EXPECT_GT(e[i], e[i - 1]);
+        if (i > 0) { EXPECT_GT(e[i], e[i - 1]); }
         EXPECT_LT(e[i], 1.0f);
     }
     for (Int32 i = 10; i < 50; ++i) EXPECT_EQ(e[i], 1.0f);
     EXPECT_NEAR(e[0], 0, 0.05f);
     // Narrower than the line width's two ramps: the ramps overlap, values stay in 0..1.
     for (Single v : OSDPinchEnvelope(3, 2)) EXPECT_TRUE(v >= 0 && v <= 1);
+}
+
+// At low sample rates the upper notes lie beyond Nyquist, above the window:
+// the keyboard strip stops at the labels' bound, 14 pixels below the inner
+// top, and the frame and title above it stay as they are without a scale.
+TEST(SynthOSDStatic, TheKeyboardStaysBelowTheLabelsBoundAtLowRates) {
+    for (Double rate : {8000.0, 11025.0}) {
+        SCOPED_TRACE(rate);
+        auto render = [&](Int32 LabelOpacity) {
+            auto s = std::make_unique<TStatic>(vmSpectrum, 301, 400);
+            s->Axis.Setup(440 * std::pow(2.0, -33.0 / 12), rate / 2, 0, 0);
+            s->In.SampleRate = rate;
+            s->In.Targets[osLabels].Opacity = LabelOpacity;
+            s->Render();
+            return s;
+        };
+        auto with = render(256), without = render(0);
+        const TRect I = with->In.Frame.Layout.Inner;
+        // The keys' columns: between the two axis lines, left of the labels' column x1.
+        const Int32 m = with->Layout.Margin, kw = 18;
+        const Int32 x1 = I.Left + kw + 2 * (m - 3) + 26;
+        Int32 above = 0, keys = 0;
+        for (Int32 y = 0; y < with->Back->GetHeight(); ++y)
+            for (Int32 x = x1 - kw - 4; x < x1 - 7; ++x) {
+                const bool differs = PixelAt(with->Back, x, y) != PixelAt(without->Back, x, y);
+                (y < I.Top + 14 ? above : keys) += differs;
+            }
+        EXPECT_EQ(above, 0);
+        EXPECT_GT(keys, 50); // the keyboard is there below the bound
+    }
 }

@@ -74,6 +74,20 @@ TOwned<TWAVSample> MakeSample(Int32 Channels, Int32 Frames, const std::function<
 struct ScopeTest : ::testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(BindIppForTests()); }
     TOwned<THQWAVScope> Scope{New<THQWAVScope>(nullptr)};
+    // The rows' levels for Frames of a stereo sine of Amplitude at BinPos
+    // bins of a 2 x FFTHalf-point transform, at 44100 Hz.
+    std::vector<Single> SineRowLevels(Double Amplitude, Double BinPos, Int32 FFTHalf, Int32 Frames, Int32 Rows,
+                                      bool Reassign) {
+        TOwned<TWAVSample> s = MakeSample(
+            2, Frames, [&](Int32 i, Int32) { return Single(Amplitude * std::sin(2 * kPi * BinPos * i / (2 * FFTHalf))); });
+        Scope->SetSample(s.get());
+        Scope->FEnhancedFrequency = Reassign;
+        Scope->SetAnalysisSize(FFTHalf, 0);
+        std::vector<Single> levels(static_cast<size_t>(Rows));
+        Scope->AnalyzeSpectrum(0, Frames - 1, 0, levels.data(), Rows);
+        Scope->SetSample(nullptr);
+        return levels;
+    }
 };
 
 using TDrawer = void (THQWAVScope::*)(TDIB*, Int64, Double, Double, Double, Cardinal, Int32, Int8);
@@ -522,19 +536,10 @@ TEST_F(ScopeTest, BandTable) {
 // adds 6.02 dB. With reassignment an off-bin sine lands in its own row.
 TEST_F(ScopeTest, SineRows) {
     constexpr Int32 fftHalf = 1024, rows = 200, frames = 8192;
-    constexpr Double rate = 44100, bin = 101;
+    constexpr Double bin = 101;
     Scope->FAveragingSpan = 16384;
     auto analyse = [&](Double amplitude, Double binPos, bool reassign) {
-        TOwned<TWAVSample> s = MakeSample(
-            2, frames, [&](Int32 i, Int32) { return Single(amplitude * std::sin(2 * kPi * binPos * i / (2 * fftHalf))); },
-            rate);
-        Scope->SetSample(s.get());
-        Scope->FEnhancedFrequency = reassign;
-        Scope->SetAnalysisSize(fftHalf, 0);
-        std::vector<Single> levels(rows);
-        Scope->AnalyzeSpectrum(0, frames - 1, 0, levels.data(), rows);
-        Scope->SetSample(nullptr);
-        return levels;
+        return SineRowLevels(amplitude, binPos, fftHalf, frames, rows, reassign);
     };
     // The row whose band weights bin 101 most.
     Scope->SetAnalysisSize(fftHalf, 0);
@@ -565,6 +570,54 @@ TEST_F(ScopeTest, SineRows) {
     // A quarter-amplitude sine at 0 dB gain: well inside the range.
     EXPECT_GT(one[size_t(peak)], 0.5f);
     EXPECT_LT(one[size_t(peak)], 1.0f);
+}
+
+// The absolute level of a sine on a bin's centre, one row per bin: its bin
+// holds the windowed peak power A^2 W / 4 (W the window's length, the FFT
+// length here); the Kaiser path sums the 8 frames and the gain divides by
+// them, the Blackman-Harris (reassignment) path keeps their maximum. So at
+// 2048 points and 44100 Hz the level is 1 + 10 log10(2 A^2 / k) / 96, with
+// k = 1 for Kaiser and k = 8 frames for Blackman-Harris.
+TEST_F(ScopeTest, ABinCentredSineGivesItsLevelInBothWindows) {
+    constexpr Int32 fftHalf = 1024, rows = fftHalf + 1, frames = 8192, bin = 101;
+    Scope->FAveragingSpan = 16384;
+    for (bool reassign : {false, true})
+        for (Double dbfs : {-6.0, -30.0}) {
+            SCOPED_TRACE(testing::Message() << (reassign ? "Blackman-Harris " : "Kaiser ") << dbfs << " dBFS");
+            const Double a = std::pow(10.0, dbfs / 20);
+            const std::vector<Single> levels = SineRowLevels(a, bin, fftHalf, frames, rows, reassign);
+            const Double want = 1 + 10 * std::log10(2 * a * a / (reassign ? 8 : 1)) / 96;
+            EXPECT_NEAR(levels[bin], want, 0.05 / 96); // 0.05 dB
+            EXPECT_EQ(Int32(std::max_element(levels.begin(), levels.end()) - levels.begin()), bin);
+        }
+}
+
+// With reassignment, rows outnumbering the bins ("32 bands" on a curved
+// axis over 300 rows): a sine's power lands at its own row high up the axis,
+// not piled up at the row of the last bin or at the top row.
+TEST_F(ScopeTest, ReassignedRowsBeyondTheBinsKeepTheirPlace) {
+    constexpr Int32 rows = 300, frames = 4096;
+    TFreqScale axis{};
+    axis.Setup(20, 22050, 0.7, 0);
+    for (Double f : {11025.0, 16537.5}) { // bins 16 and 24 of 32
+        SCOPED_TRACE(f);
+        TOwned<TWAVSample> s = MakeSample(2, frames, [&](Int32 i, Int32) { return Single(0.5 * std::sin(2 * kPi * f * i / 44100)); });
+        Scope->SetSample(s.get());
+        Scope->FEnhancedFrequency = true;
+        Scope->SetAnalysisSize(32, 0);
+        ASSERT_EQ(Scope->GetFFTLength(), 64);
+        Scope->SetFrequencyCurve(rows, &axis);
+        std::vector<Single> levels(rows);
+        Scope->AnalyzeSpectrum(0, frames - 1, 0, levels.data(), rows);
+        Scope->SetSample(nullptr);
+        const Int32 want = Round(axis.FreqToPos(f) * (rows - 1));
+        const Int32 peak = Int32(std::max_element(levels.begin(), levels.end()) - levels.begin());
+        EXPECT_NEAR(peak, want, 2);
+        ASSERT_GT(want, 100);
+        // Far below the sine's row (where a clamp at the bin count would
+        // stack the upper bins) and at the top the rows stay well down.
+        for (Int32 r : {28, 29, 30, 31, 32, rows - 1}) EXPECT_LT(levels[size_t(r)], levels[size_t(peak)] - 30 / 96.0f) << r;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "AllTools.h"
@@ -239,6 +240,37 @@ TEST_F(LayeredForm, DirtyRectangleCollectsAndIsPushedByThePaint) {
     EXPECT_FALSE(RectIsEmpty(Form->DirtyRect()));
     SetWindowPos(h, nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(RectIsEmpty(Form->DirtyRect()));
+}
+
+// The dirty rectangle never outlives the system's pending paint: once the
+// form is hidden, or its handle goes, a later invalidation inside the old
+// rectangle still asks for a paint, and the paint comes.
+TEST_F(LayeredForm, ARepaintFollowsAfterTheFormWasHiddenOrRecreated) {
+    Form = New<TTestForm>(nullptr);
+    Form->SetLayeredBounds(TRect{100, 100, 160, 140}, false);
+    const std::function<void()> losses[] = {
+        [&] { Form->SetVisible(false); },
+        [&] { Form->RecreateWnd(); },
+    };
+    int i = 0;
+    for (const auto& lose : losses) {
+        SCOPED_TRACE(i++);
+        Form->ShowLayered();
+        PumpQueued();
+        UpdateWindow(Form->Handle());
+        EXPECT_TRUE(Form->InvalidateRect(TRect{2, 2, 40, 30}));
+        lose();
+        EXPECT_TRUE(RectIsEmpty(Form->DirtyRect()));
+        // Shown again by the system alone, without the form's own show.
+        ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+        UpdateWindow(Form->Handle());
+        Form->Paints = 0;
+        EXPECT_TRUE(Form->InvalidateRect(TRect{5, 5, 10, 10}));
+        EXPECT_TRUE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
+        UpdateWindow(Form->Handle());
+        EXPECT_EQ(Form->Paints, 1);
+        EXPECT_TRUE(RectIsEmpty(Form->DirtyRect()));
+    }
 }
 
 // ---------------------------------------------------------------------------

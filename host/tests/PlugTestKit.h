@@ -17,6 +17,7 @@
 #include "RtChecker.h"
 #include "TestHost.h"
 #include "TestPlug.h"
+#include "WAVMonitor.h"
 
 using testhost::TTestHost;
 
@@ -75,25 +76,25 @@ class TestPlugTest : public testing::Test {
         P->ReleaseInstance();
     }
     static TEditorDouble* EditorOf(TTestPlug* P) { return static_cast<TEditorDouble*>(P->FEditorForm); }
-    // The audio thread under our host's lock while the GUI thread switches
-    // views, rates, Hold, meter modes and host rendering and fetches every
-    // frame (Extra runs after each fetch): after each configuration's first
-    // block the audio thread allocates nothing and waits for no lock but the
-    // monitor's.
-    void CheckRealTimeWhileTheGuiReconfigures(TTestPlug* p, std::function<void(int Step)> Extra = {}) {
+    // The audio thread under our host's lock, in blocks of a fixed length,
+    // while the GUI thread switches views, rates, Hold, meter modes and host
+    // rendering (the analysis then reconfigured without the host's lock)
+    // and fetches every frame (Extra runs after each fetch, Change after
+    // each of the kit's own changes): the audio thread allocates and frees
+    // nothing at all, not even in the first block after a change, and waits
+    // for no lock but the monitor's.
+    void CheckRealTimeWhileTheGuiReconfigures(TTestPlug* p, std::function<void(int Step)> Extra = {},
+                                              std::function<void(int Step)> Change = {}) {
         testhost::TPlug plug(Host, p, p->FHostTag);
         ASSERT_GT(rtcheck::Install({GetModuleHandleW(nullptr)}), 0);
-        std::atomic<int> epoch{0};
-        int seen = -1;
-        bool excused = false;
-        std::int64_t allocations = 0, violations = 0;
         DWORD tid = 0;
         rtcheck::TThreadCounts last;
         // The run ends once the GUI thread went through its changes and the
         // audio through its blocks; the audio thread then takes its counts.
         const std::int64_t blocks = 100000;
-        std::atomic<std::int64_t> done{0};
+        std::atomic<std::int64_t> done{0}, heapCalls{0};
         std::atomic<bool> snap{false}, snapped{false};
+        const Int32 growths = p->FMonitor->FAudioGrowths.load();
         Host->StartAudio(
             &plug, 128, 0, 0,
             [&](float* src, std::int32_t n, std::int64_t b) {
@@ -102,25 +103,19 @@ class TestPlugTest : public testing::Test {
                     rtcheck::ResetCounts(tid);
                 }
                 for (std::int32_t i = 0; i < 2 * n; ++i) src[i] = (i & 1) ? 0.5f : -0.25f;
-                const int e = epoch.load();
-                excused = (e & 1) || e != seen;
-                seen = e;
             },
             false,
             [&](std::int64_t b) {
                 if (snapped) return; // the snapshot allocated on this thread itself
-                const std::int64_t a = rtcheck::HeapCalls(tid);
-                // A change that began after this block's start still counts for it.
-                const int e = epoch.load();
-                if (a != allocations && !(excused || (e & 1) || e != seen)) violations += a - allocations;
-                allocations = a;
+                heapCalls = rtcheck::HeapCalls(tid);
                 done = b + 1;
                 if (snap && !snapped) {
                     last = rtcheck::Counts(tid);
                     snapped = true;
                 }
             });
-        TEditorDouble* e = EditorOf(p);
+        // The meter mode through the double; a real editor's goes by Change.
+        auto* e = dynamic_cast<TEditorDouble*>(p->FEditorForm);
         const Int32 rates[] = {44100, 48000, 96000, 32000};
         int step = 0;
         while (!snapped) {
@@ -129,31 +124,35 @@ class TestPlugTest : public testing::Test {
             if (Extra) Extra(step);
             if (step >= 1200 && done >= blocks) snap = true;
             if (++step % 50) continue;
-            ++epoch;
             switch ((step / 50) % 6) {
             case 0: p->SetViewMode((step / 300) % 4); break;
             case 1: p->HostCommand(4, 0, rates[(step / 300) % 4]); break;
             case 2: p->AccessParam(0, (step / 300) % 2, 0x11); break;
             case 3:
-                e->Meter = (step / 300) % 6;
+                if (e) e->Meter = (step / 300) % 6;
                 p->RecreateMeter();
                 break;
             case 4: p->HostCommand(1, 0, (step / 300) % 2 ? 0x10 : 0); break;
             case 5: p->SetViewMode(3 - (step / 300) % 4); break;
             }
-            ++epoch;
+            if (Change) Change(step);
         }
         const testhost::TAudioStats st = Host->StopAudio();
         rtcheck::Uninstall();
         p->HostCommand(1, 0, 0);
         EXPECT_GE(st.Blocks, blocks);
-        EXPECT_EQ(violations, 0);
+        EXPECT_EQ(heapCalls.load(), 0);
+        EXPECT_EQ(last.Allocations, 0);
+        EXPECT_EQ(last.Frees, 0);
+        // Blocks of one length never make the audio thread grow its buffer.
+        EXPECT_EQ(p->FMonitor->FAudioGrowths.load(), growths);
         std::vector<const void*> locks;
         for (const auto& l : last.Locks)
             if (l.Lock != Host->AudioLock()) locks.push_back(l.Lock);
         EXPECT_EQ(locks.size(), 1u);
+        // The snapshot's own allocations show by name only.
         for (const std::string& name : last.Calls)
-            EXPECT_TRUE(name == "EnterCriticalSection" || name == "realloc" || name == "malloc" || name == "free") << name;
+            EXPECT_TRUE(name == "EnterCriticalSection" || name == "malloc" || name == "free") << name;
     }
     TTestHost* Host = nullptr;
     std::vector<TTestPlug*> Plugs;

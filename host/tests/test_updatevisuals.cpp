@@ -221,6 +221,28 @@ TEST_F(SpectrogramTest, ColumnsFromPaletteEntriesWrapAtTheWidth) {
     EXPECT_EQ(Editor->Viewed, static_cast<const Single*>(p->FMonitor->FAnalysisBuffer->Data) + 2 * 2 * 661);
 }
 
+// The label strip dims what has scrolled under the labels by 0.65: with
+// the write column near the picture's end the strip runs across the wrap
+// point, and both its pieces (at the end and moved left by the width, at
+// the start) are dimmed; nothing else is.
+TEST_F(SpectrogramTest, TheLabelStripIsDimmedOnBothSidesOfTheWrap) {
+    TTestPlug* p = MakeSpectrum();
+    for (Int32 x = 0; x < 300; ++x)
+        for (Int32 y = 0; y < 4; ++y) Picture->PlotPixel(x, y, 0xC8C8C8C8u);
+    Editor->WriteColumn = 290;
+    Editor->BandStart = 5, Editor->BandEnd = 15; // columns 296 .. 305 after the write
+    Editor->NextLevels = {0.5f, 0.5f, 0.5f, 0.5f};
+    Feed(p, Steady(4096, 0.1f, 0.1f));
+    ASSERT_EQ(Editor->WriteColumn, 291);
+    const TPixel plain = 0xC8C8C8C8u, dimmed = 0x81818181u; // 200 x 0.65f = 129.99..., cut to 129
+    for (Int32 x = 0; x < 300; ++x) {
+        SCOPED_TRACE(x);
+        if (x == 290) continue; // the new column
+        const bool inStrip = x >= 296 || x < 6;
+        for (Int32 y = 0; y < 4; ++y) EXPECT_EQ(Picture->ReadPixel(x, y), inStrip ? dimmed : plain) << y;
+    }
+}
+
 TEST_F(SpectrogramTest, HoldFreezesPictureMetersAndView) {
     TTestPlug* p = MakeSpectrum();
     Editor->NextLevels = {0.5f, 0.5f, 0.5f, 0.5f};

@@ -171,3 +171,61 @@ TEST_F(WAVMonitorTest, ThreadedRampSoakKeepsTheAnalysisBufferContiguous) {
     EXPECT_GT(frames, 0);
     RecordProperty("restarts", int(restarts));
 }
+
+// A reset forgets frames, not memory, and every new window and hop finds
+// room made on the calling thread for the capacity plus the longest block
+// so far (at least the assumed block length): blocks no longer than that
+// never grow the write buffer, whatever the configuration; a longer block
+// grows it once, counted, its frames arrive whole, and the room made from
+// then on holds it too.
+TEST_F(WAVMonitorTest, ReconfigurationLeavesTheAudioThreadNothingToGrow) {
+    struct Config {
+        Int32 Window, Hop, Kept;
+    } configs[] = {{882, 441, 2}, {16384, 661, 3}, {882, 882, 5}, {100000, 50000, 2}, {4096, 4096, 3}};
+    auto run = [&](Int32 Block, const Config& C) {
+        M->SetWindowsKept(C.Kept);
+        M->SetWindow(C.Window);
+        M->SetStep(C.Hop);
+        const Int32 room = M->FCapacity + std::max(Block, TWAVMonitor::AssumedBlockFrames);
+        EXPECT_GE(M->FWriteBuffer->Length, room);
+        EXPECT_GE(M->FReadBuffer->Length, room);
+        const void* memory[2] = {M->FWriteBuffer->Data, M->FReadBuffer->Data};
+        // Overflowing and fetching alike, then a reset.
+        for (Int32 i = 0; i < 3 * (C.Window / Block + 2); ++i) {
+            Add(Block);
+            if (i % 3 == 2) M->Fetch();
+        }
+        M->Reset();
+        EXPECT_EQ(M->FFill, 0);
+        EXPECT_EQ(M->FAnalysisBuffer->Length, 0);
+        EXPECT_TRUE(M->FWriteBuffer->Data == memory[0] || M->FWriteBuffer->Data == memory[1]);
+    };
+    for (Int32 block : {512, TWAVMonitor::AssumedBlockFrames})
+        for (const Config& c : configs) {
+            SCOPED_TRACE(testing::Message() << "block " << block << ", window " << c.Window << " hop " << c.Hop);
+            run(block, c);
+        }
+    EXPECT_EQ(M->FAudioGrowths.load(), 0);
+
+    // A fresh monitor and a block beyond the assumed length.
+    FreeAndNil(M);
+    M = New<TWAVMonitor>();
+    M->SetFormat(2, 1);
+    M->SetWindowsKept(2);
+    M->SetWindow(882);
+    M->SetStep(441);
+    const Cardinal first = Next;
+    Add(6000);
+    EXPECT_EQ(M->FAudioGrowths.load(), 1);
+    M->Fetch();
+    // Only the newest capacity's frames, in order.
+    ASSERT_GT(M->FAnalysisBuffer->Length, 0);
+    const Int32 kept = M->FAnalysisBuffer->Length;
+    EXPECT_EQ(FrameNumber(M->FAnalysisBuffer, 0), first + Cardinal(6000 - kept));
+    EXPECT_EQ(FrameNumber(M->FAnalysisBuffer, kept - 1), first + 5999);
+    for (const Config& c : configs) {
+        SCOPED_TRACE(testing::Message() << "block 6000, window " << c.Window << " hop " << c.Hop);
+        run(6000, c);
+    }
+    EXPECT_EQ(M->FAudioGrowths.load(), 1);
+}
