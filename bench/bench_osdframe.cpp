@@ -232,9 +232,11 @@ void Run(const char* Name, Int32 View, Int32 W, Int32 H, bool Visible, bool Hold
     for (int k = 0; k < 10; ++k) r.Frame();
     // LC_BENCH_PICTURES=dir: the back buffer after the case's first ten
     // frames goes into dir/<case>.bgra (raw rows, top first), so two
-    // builds' pictures can be compared byte for byte.
+    // builds' pictures can be compared byte for byte. Not for the hidden
+    // and held cases, whose last picture comes from however many frames the
+    // case before them ran.
     wchar_t dir[MAX_PATH];
-    if (frames == 0 && GetEnvironmentVariableW(L"LC_BENCH_PICTURES", dir, MAX_PATH) > 0) {
+    if (frames == 0 && Visible && !Hold && GetEnvironmentVariableW(L"LC_BENCH_PICTURES", dir, MAX_PATH) > 0) {
         TDIB* bb = r.Editor->Window->BackBuffer();
         std::wstring path = std::wstring(dir) + L"\\";
         for (const char* c = Name; *c; ++c) path += *c == ' ' ? L'_' : wchar_t(*c);

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -74,44 +75,93 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     const double tk = 256.0 / (double(t2) - t1 + 1.0);
     const double bk = 1.0 / (double(b1) - b2 + 1.0);
     const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
-    const Int32 c[4] = {ByteOf(color, 0), ByteOf(color, 1), ByteOf(color, 2), ByteOf(color, 3)};
-    // Rows inside both ramps have full coverage, whichever table: one
-    // weight for all of them, and at full opacity the colour itself.
-    const Int32 fullM = 16 * opacity;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
-    const __m128i w16 = _mm_set1_epi16(Int16(opacity << 7)); // used below 256 only
     Byte* p = s.At(x, y0);
-    for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
+    if (direct) {
+        // Every row is p + floor((c - p) m / 4096) per byte for a weight m of
+        // 0..4096: 16 opacity where both ramps are full (whichever table),
+        // else the coverage's. floor((c - p) m / 4096) is the upper half of
+        // (16 (c - p)) m, one multiply-high for the four bytes.
+        const Int32 fullM = 16 * opacity;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
+        // Both ramps only grow towards the middle, so the full rows are one
+        // run [fa, fb]: found with the same expressions the rows use, then
+        // written without them.
+        auto topFull = [&](Int32 y) { return (y - double(t1) + 1.0) * tk >= 256.0; };
+        auto botFull = [&](Int32 y) { return 1.0 - (y - double(b2)) * bk >= 1.0; };
+        Int32 fa = Int32(std::clamp(std::ceil(double(t2)), double(y0), double(y1) + 1.0));
+        while (fa > y0 && topFull(fa - 1)) --fa;
+        while (fa <= y1 && !topFull(fa)) ++fa;
+        Int32 fb = Int32(std::clamp(std::floor(double(b2)), double(y0) - 1.0, double(y1)));
+        while (fb < y1 && botFull(fb + 1)) ++fb;
+        while (fb >= y0 && !botFull(fb)) --fb;
+        for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
+            if (y == fa && fa <= fb) {
+                const Int32 n = fb - fa + 1;
+                if (fullM == 4096) {
+                    for (Int32 i = 0; i < n; ++i, p += s.Stride) std::memcpy(p, &color, 4);
+                } else {
+                    // Two rows a step: both pixels in one register.
+                    const __m128i w = _mm_set1_epi16(Int16(fullM));
+                    Int32 i = 0;
+                    for (; i + 2 <= n; i += 2, p += 2 * s.Stride) {
+                        Int32 v0, v1;
+                        std::memcpy(&v0, p, 4);
+                        std::memcpy(&v1, p + s.Stride, 4);
+                        const __m128i p16 = _mm_unpacklo_epi8(
+                            _mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), zero);
+                        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi64(c16, c16), p16), 4);
+                        const __m128i r = _mm_packus_epi16(_mm_add_epi16(p16, _mm_mulhi_epi16(d, w)), zero);
+                        v0 = _mm_cvtsi128_si32(r);
+                        v1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+                        std::memcpy(p, &v0, 4);
+                        std::memcpy(p + s.Stride, &v1, 4);
+                    }
+                    if (i < n) {
+                        Int32 v;
+                        std::memcpy(&v, p, 4);
+                        const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+                        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 4);
+                        v = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(p16, _mm_mulhi_epi16(d, w)), zero));
+                        std::memcpy(p, &v, 4);
+                        p += s.Stride;
+                    }
+                }
+                y = fb;
+                p -= s.Stride; // the loop steps it on
+                continue;
+            }
+            const double topRaw = (y - double(t1) + 1.0) * tk;
+            const double botRaw = 1.0 - (y - double(b2)) * bk;
+            Int32 m = fullM;
+            if (!(topRaw >= 256.0 && botRaw >= 1.0)) {
+                const double top = std::clamp(topRaw, 0.0, 256.0);
+                const double bot = std::clamp(botRaw, 0.0, 1.0);
+                m = plain ? RoundI(top * bot * opacity / 16.0) : (g[std::clamp(RoundI(top * bot), 0, 256)] * opacity) / 16;
+                if (m <= 0) continue;
+            }
+            if (m == 4096) {
+                std::memcpy(p, &color, 4); // bytes in ByteOf order
+                continue;
+            }
+            Int32 v;
+            std::memcpy(&v, p, 4);
+            const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+            const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 4);
+            const __m128i r = _mm_add_epi16(p16, _mm_mulhi_epi16(d, _mm_set1_epi16(Int16(m))));
+            v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+            std::memcpy(p, &v, 4);
+        }
+        return;
+    }
+    for (Int32 y = y0; y <= y1; ++y) {
         const double topRaw = (y - double(t1) + 1.0) * tk;
         const double botRaw = 1.0 - (y - double(b2)) * bk;
-        if (direct && topRaw >= 256.0 && botRaw >= 1.0) {
-            if (fullM == 4096) {
-                std::memcpy(p, &color, 4); // bytes in ByteOf order
-            } else {
-                // p + ((c - p) * 16 * opacity >> 12) per byte, which is
-                // p + floor((2 (c - p)) (128 opacity) / 65536): one multiply-high.
-                Int32 v;
-                std::memcpy(&v, p, 4);
-                const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-                const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 1);
-                const __m128i r = _mm_add_epi16(p16, _mm_mulhi_epi16(d, w16));
-                v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
-                std::memcpy(p, &v, 4);
-            }
-            continue;
-        }
         const double top = std::clamp(topRaw, 0.0, 256.0);
         const double bot = std::clamp(botRaw, 0.0, 1.0);
         const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
-        if (direct) {
-            const Int32 m = plain ? RoundI(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
-            if (m <= 0) continue;
-            for (Int32 i = 0; i < 4; ++i) p[i] = Byte(std::clamp(p[i] + (((c[i] - p[i]) * m) >> 12), 0, 255));
-        } else {
-            const Int32 a = (opacity * g[cov]) / 256;
-            if (a > 0) BlendPixel(s, x, y, color, a);
-        }
+        const Int32 a = (opacity * g[cov]) / 256;
+        if (a > 0) BlendPixel(s, x, y, color, a);
     }
 }
 
