@@ -187,24 +187,29 @@ struct TRig {
         Cases.push_back({Name, {}, {}});
         Current = &Cases.back();
     }
-    static Double Median(std::vector<Int64> v) {
+    static Double Quantile(std::vector<Int64> v, Double q) {
         if (v.empty()) return 0;
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return Double(v[v.size() / 2]);
+        const size_t k = std::min(v.size() - 1, size_t(q * Double(v.size())));
+        std::nth_element(v.begin(), v.begin() + Int64(k), v.end());
+        return Double(v[k]);
     }
-    // The table of the paint handler against the plain copy, per case.
+    // The table of the paint handler against the plain copy, per case: the
+    // medians and their ratio, and the ratio of the fastest frames (the
+    // least disturbed by other load on the machine).
     void Report() const {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         const Double us = 1e6 / Double(f.QuadPart);
-        std::printf("\n%-44s %12s %12s %8s %9s\n", "paint handler vs plain copy (medians)", "handler", "copy",
-                    "ratio", "painted");
+        std::printf("\n%-36s %12s %12s %8s %10s %9s\n", "paint handler vs plain copy", "handler", "copy",
+                    "ratio", "best ratio", "painted");
         for (const TCase& c : Cases) {
-            const Double p = Median(c.Paint), k = Median(c.Copy);
-            char ratio[32] = "-";
+            const Double p = Quantile(c.Paint, 0.5), k = Quantile(c.Copy, 0.5);
+            const Double pb = Quantile(c.Paint, 0), kb = Quantile(c.Copy, 0);
+            char ratio[32] = "-", best[32] = "-";
             if (p > 0 && k > 0) std::snprintf(ratio, sizeof ratio, "%.2f", p / k);
-            std::printf("%-44s %9.1f us %9.1f us %8s %4zu/%-4d\n", c.Name, p * us, k * us, ratio, c.Paint.size(),
-                        c.Frames);
+            if (pb > 0 && kb > 0) std::snprintf(best, sizeof best, "%.2f", pb / kb);
+            std::printf("%-36s %9.1f us %9.1f us %8s %10s %4zu/%-4d\n", c.Name, p * us, k * us, ratio, best,
+                        c.Paint.size(), c.Frames);
         }
     }
 };

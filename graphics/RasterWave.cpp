@@ -56,113 +56,146 @@ void TWaveSpan::Update(Single a, Single b, Int32 style, Int32 flags) {
     LastHigh = hi;
 }
 
-void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
-                    Int32 gamma, Int32 opacity) {
-    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return;
+namespace {
+
+// A column span made ready to draw: its rows, its ramps and its run of full
+// rows [Fa, Fb] (empty when Fa > Fb).
+struct TPreparedColumn {
+    Int32 Y0, Y1, Fa, Fb, Opacity;
+    double T1, B2, Tk, Bk;
+    // The rows' weight of 0..4096 (0 and below: the row stays).
+    Int32 Weight(Int32 y, const Int32* g, bool plain) const {
+        if (y >= Fa && y <= Fb) return 16 * Opacity;
+        const double topRaw = (y - T1 + 1.0) * Tk;
+        const double botRaw = 1.0 - (y - B2) * Bk;
+        if (topRaw >= 256.0 && botRaw >= 1.0) return 16 * Opacity;
+        const double top = std::clamp(topRaw, 0.0, 256.0);
+        const double bot = std::clamp(botRaw, 0.0, 1.0);
+        return plain ? RoundI(top * bot * Opacity / 16.0) : (g[std::clamp(RoundI(top * bot), 0, 256)] * Opacity) / 16;
+    }
+};
+
+// False when the span draws nothing.
+bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
+                   TPreparedColumn& P) {
+    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return false;
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
-    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return;
+    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
     if (t1 > t2) std::swap(t1, t2);
     if (b1 < b2) std::swap(b1, b2);
     Int32 y0 = FloorS(t1);
     Int32 y1 = RoundI(double(b1) + 0.4999999701976776);
-    if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return;
-    y0 = std::max(y0, s.Clip.Top);
-    y1 = std::min(y1, s.Clip.Bottom - 1);
-    opacity = std::min(opacity, 256);
-    // A gamma outside 0..3 takes the nearest table, on both paths.
-    const Int32* g = GammaTable(gamma);
-    const bool plain = gamma <= 0;
-    const double tk = 256.0 / (double(t2) - t1 + 1.0);
-    const double bk = 1.0 / (double(b1) - b2 + 1.0);
-    const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
-    Byte* p = s.At(x, y0);
-    if (direct) {
-        // Every row is p + floor((c - p) m / 4096) per byte for a weight m of
-        // 0..4096: 16 opacity where both ramps are full (whichever table),
-        // else the coverage's. floor((c - p) m / 4096) is the upper half of
-        // (16 (c - p)) m, one multiply-high for the four bytes.
-        const Int32 fullM = 16 * opacity;
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
-        // Both ramps only grow towards the middle, so the full rows are one
-        // run [fa, fb]: found with the same expressions the rows use, then
-        // written without them.
-        auto topFull = [&](Int32 y) { return (y - double(t1) + 1.0) * tk >= 256.0; };
-        auto botFull = [&](Int32 y) { return 1.0 - (y - double(b2)) * bk >= 1.0; };
-        Int32 fa = Int32(std::clamp(std::ceil(double(t2)), double(y0), double(y1) + 1.0));
-        while (fa > y0 && topFull(fa - 1)) --fa;
-        while (fa <= y1 && !topFull(fa)) ++fa;
-        Int32 fb = Int32(std::clamp(std::floor(double(b2)), double(y0) - 1.0, double(y1)));
-        while (fb < y1 && botFull(fb + 1)) ++fb;
-        while (fb >= y0 && !botFull(fb)) --fb;
-        for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
-            if (y == fa && fa <= fb) {
-                const Int32 n = fb - fa + 1;
-                if (fullM == 4096) {
-                    for (Int32 i = 0; i < n; ++i, p += s.Stride) std::memcpy(p, &color, 4);
-                } else {
-                    // Two rows a step: both pixels in one register.
-                    const __m128i w = _mm_set1_epi16(Int16(fullM));
-                    Int32 i = 0;
-                    for (; i + 2 <= n; i += 2, p += 2 * s.Stride) {
-                        Int32 v0, v1;
-                        std::memcpy(&v0, p, 4);
-                        std::memcpy(&v1, p + s.Stride, 4);
-                        const __m128i p16 = _mm_unpacklo_epi8(
-                            _mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), zero);
-                        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi64(c16, c16), p16), 4);
-                        const __m128i r = _mm_packus_epi16(_mm_add_epi16(p16, _mm_mulhi_epi16(d, w)), zero);
-                        v0 = _mm_cvtsi128_si32(r);
-                        v1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
-                        std::memcpy(p, &v0, 4);
-                        std::memcpy(p + s.Stride, &v1, 4);
-                    }
-                    if (i < n) {
-                        Int32 v;
-                        std::memcpy(&v, p, 4);
-                        const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-                        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 4);
-                        v = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(p16, _mm_mulhi_epi16(d, w)), zero));
-                        std::memcpy(p, &v, 4);
-                        p += s.Stride;
-                    }
+    if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return false;
+    P.Y0 = y0 = std::max(y0, s.Clip.Top);
+    P.Y1 = y1 = std::min(y1, s.Clip.Bottom - 1);
+    P.Opacity = std::min(opacity, 256);
+    P.T1 = t1;
+    P.B2 = b2;
+    P.Tk = 256.0 / (double(t2) - t1 + 1.0);
+    P.Bk = 1.0 / (double(b1) - b2 + 1.0);
+    // Both ramps only grow towards the middle, so the full rows are one run,
+    // found with the same expressions the rows use.
+    auto topFull = [&](Int32 y) { return (y - P.T1 + 1.0) * P.Tk >= 256.0; };
+    auto botFull = [&](Int32 y) { return 1.0 - (y - P.B2) * P.Bk >= 1.0; };
+    Int32 fa = Int32(std::clamp(std::ceil(double(t2)), double(y0), double(y1) + 1.0));
+    while (fa > y0 && topFull(fa - 1)) --fa;
+    while (fa <= y1 && !topFull(fa)) ++fa;
+    Int32 fb = Int32(std::clamp(std::floor(double(b2)), double(y0) - 1.0, double(y1)));
+    while (fb < y1 && botFull(fb + 1)) ++fb;
+    while (fb >= y0 && !botFull(fb)) --fb;
+    P.Fa = fa;
+    P.Fb = fb;
+    return true;
+}
+
+// p + floor((c - p) m / 4096) per 16-bit lane, m of 1..4095: the upper half
+// of (16 (c - p)) m. Stays between p and c.
+inline __m128i WeighTowards(__m128i p16, __m128i c16, __m128i m) {
+    return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), m));
+}
+inline __m128i LoadPixel16(const Byte* p) {
+    Int32 v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+inline void StorePixel16(Byte* p, __m128i v16) {
+    const Int32 v = _mm_cvtsi128_si32(_mm_packus_epi16(v16, v16));
+    std::memcpy(p, &v, 4);
+}
+
+// The rows on a 32-bit surface in the normal pen mode: every row is
+// p + floor((c - p) m / 4096) per byte, m = 16 opacity on the full rows.
+void DrawColumnDirect(const TSurface& s, Int32 x, const TPreparedColumn& P, TPixel color, const Int32* g,
+                      bool plain) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
+    const Int32 fullM = 16 * P.Opacity;
+    Byte* p = s.At(x, P.Y0);
+    for (Int32 y = P.Y0; y <= P.Y1; ++y, p += s.Stride) {
+        if (y == P.Fa && P.Fa <= P.Fb) {
+            const Int32 n = P.Fb - P.Fa + 1;
+            if (fullM == 4096) {
+                for (Int32 i = 0; i < n; ++i, p += s.Stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
+            } else {
+                // Two rows a step: both pixels in one register.
+                const __m128i w = _mm_set1_epi16(Int16(fullM));
+                const __m128i cc = _mm_unpacklo_epi64(c16, c16);
+                Int32 i = 0;
+                for (; i + 2 <= n; i += 2, p += 2 * s.Stride) {
+                    Int32 v0, v1;
+                    std::memcpy(&v0, p, 4);
+                    std::memcpy(&v1, p + s.Stride, 4);
+                    const __m128i p16 =
+                        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), zero);
+                    const __m128i r = _mm_packus_epi16(WeighTowards(p16, cc, w), zero);
+                    v0 = _mm_cvtsi128_si32(r);
+                    v1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+                    std::memcpy(p, &v0, 4);
+                    std::memcpy(p + s.Stride, &v1, 4);
                 }
-                y = fb;
-                p -= s.Stride; // the loop steps it on
-                continue;
+                if (i < n) {
+                    StorePixel16(p, WeighTowards(LoadPixel16(p), c16, w));
+                    p += s.Stride;
+                }
             }
-            const double topRaw = (y - double(t1) + 1.0) * tk;
-            const double botRaw = 1.0 - (y - double(b2)) * bk;
-            Int32 m = fullM;
-            if (!(topRaw >= 256.0 && botRaw >= 1.0)) {
-                const double top = std::clamp(topRaw, 0.0, 256.0);
-                const double bot = std::clamp(botRaw, 0.0, 1.0);
-                m = plain ? RoundI(top * bot * opacity / 16.0) : (g[std::clamp(RoundI(top * bot), 0, 256)] * opacity) / 16;
-                if (m <= 0) continue;
-            }
-            if (m == 4096) {
-                std::memcpy(p, &color, 4); // bytes in ByteOf order
-                continue;
-            }
-            Int32 v;
-            std::memcpy(&v, p, 4);
-            const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-            const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 4);
-            const __m128i r = _mm_add_epi16(p16, _mm_mulhi_epi16(d, _mm_set1_epi16(Int16(m))));
-            v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
-            std::memcpy(p, &v, 4);
+            y = P.Fb;
+            p -= s.Stride; // the loop steps it on
+            continue;
         }
-        return;
+        const Int32 m = P.Weight(y, g, plain);
+        if (m <= 0) continue;
+        if (m == 4096) std::memcpy(p, &color, 4);
+        else StorePixel16(p, WeighTowards(LoadPixel16(p), c16, _mm_set1_epi16(Int16(m))));
     }
-    for (Int32 y = y0; y <= y1; ++y) {
-        const double topRaw = (y - double(t1) + 1.0) * tk;
-        const double botRaw = 1.0 - (y - double(b2)) * bk;
+}
+
+bool DirectRows(const TSurface& s) {
+    return s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
+}
+
+// Any other surface: each row through the pen mode's blend.
+void DrawColumnBlended(const TSurface& s, Int32 x, const TPreparedColumn& P, TPixel color, const Int32* g) {
+    for (Int32 y = P.Y0; y <= P.Y1; ++y) {
+        const double topRaw = (y - P.T1 + 1.0) * P.Tk;
+        const double botRaw = 1.0 - (y - P.B2) * P.Bk;
         const double top = std::clamp(topRaw, 0.0, 256.0);
         const double bot = std::clamp(botRaw, 0.0, 1.0);
         const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
-        const Int32 a = (opacity * g[cov]) / 256;
+        const Int32 a = (P.Opacity * g[cov]) / 256;
         if (a > 0) BlendPixel(s, x, y, color, a);
     }
+}
+
+} // namespace
+
+void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity) {
+    TPreparedColumn P;
+    if (!PrepareColumn(s, x, t1, t2, b1, b2, opacity, P)) return;
+    // A gamma outside 0..3 takes the nearest table, on both paths.
+    const Int32* g = GammaTable(gamma);
+    if (DirectRows(s)) DrawColumnDirect(s, x, P, color, g, gamma <= 0);
+    else DrawColumnBlended(s, x, P, color, g);
 }
 
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
