@@ -113,6 +113,10 @@ bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, 
 inline __m128i WeighTowards(__m128i p16, __m128i c16, __m128i m) {
     return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), m));
 }
+// p + floor((c - p) a / 256) per 16-bit lane, a16 = 16 a for a of 0..256.
+inline __m128i WeighTowards256(__m128i p16, __m128i c16, __m128i a16) {
+    return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), a16));
+}
 inline __m128i LoadPixel16(const Byte* p) {
     Int32 v;
     std::memcpy(&v, p, 4);
@@ -235,6 +239,9 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     }
     const Int32 flatL = RoundI(std::min(X1, X2) - HW), flatR = RoundI(std::max(X1, X2) + HW);
     const float full = float(256.0 * sharpness);
+    const bool direct = DirectRows(s);
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), _mm_setzero_si128());
+    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
     for (Int32 y = box.Top; y < box.Bottom; ++y) {
         Int32 a, b;
         if (flat) {
@@ -249,13 +256,34 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         b = std::min(b, box.Right - 1);
         if (a > b) continue;
         const double py = y - Y1;
-        // In runs of a stack buffer: the three passes stay vectorisable and
-        // no call allocates.
+        // In runs of a stack buffer: no call allocates. Two distances a step
+        // in SSE2 doubles, the same operations in the same order as one at a
+        // time, so every pixel gets the value it always got.
         constexpr Int32 Run = 256;
         float dist[Run];
+        const double qy = y - Y2;
+        const __m128d vX1 = _mm_set1_pd(X1), vX2 = _mm_set1_pd(X2), vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+        const __m128d vpy = _mm_set1_pd(py), vlen2 = _mm_set1_pd(len2), pydy = _mm_mul_pd(vpy, vdy);
+        const __m128d pypy = _mm_mul_pd(vpy, vpy), qyqy = _mm_set1_pd(qy * qy), zero = _mm_setzero_pd();
         for (Int32 a0 = a; a0 <= b; a0 += Run) {
             const Int32 n = std::min(Run, b - a0 + 1);
-            for (Int32 i = 0; i < n; ++i) {
+            Int32 i = 0;
+            for (; i + 2 <= n; i += 2) {
+                const __m128d col = _mm_cvtepi32_pd(_mm_setr_epi32(a0 + i, a0 + i + 1, 0, 0));
+                const __m128d px = _mm_sub_pd(col, vX1);
+                const __m128d t = _mm_add_pd(_mm_mul_pd(px, vdx), pydy);
+                const __m128d f = _mm_div_pd(t, vlen2);
+                const __m128d ex = _mm_sub_pd(px, _mm_mul_pd(f, vdx)), ey = _mm_sub_pd(vpy, _mm_mul_pd(f, vdy));
+                const __m128d along = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+                const __m128d qx = _mm_sub_pd(col, vX2);
+                const __m128d e1 = _mm_add_pd(_mm_mul_pd(px, px), pypy), e2 = _mm_add_pd(_mm_mul_pd(qx, qx), qyqy);
+                // std::min(e1, e2): e2 only where it is the smaller
+                const __m128d ends = _mm_or_pd(_mm_and_pd(_mm_cmplt_pd(e2, e1), e2), _mm_andnot_pd(_mm_cmplt_pd(e2, e1), e1));
+                const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(t, zero), _mm_cmple_pd(t, vlen2));
+                const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, along), _mm_andnot_pd(inside, ends));
+                _mm_storel_pi(reinterpret_cast<__m64*>(dist + i), _mm_cvtpd_ps(d2));
+            }
+            for (; i < n; ++i) {
                 const double px = (a0 + i) - X1;
                 const double t = px * dx + py * dy;
                 double d2;
@@ -263,13 +291,58 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
                     const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
                     d2 = ex * ex + ey * ey;
                 } else {
-                    const double qx = (a0 + i) - X2, qy = y - Y2;
+                    const double qx = (a0 + i) - X2;
                     d2 = std::min(px * px + py * py, qx * qx + qy * qy);
                 }
                 dist[i] = float(d2);
             }
-            for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
-            for (Int32 i = 0; i < n; ++i) {
+            i = 0;
+            for (; i + 4 <= n; i += 4) _mm_storeu_ps(dist + i, _mm_sqrt_ps(_mm_loadu_ps(dist + i)));
+            for (; i < n; ++i) dist[i] = std::sqrt(dist[i]);
+            i = 0;
+            if (direct) {
+                // Four pixels a step: weight a = the rounded level held to
+                // 0..256, p + floor((c - p) a / 256) per byte, which is the
+                // colour itself at 256 and the blend below it.
+                const __m128d k = _mm_set1_pd(256.0 * sharpness), hw = _mm_set1_pd(HW);
+                const __m128d big = _mm_set1_pd(6755399441055744.0);
+                const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(256.0f), fullv = _mm_set1_ps(full);
+                const __m128i z = _mm_setzero_si128();
+                auto four = [&](const float* D, Byte* q) {
+                    const __m128 d = _mm_loadu_ps(D);
+                    const __m128 l01 = _mm_cvtpd_ps(_mm_mul_pd(k, _mm_sub_pd(hw, _mm_cvtps_pd(d))));
+                    const __m128 l23 =
+                        _mm_cvtpd_ps(_mm_mul_pd(k, _mm_sub_pd(hw, _mm_cvtps_pd(_mm_movehl_ps(d, d)))));
+                    // min(level, full), then held to -1..256: the same decisions as the rounding of the
+                    // unheld value (at most 0 draws nothing, 256 and more the colour)
+                    const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(_mm_movelh_ps(l01, l23), fullv), lo), hi);
+                    const __m128d r01 = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(v0), big), big);
+                    const __m128d r23 = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v0, v0)), big), big);
+                    __m128i w = _mm_unpacklo_epi64(_mm_cvttpd_epi32(r01), _mm_cvttpd_epi32(r23));
+                    w = _mm_slli_epi32(_mm_and_si128(w, _mm_cmpgt_epi32(w, z)), 4); // 0..4096
+                    const __m128i w16 = _mm_packs_epi32(w, w);
+                    const __m128i ww = _mm_unpacklo_epi16(w16, w16);
+                    const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                    const __m128i p0 = _mm_unpacklo_epi8(pv, z), p1 = _mm_unpackhi_epi8(pv, z);
+                    const __m128i r0 = WeighTowards256(p0, c16x2, _mm_unpacklo_epi32(ww, ww));
+                    const __m128i r1 = WeighTowards256(p1, c16x2, _mm_unpackhi_epi32(ww, ww));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(r0, r1));
+                };
+                for (; i + 4 <= n; i += 4) four(dist + i, s.At(a0 + i, y));
+                if (i < n) {
+                    // The last one to three through a copy; the padding lies
+                    // far outside the line and stays as it is.
+                    float d4[4] = {1e6f, 1e6f, 1e6f, 1e6f};
+                    alignas(16) Byte q4[16] = {};
+                    const size_t m = size_t(n - i);
+                    std::memcpy(d4, dist + i, m * sizeof(float));
+                    std::memcpy(q4, s.At(a0 + i, y), 4 * m);
+                    four(d4, q4);
+                    std::memcpy(s.At(a0 + i, y), q4, 4 * m);
+                    i = n;
+                }
+            }
+            for (; i < n; ++i) {
                 const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
                 const Int32 v = RoundI(v0);
                 if (v >= 256) PlotPixel(s, a0 + i, y, color);
