@@ -80,15 +80,18 @@ void BlendSpectroPiece(TDIB* Back, TDIB* Spectro, Int32 X, Int32 Y, TRect Src) {
     Y += ct;
     const Int32 w = Src.Width(), h = Src.Height();
     if (w <= 0 || h <= 0) return;
-    const Byte* s = Spectro->PixelAddress(Src.Left - Spectro->OriginX(), Src.Top - Spectro->OriginY());
-    Byte* d = Back->PixelAddress(X - Back->OriginX(), Y - Back->OriginY());
-    const Int32 ss = Int32(Spectro->Stride()), ds = Int32(Back->Stride());
+    auto source = [&] { return Spectro->PixelAddress(Src.Left - Spectro->OriginX(), Src.Top - Spectro->OriginY()); };
     Int32 first = 0, last = 0;
-    FindMixedColumns(s, w, h, ss, first, last);
+    FindMixedColumns(source(), w, h, Int32(Spectro->Stride()), first, last);
     if (first < last) {
         Spectro->AlphaBlendToDC(dc, X + first, Y, MakeRect(Src.Left + first, Src.Top, Src.Left + last, Src.Bottom), 255);
         GdiFlush();
     }
+    // Addressed only now: the blend gives a picture in plain memory a device
+    // context, which moves its pixels.
+    const Byte* s = source();
+    Byte* d = Back->PixelAddress(X - Back->OriginX(), Y - Back->OriginY());
+    const Int32 ss = Int32(Spectro->Stride()), ds = Int32(Back->Stride());
     if (first > 0) CopyOpaquePixels(s, d, first, h, ss, ds);
     if (last < w) CopyOpaquePixels(s + 4 * last, d + 4 * last, w - last, h, ss, ds);
 }

@@ -63,9 +63,8 @@ namespace {
 struct TPreparedColumn {
     Int32 Y0, Y1, Fa, Fb, Opacity;
     double T1, B2, Tk, Bk;
-    // The rows' weight of 0..4096 (0 and below: the row stays).
+    // A row's weight of 0..4096 (0 and below: the row stays).
     Int32 Weight(Int32 y, const Int32* g, bool plain) const {
-        if (y >= Fa && y <= Fb) return 16 * Opacity;
         const double topRaw = (y - T1 + 1.0) * Tk;
         const double botRaw = 1.0 - (y - B2) * Bk;
         if (topRaw >= 256.0 && botRaw >= 1.0) return 16 * Opacity;
