@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -134,9 +135,11 @@ void DrawColumnDirect(const TSurface& s, Int32 x, const TPreparedColumn& P, TPix
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
     const Int32 fullM = 16 * P.Opacity;
     Byte* p = s.At(x, P.Y0);
+    // The run of full rows within the rows drawn.
+    const Int32 ra = std::max(P.Fa, P.Y0), rb = std::min(P.Fb, P.Y1);
     for (Int32 y = P.Y0; y <= P.Y1; ++y, p += s.Stride) {
-        if (y == P.Fa && P.Fa <= P.Fb) {
-            const Int32 n = P.Fb - P.Fa + 1;
+        if (y == ra && ra <= rb) {
+            const Int32 n = rb - ra + 1;
             if (fullM == 4096) {
                 for (Int32 i = 0; i < n; ++i, p += s.Stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
             } else {
@@ -161,7 +164,7 @@ void DrawColumnDirect(const TSurface& s, Int32 x, const TPreparedColumn& P, TPix
                     p += s.Stride;
                 }
             }
-            y = P.Fb;
+            y = rb;
             p -= s.Stride; // the loop steps it on
             continue;
         }
@@ -193,12 +196,38 @@ void DrawColumnBlended(const TSurface& s, Int32 x, const TPreparedColumn& P, TPi
 
 void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
                     Int32 gamma, Int32 opacity) {
+    DrawWaveColumn(s, x, t1, t2, b1, b2, color, gamma, opacity, INT32_MAX, INT32_MIN);
+}
+
+void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity, Int32 SkipFrom, Int32 SkipTo) {
     TPreparedColumn P;
     if (!PrepareColumn(s, x, t1, t2, b1, b2, opacity, P)) return;
     // A gamma outside 0..3 takes the nearest table, on both paths.
     const Int32* g = GammaTable(gamma);
-    if (DirectRows(s)) DrawColumnDirect(s, x, P, color, g, gamma <= 0);
-    else DrawColumnBlended(s, x, P, color, g);
+    // The rows above the left-out ones, then those below.
+    TPreparedColumn parts[2] = {P, P};
+    Int32 n = 1;
+    if (SkipFrom <= SkipTo && SkipTo >= P.Y0 && SkipFrom <= P.Y1) {
+        parts[0].Y1 = SkipFrom - 1;
+        parts[1].Y0 = SkipTo + 1;
+        n = 2;
+    }
+    for (Int32 i = 0; i < n; ++i) {
+        if (parts[i].Y0 > parts[i].Y1) continue;
+        if (DirectRows(s)) DrawColumnDirect(s, x, parts[i], color, g, gamma <= 0);
+        else DrawColumnBlended(s, x, parts[i], color, g);
+    }
+}
+
+bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
+                         Int32& From, Int32& To) {
+    TPreparedColumn P;
+    // Only the direct rows at full opacity write the colour over anything.
+    if (!DirectRows(s) || !PrepareColumn(s, x, t1, t2, b1, b2, opacity, P) || P.Opacity < 256) return false;
+    From = std::max(P.Fa, P.Y0);
+    To = std::min(P.Fb, P.Y1);
+    return From <= To;
 }
 
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,

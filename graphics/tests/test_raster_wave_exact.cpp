@@ -180,6 +180,7 @@ bool Same(const TBuf& A, const TBuf& B) {
 
 TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
     std::mt19937 rng(44);
+    Int32 solids = 0;
     std::uniform_real_distribution<float> pos(-20.0f, 120.0f), len(0.0f, 40.0f);
     for (Int32 k = 0; k < 3000; ++k) {
         TBuf a(6, 100), b(6, 100);
@@ -191,11 +192,28 @@ TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
         const Int32 op = k % 4 == 0 ? 256 : Int32(rng() % 300) - 20, gamma = Int32(rng() % 6) - 1;
         const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
         const Int32 x = Int32(rng() % 6);
-        DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op);
+        TBuf ground = a;
+        ground.S.Pixels = ground.Mem.data() + (a.S.Pixels - a.Mem.data());
+        // The rows a draw sets to the colour whatever they held...
+        Int32 from = 0, to = -1;
+        const bool solid = WaveColumnSolidRows(a.S, x, t1, t2, b1, b2, op, from, to);
         RefDrawWaveColumn(b.S, x, t1, t2, b1, b2, c, gamma, op);
+        if (solid) {
+            for (Int32 y = from; y <= to; ++y) ASSERT_EQ(b.Get(x, y), c) << "case " << k << " row " << y;
+        }
+        if (k % 2) {
+            DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op);
+        } else {
+            // ...and a draw that leaves rows out.
+            const Int32 s0 = Int32(rng() % 110) - 5, s1 = s0 + Int32(rng() % 40) - 5;
+            DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op, s0, s1);
+            for (Int32 y = std::max(s0, 0); y <= std::min(s1, 99); ++y) b.Set(x, y, ground.Get(x, y));
+        }
         ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << t1 << " " << t2 << " " << b1 << " " << b2 << " op " << op
                                 << " gamma " << gamma;
+        solids += solid;
     }
+    EXPECT_GT(solids, 300);
 }
 
 TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
