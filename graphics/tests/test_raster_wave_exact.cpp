@@ -1,8 +1,9 @@
 // portable: the oscilloscope column and the anti-aliased line, whose rows
 // and pixels are written several at a time, give every pixel exactly what
-// the plain one-row, one-pixel-at-a-time arithmetic gives (kept here as the
-// reference), over random spans, lines, opacities, tables and clips on a
-// random ground.
+// the plain one-row, one-pixel-at-a-time arithmetic gives (the column's kept
+// here as the reference, the line's as the digest of what it drew), over
+// random spans, lines, opacities, tables, pen modes and clips on a random
+// ground.
 #include "RasterTestKit.h"
 
 #include <gtest/gtest.h>
@@ -78,88 +79,6 @@ void RefDrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single 
     }
 }
 
-void RefLineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
-            Cardinal flags, Single sharpness) {
-    if (!s.Drawable() || s.ClipEmpty()) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-    if (!(halfWidth > 0) || !(sharpness > 0) || !std::isfinite(halfWidth) || !std::isfinite(sharpness)) return;
-    double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
-    const double HW = halfWidth;
-    if (flags != 0) {
-        const double len = std::sqrt((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1));
-        // A zero-length segment has no direction to shorten along.
-        if (len > 0) {
-            const double L = len * 0.5, ux = (X2 - X1) / len, uy = (Y2 - Y1) / len;
-            const Int32 sc = (flags >> 8) & 0xFF, ec = (flags >> 24) & 0xFF;
-            const double ds = sc > 0 ? std::min(L, HW * sc / 255.0) : 0.0;
-            const double de = ec > 0 ? std::min(L, HW * ec / 255.0) : 0.0;
-            X1 += ux * ds;
-            Y1 += uy * ds;
-            X2 -= ux * de;
-            Y2 -= uy * de;
-        }
-    }
-    const double r = HW + 0.5;
-    TRect box{RoundPos(std::min(X1, X2) - r) + 1, RoundPos(std::min(Y1, Y2) - r) + 1, RoundPos(std::max(X1, X2) + r),
-              RoundPos(std::max(Y1, Y2) + r)};
-    if (!Intersect(box, s.Clip)) return;
-    const double dx = X2 - X1, dy = Y2 - Y1, len2 = dx * dx + dy * dy;
-    const bool flat = std::fabs(dy) <= 1.0 / 65536.0;
-    double k = 0, x0 = 0, span = 0;
-    if (!flat) {
-        const double sa = std::fabs(dy) / std::sqrt(len2);
-        const double sw = HW / sa;
-        k = dx / dy;
-        x0 = X1 - sw - Y1 * k + 0.5;
-        span = 2 * sw - 1;
-    }
-    const Int32 flatL = RoundI(std::min(X1, X2) - HW), flatR = RoundI(std::max(X1, X2) + HW);
-    const float full = float(256.0 * sharpness);
-    for (Int32 y = box.Top; y < box.Bottom; ++y) {
-        Int32 a, b;
-        if (flat) {
-            a = flatL;
-            b = flatR;
-        } else {
-            const double xs = x0 + y * k;
-            a = RoundI(xs);
-            b = RoundI(xs + span);
-        }
-        a = std::max(a, box.Left);
-        b = std::min(b, box.Right - 1);
-        if (a > b) continue;
-        const double py = y - Y1;
-        // In runs of a stack buffer: the three passes stay vectorisable and
-        // no call allocates.
-        constexpr Int32 Run = 256;
-        float dist[Run];
-        for (Int32 a0 = a; a0 <= b; a0 += Run) {
-            const Int32 n = std::min(Run, b - a0 + 1);
-            for (Int32 i = 0; i < n; ++i) {
-                const double px = (a0 + i) - X1;
-                const double t = px * dx + py * dy;
-                double d2;
-                if (t > 0 && t <= len2) {
-                    const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
-                    d2 = ex * ex + ey * ey;
-                } else {
-                    const double qx = (a0 + i) - X2, qy = y - Y2;
-                    d2 = std::min(px * px + py * py, qx * qx + qy * qy);
-                }
-                dist[i] = float(d2);
-            }
-            for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
-            for (Int32 i = 0; i < n; ++i) {
-                const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
-                const Int32 v = RoundI(v0);
-                if (v >= 256) PlotPixel(s, a0 + i, y, color);
-                else if (v > 0) BlendPixel(s, a0 + i, y, color, v);
-            }
-        }
-    }
-}
-
-
 // A ground of random premultiplied pixels, the same for both bitmaps.
 void RandomGround(TBuf& A, TBuf& B, std::mt19937& rng) {
     for (Int32 y = 0; y < A.H; ++y)
@@ -216,23 +135,31 @@ TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
     EXPECT_GT(solids, 300);
 }
 
+// FNV-1a over the bitmap and its guards.
+UInt64 Digest(const TBuf& B, UInt64 h) {
+    for (Byte v : B.Mem) h = (h ^ v) * 1099511628211ull;
+    return h;
+}
+
 TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
+    // The digest of these lines as the one-pixel-at-a-time arithmetic drew
+    // them, before the pixels went four at a time.
     std::mt19937 rng(45);
     std::uniform_real_distribution<float> pos(-10.0f, 70.0f), width(0.2f, 9.0f), sharp(0.05f, 3.0f);
+    UInt64 h = 14695981039346656037ull;
     for (Int32 k = 0; k < 2000; ++k) {
-        TBuf a(61, 57), b(61, 57);
-        RandomGround(a, b, rng);
-        if (k % 5 == 0) a.S.Clip = b.S.Clip = TRect{Int32(rng() % 20), 3, 61 - Int32(rng() % 20), 50};
+        TBuf a(61, 57), unused(61, 57);
+        RandomGround(a, unused, rng);
+        if (k % 5 == 0) a.S.Clip = TRect{Int32(rng() % 20), 3, 61 - Int32(rng() % 20), 50};
         // The pen modes other than the normal one keep their pixel-at-a-time path.
-        if (k % 9 == 0) a.S.PenMode = b.S.PenMode = 1 + Int32(rng() % 3);
+        if (k % 9 == 0) a.S.PenMode = 1 + Int32(rng() % 3);
         const float x1 = pos(rng), y1 = pos(rng);
         const float x2 = k % 13 == 0 ? x1 : pos(rng), y2 = k % 17 == 0 ? y1 : pos(rng);
         const Cardinal flags = k % 2 ? 0x80008000u : k % 3 ? 0u : 0x40002000u;
         const TPixel c = Cardinal(rng()) | 0xFF000000u;
         const float hw = width(rng), sh = sharp(rng);
         LineAA(a.S, x1, y1, x2, y2, hw, c, flags, sh);
-        RefLineAA(b.S, x1, y1, x2, y2, hw, c, flags, sh);
-        ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << x1 << "," << y1 << " - " << x2 << "," << y2 << " half width "
-                                << hw << " sharpness " << sh;
+        h = Digest(a, h);
     }
+    EXPECT_EQ(h, 0xb283b1878962e52dull);
 }
