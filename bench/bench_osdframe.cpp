@@ -12,6 +12,7 @@
 // (the goal: the paint at most 4 times the copy).
 #include "Bench.h"
 #include "BenchUnits.h"
+#include "ColorTargets.h"
 
 #include <windows.h>
 
@@ -82,7 +83,10 @@ class TBenchEditor : public TWindowEditor {
         lcbench::Keep(CopyTarget.data());
         FrameCopy += TimingTicks() - t2;
     }
-    // The spectrogram into the window's own picture, analysed by the scope.
+    // The spectrogram into the window's own picture, analysed by the scope:
+    // in opaque greys, or in the editor's default palette, whose quiet
+    // levels are see-through.
+    bool EditorPalette = false;
     std::vector<Single> Rows;
     std::vector<Int32> RowIndices;
     TPixel Greys[257] = {};
@@ -96,6 +100,12 @@ class TBenchEditor : public TWindowEditor {
             ScopeHolder->SetBandPositions(rows, nullptr);
         }
         for (Int32 i = 0; i < 257; ++i) Greys[i] = 0xFF000000u | Cardinal(std::min(i, 255)) * 0x010101u;
+        if (EditorPalette) {
+            TColorTargets t;
+            SetDefaultColorTargets(t);
+            ComputeTargetColors(t);
+            BuildSpectrumPalette(t, Greys);
+        }
         T = {pic, &Window->FSpectroColumn, 0x7FFFFFFF, 0, Greys, Rows.data(), RowIndices.data(), rows};
         return true;
     }
@@ -221,7 +231,8 @@ TRig& Rig() {
     return rig;
 }
 
-void Run(const char* Name, Int32 View, Int32 W, Int32 H, bool Visible, bool Hold, lcbench::TBenchResult& Result) {
+void Run(const char* Name, Int32 View, Int32 W, Int32 H, bool Visible, bool Hold, lcbench::TBenchResult& Result,
+         bool EditorPalette = false) {
     TRig& r = Rig();
     r.Select(Name);
     static Int32 shown = -1, sw = 0, sh = 0;
@@ -232,6 +243,23 @@ void Run(const char* Name, Int32 View, Int32 W, Int32 H, bool Visible, bool Hold
         r.Ticks[0] = r.Ticks[1] = r.Ticks[2] = r.Editor->PaintTicks = 0;
         frames = 0;
         shown = View, sw = W, sh = H, vis = Visible;
+    }
+    if (r.Editor->EditorPalette != EditorPalette) {
+        r.Editor->EditorPalette = EditorPalette;
+        // A fresh picture for the other palette, filled once across before
+        // anything is timed, as it is after the first seconds of playing.
+        if (TDIB* pic = r.Editor->Window->FSpectroDIB) {
+            pic->FillRect(pic->BoundsRect(), 0, 256);
+            TRig::TCase* timed = r.Current;
+            r.Current = nullptr;
+            Int32& column = r.Editor->Window->FSpectroColumn;
+            for (Int32 i = 0, last = column; i < 5000; ++i) {
+                r.Frame();
+                if (column < last) break;
+                last = column;
+            }
+            r.Current = timed;
+        }
     }
     r.Plug->AccessParam(0, Hold ? 1 : 0, 1);
     for (int k = 0; k < 10; ++k) r.Frame();
@@ -273,5 +301,8 @@ LC_BENCHMARK("OSD frame oscilloscope 1041 x 791 (10 frames)") { Run("oscilloscop
 LC_BENCHMARK("OSD frame spectrum 1041 x 791 (10 frames)") { Run("spectrum 1041 x 791", vmSpectrum, 1041, 791, true, false, result); }
 LC_BENCHMARK("OSD frame meter 1041 x 791 (10 frames)") { Run("meter 1041 x 791", vmMeter, 1041, 791, true, false, result); }
 LC_BENCHMARK("OSD frame vectorscope 1041 x 791 (10 frames)") { Run("vectorscope 1041 x 791", vmVectorscope, 1041, 791, true, false, result); }
+LC_BENCHMARK("OSD frame spectrum, editor palette, 1041 x 791 (10 frames)") {
+    Run("spectrum 1041 x 791 editor palette", vmSpectrum, 1041, 791, true, false, result, true);
+}
 LC_BENCHMARK("OSD frame oscilloscope hidden (10 frames)") { Run("oscilloscope hidden", vmOscilloscope, 301, 125, false, false, result); }
 LC_BENCHMARK("OSD frame oscilloscope held (10 frames)") { Run("oscilloscope held", vmOscilloscope, 301, 125, true, true, result); }
