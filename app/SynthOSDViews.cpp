@@ -59,12 +59,50 @@ void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope
     if (In.Additive) Back->SetPenMode(pmNormal);
 }
 
+namespace {
+// One piece of the spectrogram blended onto the back buffer at (X, Y) of its
+// device context. The system's blend is needed only for translucent pixels:
+// an opaque pixel comes out as itself and a clear one leaves the back buffer
+// as it was, whatever the blend's rounding, so those columns are copied or
+// skipped here and the system blends the column range holding the rest.
+void BlendSpectroPiece(TDIB* Back, TDIB* Spectro, Int32 X, Int32 Y, TRect Src) {
+    HDC dc = Back->DC();
+    if (Spectro->BitCount() != 32 || Back->BitCount() != 32 || Back->GetEmpty() || Spectro->GetEmpty()) {
+        Spectro->AlphaBlendToDC(dc, X, Y, Src, 255);
+        return;
+    }
+    // The device context clips to the back buffer; so does the copy.
+    const Int32 cl = std::max(0, -X), ct = std::max(0, -Y);
+    const Int32 cr = std::max(0, X + Src.Width() - Back->GetWidth()),
+                cb = std::max(0, Y + Src.Height() - Back->GetHeight());
+    Src = MakeRect(Src.Left + cl, Src.Top + ct, Src.Right - cr, Src.Bottom - cb);
+    X += cl;
+    Y += ct;
+    const Int32 w = Src.Width(), h = Src.Height();
+    if (w <= 0 || h <= 0) return;
+    auto source = [&] { return Spectro->PixelAddress(Src.Left - Spectro->OriginX(), Src.Top - Spectro->OriginY()); };
+    Int32 first = 0, last = 0;
+    FindMixedColumns(source(), w, h, Int32(Spectro->Stride()), first, last);
+    if (first < last) {
+        Spectro->AlphaBlendToDC(dc, X + first, Y, MakeRect(Src.Left + first, Src.Top, Src.Left + last, Src.Bottom), 255);
+        GdiFlush();
+    }
+    // Addressed only now: the blend gives a picture in plain memory a device
+    // context, which moves its pixels.
+    const Byte* s = source();
+    Byte* d = Back->PixelAddress(X - Back->OriginX(), Y - Back->OriginY());
+    const Int32 ss = Int32(Spectro->Stride()), ds = Int32(Back->Stride());
+    if (first > 0) CopyOpaquePixels(s, d, first, h, ss, ds);
+    if (last < w) CopyOpaquePixels(s + 4 * last, d + 4 * last, w - last, h, ss, ds);
+}
+} // namespace
+
 void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& View) {
     if (!Spectro || !Back->DC()) return;
     const Int32 w = Spectro->GetWidth(), h = Spectro->GetHeight();
     Column = std::clamp(Column, 0, w);
-    if (Column < w) Spectro->AlphaBlendToDC(Back->DC(), View.Left, View.Top, MakeRect(Column, 0, w, h), 255);
-    if (Column > 0) Spectro->AlphaBlendToDC(Back->DC(), View.Left + w - Column, View.Top, MakeRect(0, 0, Column, h), 255);
+    if (Column < w) BlendSpectroPiece(Back, Spectro, View.Left, View.Top, MakeRect(Column, 0, w, h));
+    if (Column > 0) BlendSpectroPiece(Back, Spectro, View.Left + w - Column, View.Top, MakeRect(0, 0, Column, h));
 }
 
 void OSDPaintOscilloscope(TDIB* Back, THQWAVScope* Scope, const TRect& View, const Int32 LaneY[2], Cardinal Color) {

@@ -111,6 +111,69 @@ void LerpRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcSt
     });
 }
 
+namespace {
+
+// Lanes of 0xFFFFFFFF where the pixel is opaque.
+inline __m128i OpaqueMask(__m128i v) {
+    return _mm_cmpeq_epi32(_mm_or_si128(v, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi32(-1));
+}
+inline bool OpaqueOrClear(Cardinal p) {
+    return p >= 0xFF000000u || p == 0;
+}
+// Four pixels, a bit each, set where the pixel is opaque or clear.
+inline int OpaqueOrClearBits(const Byte* p) {
+    const __m128i v = Load128(p);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(OpaqueMask(v), _mm_cmpeq_epi32(v, _mm_setzero_si128()))));
+}
+inline Cardinal PixelAt(const Byte* row, Int32 x) {
+    Cardinal v;
+    std::memcpy(&v, row + 4 * Int64(x), 4);
+    return v;
+}
+
+} // namespace
+
+void FindMixedColumns(const void* Src, Int32 Width, Int32 Height, Int32 Stride, Int32& First, Int32& Last) {
+    // Each row only needs looking at outside the range found so far.
+    Int32 first = Width, last = 0;
+    for (Int32 y = 0; y < Height && !(first == 0 && last == Width); ++y) {
+        const Byte* row = Advance(Src, Int64(y) * Stride);
+        Int32 x = 0;
+        const Int32 leftEnd = std::min(first, Width);
+        for (; x + 4 <= leftEnd && OpaqueOrClearBits(row + 4 * x) == 15; x += 4) {}
+        for (; x < leftEnd && OpaqueOrClear(PixelAt(row, x)); ++x) {}
+        if (x < leftEnd) first = x;
+        Int32 r = Width;
+        const Int32 rightEnd = std::max(last, first);
+        for (; r - 4 >= rightEnd && OpaqueOrClearBits(row + 4 * (r - 4)) == 15; r -= 4) {}
+        for (; r > rightEnd && OpaqueOrClear(PixelAt(row, r - 1)); --r) {}
+        if (r > rightEnd) last = r;
+    }
+    if (first >= last) first = last = 0;
+    First = first;
+    Last = last;
+}
+
+void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
+    for (Int32 y = 0; y < Height; ++y) {
+        const Byte* s = Advance(Src, Int64(y) * SrcStride);
+        Byte* d = Advance(Dst, Int64(y) * DstStride);
+        Int32 x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            const __m128i sv = Load128(s + 4 * x);
+            const __m128i m = OpaqueMask(sv);
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(m));
+            if (bits == 15) Store128(d + 4 * x, sv);
+            else if (bits != 0)
+                Store128(d + 4 * x, _mm_or_si128(_mm_and_si128(m, sv), _mm_andnot_si128(m, Load128(d + 4 * x))));
+        }
+        for (; x < Width; ++x) {
+            const Cardinal v = PixelAt(s, x);
+            if (v >= 0xFF000000u) std::memcpy(d + 4 * x, &v, 4);
+        }
+    }
+}
+
 void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul) {
     const Byte* s = static_cast<const Byte*>(Src);
     Byte* d = static_cast<Byte*>(Dst);

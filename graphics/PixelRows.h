@@ -20,6 +20,17 @@ void BlendRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcS
 void LerpRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
               Int32 Opacity);
 
+// For the per-pixel alpha blend of a picture through the system: the pixels
+// whose result the blend gives exactly whatever its rounding, opaque ones
+// (alpha 255: the result is the pixel) and clear ones (all bytes 0: the
+// destination stays). First and Last receive the column range [First, Last)
+// that holds every other pixel of the rectangle; First == Last when there is
+// none.
+void FindMixedColumns(const void* Src, Int32 Width, Int32 Height, Int32 Stride, Int32& First, Int32& Last);
+// d := s where s is opaque, else d stays: the blend of a rectangle that
+// holds only opaque and clear pixels.
+void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride);
+
 // Blended fills. 24-bit: min(255, ((b * Mul) >> 8) + Add) per colour byte;
 // 32-bit: ((b * Mul + Add) mod 65536) >> 8 per byte.
 void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul);

@@ -144,6 +144,14 @@ struct TWaveSpan {
 extern const Single WaveStyleWidths[5];
 void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
                     Int32 gamma, Int32 opacity);
+// The same leaving the rows SkipFrom..SkipTo as they are.
+void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity, Int32 SkipFrom, Int32 SkipTo);
+// The rows From..To that DrawWaveColumn with these arguments sets to the
+// colour itself, whatever they held (its full rows at full opacity); false
+// when there are none.
+bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
+                         Int32& From, Int32& To);
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);
 

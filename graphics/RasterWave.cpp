@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -55,64 +57,177 @@ void TWaveSpan::Update(Single a, Single b, Int32 style, Int32 flags) {
     LastHigh = hi;
 }
 
-void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
-                    Int32 gamma, Int32 opacity) {
-    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return;
+namespace {
+
+// A column span made ready to draw: its rows, its ramps and its run of full
+// rows [Fa, Fb] (empty when Fa > Fb).
+struct TPreparedColumn {
+    Int32 Y0, Y1, Fa, Fb, Opacity;
+    double T1, B2, Tk, Bk;
+    // A row's weight of 0..4096 (0 and below: the row stays).
+    Int32 Weight(Int32 y, const Int32* g, bool plain) const {
+        const double topRaw = (y - T1 + 1.0) * Tk;
+        const double botRaw = 1.0 - (y - B2) * Bk;
+        if (topRaw >= 256.0 && botRaw >= 1.0) return 16 * Opacity;
+        const double top = std::clamp(topRaw, 0.0, 256.0);
+        const double bot = std::clamp(botRaw, 0.0, 1.0);
+        return plain ? RoundI(top * bot * Opacity / 16.0) : (g[std::clamp(RoundI(top * bot), 0, 256)] * Opacity) / 16;
+    }
+};
+
+// False when the span draws nothing.
+bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
+                   TPreparedColumn& P) {
+    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return false;
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
-    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return;
+    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
     if (t1 > t2) std::swap(t1, t2);
     if (b1 < b2) std::swap(b1, b2);
     Int32 y0 = FloorS(t1);
     Int32 y1 = RoundI(double(b1) + 0.4999999701976776);
-    if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return;
-    y0 = std::max(y0, s.Clip.Top);
-    y1 = std::min(y1, s.Clip.Bottom - 1);
-    opacity = std::min(opacity, 256);
-    // A gamma outside 0..3 takes the nearest table, on both paths.
-    const Int32* g = GammaTable(gamma);
-    const bool plain = gamma <= 0;
-    const double tk = 256.0 / (double(t2) - t1 + 1.0);
-    const double bk = 1.0 / (double(b1) - b2 + 1.0);
-    const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
-    const Int32 c[4] = {ByteOf(color, 0), ByteOf(color, 1), ByteOf(color, 2), ByteOf(color, 3)};
-    // Rows inside both ramps have full coverage, whichever table: one
-    // weight for all of them, and at full opacity the colour itself.
-    const Int32 fullM = 16 * opacity;
+    if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return false;
+    P.Y0 = y0 = std::max(y0, s.Clip.Top);
+    P.Y1 = y1 = std::min(y1, s.Clip.Bottom - 1);
+    P.Opacity = std::min(opacity, 256);
+    P.T1 = t1;
+    P.B2 = b2;
+    P.Tk = 256.0 / (double(t2) - t1 + 1.0);
+    P.Bk = 1.0 / (double(b1) - b2 + 1.0);
+    // Both ramps only grow towards the middle, so the full rows are one run,
+    // found with the same expressions the rows use.
+    auto topFull = [&](Int32 y) { return (y - P.T1 + 1.0) * P.Tk >= 256.0; };
+    auto botFull = [&](Int32 y) { return 1.0 - (y - P.B2) * P.Bk >= 1.0; };
+    Int32 fa = Int32(std::clamp(std::ceil(double(t2)), double(y0), double(y1) + 1.0));
+    while (fa > y0 && topFull(fa - 1)) --fa;
+    while (fa <= y1 && !topFull(fa)) ++fa;
+    Int32 fb = Int32(std::clamp(std::floor(double(b2)), double(y0) - 1.0, double(y1)));
+    while (fb < y1 && botFull(fb + 1)) ++fb;
+    while (fb >= y0 && !botFull(fb)) --fb;
+    P.Fa = fa;
+    P.Fb = fb;
+    return true;
+}
+
+// p + floor((c - p) m / 4096) per 16-bit lane, m of 1..4095: the upper half
+// of (16 (c - p)) m. Stays between p and c.
+inline __m128i WeighTowards(__m128i p16, __m128i c16, __m128i m) {
+    return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), m));
+}
+// p + floor((c - p) a / 256) per 16-bit lane, a16 = 16 a for a of 0..256.
+inline __m128i WeighTowards256(__m128i p16, __m128i c16, __m128i a16) {
+    return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), a16));
+}
+inline __m128i LoadPixel16(const Byte* p) {
+    Int32 v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+inline void StorePixel16(Byte* p, __m128i v16) {
+    const Int32 v = _mm_cvtsi128_si32(_mm_packus_epi16(v16, v16));
+    std::memcpy(p, &v, 4);
+}
+
+// The rows on a 32-bit surface in the normal pen mode: every row is
+// p + floor((c - p) m / 4096) per byte, m = 16 opacity on the full rows.
+void DrawColumnDirect(const TSurface& s, Int32 x, const TPreparedColumn& P, TPixel color, const Int32* g,
+                      bool plain) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
-    const __m128i w16 = _mm_set1_epi16(Int16(opacity << 7)); // used below 256 only
-    Byte* p = s.At(x, y0);
-    for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
-        const double topRaw = (y - double(t1) + 1.0) * tk;
-        const double botRaw = 1.0 - (y - double(b2)) * bk;
-        if (direct && topRaw >= 256.0 && botRaw >= 1.0) {
+    const Int32 fullM = 16 * P.Opacity;
+    Byte* p = s.At(x, P.Y0);
+    // The run of full rows within the rows drawn.
+    const Int32 ra = std::max(P.Fa, P.Y0), rb = std::min(P.Fb, P.Y1);
+    for (Int32 y = P.Y0; y <= P.Y1; ++y, p += s.Stride) {
+        if (y == ra && ra <= rb) {
+            const Int32 n = rb - ra + 1;
             if (fullM == 4096) {
-                std::memcpy(p, &color, 4); // bytes in ByteOf order
+                for (Int32 i = 0; i < n; ++i, p += s.Stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
             } else {
-                // p + ((c - p) * 16 * opacity >> 12) per byte, which is
-                // p + floor((2 (c - p)) (128 opacity) / 65536): one multiply-high.
-                Int32 v;
-                std::memcpy(&v, p, 4);
-                const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-                const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 1);
-                const __m128i r = _mm_add_epi16(p16, _mm_mulhi_epi16(d, w16));
-                v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
-                std::memcpy(p, &v, 4);
+                // Two rows a step: both pixels in one register.
+                const __m128i w = _mm_set1_epi16(Int16(fullM));
+                const __m128i cc = _mm_unpacklo_epi64(c16, c16);
+                Int32 i = 0;
+                for (; i + 2 <= n; i += 2, p += 2 * s.Stride) {
+                    Int32 v0, v1;
+                    std::memcpy(&v0, p, 4);
+                    std::memcpy(&v1, p + s.Stride, 4);
+                    const __m128i p16 =
+                        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), zero);
+                    const __m128i r = _mm_packus_epi16(WeighTowards(p16, cc, w), zero);
+                    v0 = _mm_cvtsi128_si32(r);
+                    v1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+                    std::memcpy(p, &v0, 4);
+                    std::memcpy(p + s.Stride, &v1, 4);
+                }
+                if (i < n) {
+                    StorePixel16(p, WeighTowards(LoadPixel16(p), c16, w));
+                    p += s.Stride;
+                }
             }
+            y = rb;
+            p -= s.Stride; // the loop steps it on
             continue;
         }
+        const Int32 m = P.Weight(y, g, plain);
+        if (m <= 0) continue;
+        if (m == 4096) std::memcpy(p, &color, 4);
+        else StorePixel16(p, WeighTowards(LoadPixel16(p), c16, _mm_set1_epi16(Int16(m))));
+    }
+}
+
+bool DirectRows(const TSurface& s) {
+    return s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
+}
+
+// Any other surface: each row through the pen mode's blend.
+void DrawColumnBlended(const TSurface& s, Int32 x, const TPreparedColumn& P, TPixel color, const Int32* g) {
+    for (Int32 y = P.Y0; y <= P.Y1; ++y) {
+        const double topRaw = (y - P.T1 + 1.0) * P.Tk;
+        const double botRaw = 1.0 - (y - P.B2) * P.Bk;
         const double top = std::clamp(topRaw, 0.0, 256.0);
         const double bot = std::clamp(botRaw, 0.0, 1.0);
         const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
-        if (direct) {
-            const Int32 m = plain ? RoundI(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
-            if (m <= 0) continue;
-            for (Int32 i = 0; i < 4; ++i) p[i] = Byte(std::clamp(p[i] + (((c[i] - p[i]) * m) >> 12), 0, 255));
-        } else {
-            const Int32 a = (opacity * g[cov]) / 256;
-            if (a > 0) BlendPixel(s, x, y, color, a);
-        }
+        const Int32 a = (P.Opacity * g[cov]) / 256;
+        if (a > 0) BlendPixel(s, x, y, color, a);
     }
+}
+
+} // namespace
+
+void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity) {
+    DrawWaveColumn(s, x, t1, t2, b1, b2, color, gamma, opacity, INT32_MAX, INT32_MIN);
+}
+
+void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity, Int32 SkipFrom, Int32 SkipTo) {
+    TPreparedColumn P;
+    if (!PrepareColumn(s, x, t1, t2, b1, b2, opacity, P)) return;
+    // A gamma outside 0..3 takes the nearest table, on both paths.
+    const Int32* g = GammaTable(gamma);
+    // The rows above the left-out ones, then those below.
+    TPreparedColumn parts[2] = {P, P};
+    Int32 n = 1;
+    if (SkipFrom <= SkipTo && SkipTo >= P.Y0 && SkipFrom <= P.Y1) {
+        parts[0].Y1 = SkipFrom - 1;
+        parts[1].Y0 = SkipTo + 1;
+        n = 2;
+    }
+    for (Int32 i = 0; i < n; ++i) {
+        if (parts[i].Y0 > parts[i].Y1) continue;
+        if (DirectRows(s)) DrawColumnDirect(s, x, parts[i], color, g, gamma <= 0);
+        else DrawColumnBlended(s, x, parts[i], color, g);
+    }
+}
+
+bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
+                         Int32& From, Int32& To) {
+    TPreparedColumn P;
+    // Only the direct rows at full opacity write the colour over anything.
+    if (!DirectRows(s) || !PrepareColumn(s, x, t1, t2, b1, b2, opacity, P) || P.Opacity < 256) return false;
+    From = std::max(P.Fa, P.Y0);
+    To = std::min(P.Fb, P.Y1);
+    return From <= To;
 }
 
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
@@ -152,6 +267,9 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     }
     const Int32 flatL = RoundI(std::min(X1, X2) - HW), flatR = RoundI(std::max(X1, X2) + HW);
     const float full = float(256.0 * sharpness);
+    const bool direct = DirectRows(s);
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), _mm_setzero_si128());
+    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
     for (Int32 y = box.Top; y < box.Bottom; ++y) {
         Int32 a, b;
         if (flat) {
@@ -166,13 +284,34 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         b = std::min(b, box.Right - 1);
         if (a > b) continue;
         const double py = y - Y1;
-        // In runs of a stack buffer: the three passes stay vectorisable and
-        // no call allocates.
+        // In runs of a stack buffer: no call allocates. Two distances a step
+        // in SSE2 doubles, the same operations in the same order as one at a
+        // time, so every pixel gets the value it always got.
         constexpr Int32 Run = 256;
         float dist[Run];
+        const double qy = y - Y2;
+        const __m128d vX1 = _mm_set1_pd(X1), vX2 = _mm_set1_pd(X2), vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+        const __m128d vpy = _mm_set1_pd(py), vlen2 = _mm_set1_pd(len2), pydy = _mm_mul_pd(vpy, vdy);
+        const __m128d pypy = _mm_mul_pd(vpy, vpy), qyqy = _mm_set1_pd(qy * qy), zero = _mm_setzero_pd();
         for (Int32 a0 = a; a0 <= b; a0 += Run) {
             const Int32 n = std::min(Run, b - a0 + 1);
-            for (Int32 i = 0; i < n; ++i) {
+            Int32 i = 0;
+            for (; i + 2 <= n; i += 2) {
+                const __m128d col = _mm_cvtepi32_pd(_mm_setr_epi32(a0 + i, a0 + i + 1, 0, 0));
+                const __m128d px = _mm_sub_pd(col, vX1);
+                const __m128d t = _mm_add_pd(_mm_mul_pd(px, vdx), pydy);
+                const __m128d f = _mm_div_pd(t, vlen2);
+                const __m128d ex = _mm_sub_pd(px, _mm_mul_pd(f, vdx)), ey = _mm_sub_pd(vpy, _mm_mul_pd(f, vdy));
+                const __m128d along = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+                const __m128d qx = _mm_sub_pd(col, vX2);
+                const __m128d e1 = _mm_add_pd(_mm_mul_pd(px, px), pypy), e2 = _mm_add_pd(_mm_mul_pd(qx, qx), qyqy);
+                // std::min(e1, e2): e2 only where it is the smaller
+                const __m128d ends = _mm_or_pd(_mm_and_pd(_mm_cmplt_pd(e2, e1), e2), _mm_andnot_pd(_mm_cmplt_pd(e2, e1), e1));
+                const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(t, zero), _mm_cmple_pd(t, vlen2));
+                const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, along), _mm_andnot_pd(inside, ends));
+                _mm_storel_pi(reinterpret_cast<__m64*>(dist + i), _mm_cvtpd_ps(d2));
+            }
+            for (; i < n; ++i) {
                 const double px = (a0 + i) - X1;
                 const double t = px * dx + py * dy;
                 double d2;
@@ -180,13 +319,58 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
                     const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
                     d2 = ex * ex + ey * ey;
                 } else {
-                    const double qx = (a0 + i) - X2, qy = y - Y2;
+                    const double qx = (a0 + i) - X2;
                     d2 = std::min(px * px + py * py, qx * qx + qy * qy);
                 }
                 dist[i] = float(d2);
             }
-            for (Int32 i = 0; i < n; ++i) dist[i] = std::sqrt(dist[i]);
-            for (Int32 i = 0; i < n; ++i) {
+            i = 0;
+            for (; i + 4 <= n; i += 4) _mm_storeu_ps(dist + i, _mm_sqrt_ps(_mm_loadu_ps(dist + i)));
+            for (; i < n; ++i) dist[i] = std::sqrt(dist[i]);
+            i = 0;
+            if (direct) {
+                // Four pixels a step: weight a = the rounded level held to
+                // 0..256, p + floor((c - p) a / 256) per byte, which is the
+                // colour itself at 256 and the blend below it.
+                const __m128d k = _mm_set1_pd(256.0 * sharpness), hw = _mm_set1_pd(HW);
+                const __m128d big = _mm_set1_pd(6755399441055744.0);
+                const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(256.0f), fullv = _mm_set1_ps(full);
+                const __m128i z = _mm_setzero_si128();
+                auto four = [&](const float* D, Byte* q) {
+                    const __m128 d = _mm_loadu_ps(D);
+                    const __m128 l01 = _mm_cvtpd_ps(_mm_mul_pd(k, _mm_sub_pd(hw, _mm_cvtps_pd(d))));
+                    const __m128 l23 =
+                        _mm_cvtpd_ps(_mm_mul_pd(k, _mm_sub_pd(hw, _mm_cvtps_pd(_mm_movehl_ps(d, d)))));
+                    // min(level, full), then held to -1..256: the same decisions as the rounding of the
+                    // unheld value (at most 0 draws nothing, 256 and more the colour)
+                    const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(_mm_movelh_ps(l01, l23), fullv), lo), hi);
+                    const __m128d r01 = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(v0), big), big);
+                    const __m128d r23 = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v0, v0)), big), big);
+                    __m128i w = _mm_unpacklo_epi64(_mm_cvttpd_epi32(r01), _mm_cvttpd_epi32(r23));
+                    w = _mm_slli_epi32(_mm_and_si128(w, _mm_cmpgt_epi32(w, z)), 4); // 0..4096
+                    const __m128i w16 = _mm_packs_epi32(w, w);
+                    const __m128i ww = _mm_unpacklo_epi16(w16, w16);
+                    const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                    const __m128i p0 = _mm_unpacklo_epi8(pv, z), p1 = _mm_unpackhi_epi8(pv, z);
+                    const __m128i r0 = WeighTowards256(p0, c16x2, _mm_unpacklo_epi32(ww, ww));
+                    const __m128i r1 = WeighTowards256(p1, c16x2, _mm_unpackhi_epi32(ww, ww));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(r0, r1));
+                };
+                for (; i + 4 <= n; i += 4) four(dist + i, s.At(a0 + i, y));
+                if (i < n) {
+                    // The last one to three through a copy; the padding lies
+                    // far outside the line and stays as it is.
+                    float d4[4] = {1e6f, 1e6f, 1e6f, 1e6f};
+                    alignas(16) Byte q4[16] = {};
+                    const size_t m = size_t(n - i);
+                    std::memcpy(d4, dist + i, m * sizeof(float));
+                    std::memcpy(q4, s.At(a0 + i, y), 4 * m);
+                    four(d4, q4);
+                    std::memcpy(s.At(a0 + i, y), q4, 4 * m);
+                    i = n;
+                }
+            }
+            for (; i < n; ++i) {
                 const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
                 const Int32 v = RoundI(v0);
                 if (v >= 256) PlotPixel(s, a0 + i, y, color);

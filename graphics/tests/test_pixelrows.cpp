@@ -252,3 +252,47 @@ TEST(PixelRows, RowOfSevenMatchesRowOfEight) {
     EXPECT_TRUE(std::equal(d7.begin(), d7.begin() + 28, d8.begin()));
     EXPECT_TRUE(std::equal(d7.begin() + 28, d7.end(), dst.begin() + 28));
 }
+
+TEST(PixelRows, OpaqueAndClearPixelsAndTheColumnsOfTheRest) {
+    // One translucent (or coloured see-through) pixel at every place of
+    // rows of every width up to past two steps of four, the rest opaque or
+    // clear: the column range is exactly that pixel's column, and the copy
+    // takes the opaque pixels only.
+    const Cardinal others[] = {0x80402010u, 0x00000001u, 0xFE000000u, 0x01010101u};
+    for (Int32 w = 1; w <= 11; ++w)
+        for (Int32 at = -1; at < w; ++at) {
+            const Int32 h = 3, stride = 4 * w + 8;
+            auto src = RandomBytes(size_t(stride) * h, 31 + w);
+            for (Int32 y = 0; y < h; ++y)
+                for (Int32 x = 0; x < w; ++x) {
+                    Cardinal v = (x + y) % 3 == 0 ? 0u : 0xFF000000u | Cardinal(x * 40 + y);
+                    if (y == 1 && x == at) v = others[(w + at) % 4];
+                    std::memcpy(&src[size_t(y) * stride + 4 * x], &v, 4);
+                }
+            Int32 first = -5, last = -5;
+            FindMixedColumns(src.data(), w, h, stride, first, last);
+            if (at < 0) {
+                EXPECT_EQ(first, last) << w;
+            } else {
+                EXPECT_EQ(first, at) << w;
+                EXPECT_EQ(last, at + 1) << w;
+            }
+            auto dst = RandomBytes(size_t(stride) * h, 47 + w);
+            auto want = dst;
+            for (Int32 y = 0; y < h; ++y)
+                for (Int32 x = 0; x < w; ++x) {
+                    const size_t i = size_t(y) * stride + 4 * x;
+                    if (src[i + 3] == 255) std::memcpy(&want[i], &src[i], 4);
+                }
+            CopyOpaquePixels(src.data(), dst.data(), w, h, stride, stride);
+            EXPECT_EQ(dst, want) << w << " " << at;
+        }
+    // Mixed pixels in several rows widen the range to all of them.
+    Cardinal rows[2][9] = {};
+    rows[0][2] = 0x40404040u;
+    rows[1][6] = 0x20000000u;
+    Int32 first = 0, last = 0;
+    FindMixedColumns(rows, 9, 2, 36, first, last);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 7);
+}

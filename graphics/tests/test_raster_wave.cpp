@@ -104,7 +104,9 @@ TEST(WaveColumn, FullCoverageRowsBlendLikeAPixelAtTheOpacity) {
                 EXPECT_EQ(col.Get(0, y), ref.Get(0, y)) << y;
             }
             EXPECT_EQ(col.Get(0, 0), 0x80F01007u);
-            if (opacity >= 128) EXPECT_NE(col.Get(0, 2), col.Get(0, 4)); // a soft end
+            if (opacity >= 128) {
+                EXPECT_NE(col.Get(0, 2), col.Get(0, 4)); // a soft end
+            }
         }
     }
 }

@@ -1,0 +1,165 @@
+// portable: the oscilloscope column and the anti-aliased line, whose rows
+// and pixels are written several at a time, give every pixel exactly what
+// the plain one-row, one-pixel-at-a-time arithmetic gives (the column's kept
+// here as the reference, the line's as the digest of what it drew), over
+// random spans, lines, opacities, tables, pen modes and clips on a random
+// ground.
+#include "RasterTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace raster;
+using rtest::TBuf;
+
+namespace {
+
+void RefDrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
+                    Int32 gamma, Int32 opacity) {
+    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return;
+    // Silent or broken audio can hand NaN or infinities down: draw nothing then.
+    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return;
+    if (t1 > t2) std::swap(t1, t2);
+    if (b1 < b2) std::swap(b1, b2);
+    Int32 y0 = FloorS(t1);
+    Int32 y1 = RoundI(double(b1) + 0.4999999701976776);
+    if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return;
+    y0 = std::max(y0, s.Clip.Top);
+    y1 = std::min(y1, s.Clip.Bottom - 1);
+    opacity = std::min(opacity, 256);
+    // A gamma outside 0..3 takes the nearest table, on both paths.
+    const Int32* g = GammaTable(gamma);
+    const bool plain = gamma <= 0;
+    const double tk = 256.0 / (double(t2) - t1 + 1.0);
+    const double bk = 1.0 / (double(b1) - b2 + 1.0);
+    const bool direct = s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
+    const Int32 c[4] = {ByteOf(color, 0), ByteOf(color, 1), ByteOf(color, 2), ByteOf(color, 3)};
+    // Rows inside both ramps have full coverage, whichever table: one
+    // weight for all of them, and at full opacity the colour itself.
+    const Int32 fullM = 16 * opacity;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
+    const __m128i w16 = _mm_set1_epi16(Int16(opacity << 7)); // used below 256 only
+    Byte* p = s.At(x, y0);
+    for (Int32 y = y0; y <= y1; ++y, p += s.Stride) {
+        const double topRaw = (y - double(t1) + 1.0) * tk;
+        const double botRaw = 1.0 - (y - double(b2)) * bk;
+        if (direct && topRaw >= 256.0 && botRaw >= 1.0) {
+            if (fullM == 4096) {
+                std::memcpy(p, &color, 4); // bytes in ByteOf order
+            } else {
+                // p + ((c - p) * 16 * opacity >> 12) per byte, which is
+                // p + floor((2 (c - p)) (128 opacity) / 65536): one multiply-high.
+                Int32 v;
+                std::memcpy(&v, p, 4);
+                const __m128i p16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+                const __m128i d = _mm_slli_epi16(_mm_sub_epi16(c16, p16), 1);
+                const __m128i r = _mm_add_epi16(p16, _mm_mulhi_epi16(d, w16));
+                v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+                std::memcpy(p, &v, 4);
+            }
+            continue;
+        }
+        const double top = std::clamp(topRaw, 0.0, 256.0);
+        const double bot = std::clamp(botRaw, 0.0, 1.0);
+        const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
+        if (direct) {
+            const Int32 m = plain ? RoundI(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
+            if (m <= 0) continue;
+            for (Int32 i = 0; i < 4; ++i) p[i] = Byte(std::clamp(p[i] + (((c[i] - p[i]) * m) >> 12), 0, 255));
+        } else {
+            const Int32 a = (opacity * g[cov]) / 256;
+            if (a > 0) BlendPixel(s, x, y, color, a);
+        }
+    }
+}
+
+// A ground of random premultiplied pixels, the same for both bitmaps.
+void RandomGround(TBuf& A, TBuf& B, std::mt19937& rng) {
+    for (Int32 y = 0; y < A.H; ++y)
+        for (Int32 x = 0; x < A.W; ++x) {
+            const Cardinal a = rng() & 255, c = Cardinal(rng());
+            TPixel v = a << 24;
+            for (Int32 i = 0; i < 3; ++i) v |= (((c >> (8 * i)) & 255) * a / 255) << (8 * i);
+            A.Set(x, y, v);
+            B.Set(x, y, v);
+        }
+}
+
+bool Same(const TBuf& A, const TBuf& B) {
+    return A.Mem == B.Mem;
+}
+
+} // namespace
+
+TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
+    std::mt19937 rng(44);
+    Int32 solids = 0;
+    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), len(0.0f, 40.0f);
+    for (Int32 k = 0; k < 3000; ++k) {
+        TBuf a(6, 100), b(6, 100);
+        RandomGround(a, b, rng);
+        // Now and then a clip inside the bitmap.
+        if (k % 5 == 0) a.S.Clip = b.S.Clip = TRect{1, Int32(rng() % 30), 5, 100 - Int32(rng() % 30)};
+        const float t1 = pos(rng), t2 = k % 7 == 0 ? t1 : t1 + len(rng) * (k % 3 == 0 ? -1.0f : 1.0f);
+        const float b2 = t2 + len(rng) * 2, b1 = k % 11 == 0 ? b2 : b2 + len(rng);
+        const Int32 op = k % 4 == 0 ? 256 : Int32(rng() % 300) - 20, gamma = Int32(rng() % 6) - 1;
+        const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+        const Int32 x = Int32(rng() % 6);
+        TBuf ground = a;
+        ground.S.Pixels = ground.Mem.data() + (a.S.Pixels - a.Mem.data());
+        // The rows a draw sets to the colour whatever they held...
+        Int32 from = 0, to = -1;
+        const bool solid = WaveColumnSolidRows(a.S, x, t1, t2, b1, b2, op, from, to);
+        RefDrawWaveColumn(b.S, x, t1, t2, b1, b2, c, gamma, op);
+        if (solid) {
+            for (Int32 y = from; y <= to; ++y) ASSERT_EQ(b.Get(x, y), c) << "case " << k << " row " << y;
+        }
+        if (k % 2) {
+            DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op);
+        } else {
+            // ...and a draw that leaves rows out.
+            const Int32 s0 = Int32(rng() % 110) - 5, s1 = s0 + Int32(rng() % 40) - 5;
+            DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op, s0, s1);
+            for (Int32 y = std::max(s0, 0); y <= std::min(s1, 99); ++y) b.Set(x, y, ground.Get(x, y));
+        }
+        ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << t1 << " " << t2 << " " << b1 << " " << b2 << " op " << op
+                                << " gamma " << gamma;
+        solids += solid;
+    }
+    EXPECT_GT(solids, 300);
+}
+
+// FNV-1a over the bitmap and its guards.
+UInt64 Digest(const TBuf& B, UInt64 h) {
+    for (Byte v : B.Mem) h = (h ^ v) * 1099511628211ull;
+    return h;
+}
+
+TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
+    // The digest of these lines as the one-pixel-at-a-time arithmetic drew
+    // them, before the pixels went four at a time.
+    std::mt19937 rng(45);
+    std::uniform_real_distribution<float> pos(-10.0f, 70.0f), width(0.2f, 9.0f), sharp(0.05f, 3.0f);
+    UInt64 h = 14695981039346656037ull;
+    for (Int32 k = 0; k < 2000; ++k) {
+        TBuf a(61, 57), unused(61, 57);
+        RandomGround(a, unused, rng);
+        if (k % 5 == 0) a.S.Clip = TRect{Int32(rng() % 20), 3, 61 - Int32(rng() % 20), 50};
+        // The pen modes other than the normal one keep their pixel-at-a-time path.
+        if (k % 9 == 0) a.S.PenMode = 1 + Int32(rng() % 3);
+        const float x1 = pos(rng), y1 = pos(rng);
+        const float x2 = k % 13 == 0 ? x1 : pos(rng), y2 = k % 17 == 0 ? y1 : pos(rng);
+        const Cardinal flags = k % 2 ? 0x80008000u : k % 3 ? 0u : 0x40002000u;
+        const TPixel c = Cardinal(rng()) | 0xFF000000u;
+        const float hw = width(rng), sh = sharp(rng);
+        LineAA(a.S, x1, y1, x2, y2, hw, c, flags, sh);
+        h = Digest(a, h);
+    }
+    EXPECT_EQ(h, 0xb283b1878962e52dull);
+}
