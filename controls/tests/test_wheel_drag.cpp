@@ -10,7 +10,10 @@ using namespace lctest;
 namespace {
 testing::Environment* const Env = testing::AddGlobalTestEnvironment(new QuickControlsEnvironment);
 
+// The warp area is the monitor within the system's cursor clip, which the
+// whole desktop shares: a clip another program left behind is let go first.
 struct TDragGuard {
+    TDragGuard() { ClipCursor(nullptr); }
     ~TDragGuard() { EndHiddenDrag(); }
 };
 } // namespace
@@ -19,7 +22,10 @@ struct TDragGuard {
 TEST(HiddenDrag, WarpsAtTheClipEdgeReportingOnlyTheMovement) {
     TFakeCursor cursor(POINT{500, 400});
     TDragGuard guard;
-    ASSERT_TRUE(BeginHiddenDrag(nullptr, TPoint{500, 400}, 0));
+    RECT sys{};
+    GetClipCursor(&sys);
+    ASSERT_TRUE(BeginHiddenDrag(nullptr, TPoint{500, 400}, 0))
+        << "cursor clip " << sys.left << "," << sys.top << "," << sys.right << "," << sys.bottom;
     const TRect clip = HiddenDrag.Clip;
     ASSERT_GT(clip.Width(), 100);
     cursor.Pos = POINT{clip.Left - 50, 400};
