@@ -333,7 +333,8 @@ TEST(AggRenderer, StrokeThatTurnsBackCoversTheUnionOfItsPieces) {
         c.R->Render(aggRenderStroke);
         const std::vector<double> ref = supersample::StrokeCoverage(pts, z.Width, W, H);
         EXPECT_NEAR(c.AlphaSum(), supersample::Sum(ref), 0.001 * supersample::Sum(ref));
-        // The pixels around every turn, where the pieces overlap most.
+        // The pixels around every turn, where the pieces overlap most, within
+        // what 256 samples can tell of a curved edge (a few levels).
         int worst = 0, wx = 0, wy = 0;
         for (std::size_t v = 1; v + 1 < pts.size(); ++v)
             for (int y = int(pts[v].Y - z.Width); y <= int(pts[v].Y + z.Width); ++y)
