@@ -1,8 +1,9 @@
 // Native comparison of the vector renderer with cairo's image surface on the
 // same machine, one thread: the shared shapes drawn into the same 128 x 122
-// premultiplied buffer, ours and cairo's batches alternating in rounds. The
-// covered areas are compared before anything is timed. Built and run by
-// tools/bench-vector-native.
+// premultiplied buffer, ours and cairo's batches alternating in rounds. Before
+// anything is timed, our covered area is held to 0.1 % of a 16 x 16-sample
+// reference of the shape (a stroke as the union of its round-ended segments);
+// cairo's is shown beside it. Built and run by tools/bench-vector-native.
 #include <cairo.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "AggRenderer.h"
 #include "VectorCases.h"
+#include "aggtests/SupersampleKit.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ int main() {
     int status = 0;
 
     std::printf("%dx%d buffer, opaque ground; microseconds per drawing (median of rounds, batches >= 20 ms)\n", W, H);
-    std::printf("%-26s %10s %10s %10s %8s\n", "shape", "area ours", "cairo", "ours us", "cairo us");
+    std::printf("%-26s %10s %10s %10s %10s %8s\n", "shape", "area ours", "reference", "cairo", "ours us", "cairo us");
     for (const vcases::TCase& c : vcases::SharedCases()) {
         // Same shape, opaque white on a transparent ground: the covered areas must agree.
         std::fill(ours.begin(), ours.end(), 0u);
@@ -56,7 +58,9 @@ int main() {
         DrawCairo(cr, c, 0xFFFFFFFFu);
         cairo_surface_flush(surface);
         const double a = vcases::CoveredArea(ours), b = vcases::CoveredArea(theirs);
-        const bool agree = std::fabs(a - b) <= 0.01 * b;
+        const double ref = supersample::Sum(c.Stroke ? supersample::StrokeCoverage(c.Points, c.Width, W, H)
+                                                     : supersample::FillCoverage(c.Points, W, H));
+        const bool agree = std::fabs(a - ref) <= 0.001 * ref;
         if (!agree) status = 1;
 
         auto prepare = [&] {
@@ -70,7 +74,8 @@ int main() {
                                              cairo_surface_flush(surface);
                                          }},
                                         prepare);
-        std::printf("%-26s %10.1f %10.1f %10.2f %8.2f   ratio %.2f%s\n", c.Name, a, b, med[0], med[1], med[0] / med[1],
+        std::printf("%-26s %10.1f %10.1f %10.1f %10.2f %8.2f   ratio %.2f%s\n", c.Name, a, ref, b, med[0], med[1],
+                    med[0] / med[1],
                     agree ? "" : "   AREAS DIFFER");
     }
     cairo_destroy(cr);

@@ -127,6 +127,9 @@ namespace {
 struct TBand {
     const TStrokeStyle& S;
     double Side;
+    // Per segment and per vertex, see Offset.
+    mutable std::vector<TPt> Dir;
+    mutable std::vector<double> Length, Reach;
 
     TPt Normal(TPt Dir) const { return {Side * Dir.Y, -Side * Dir.X}; }
 
@@ -138,9 +141,22 @@ struct TBand {
         }
     }
 
+    // How far back along both segments the offset lines at T meet on the
+    // inner side of the vertex between directions DA and DB: 0 where the side
+    // is not inner, infinite where the lines (nearly) coincide.
+    double InnerReach(TPt DA, TPt DB, double T) const {
+        const TPt na = Normal(DA), nb = Normal(DB);
+        const double s = Dot(DB, na);
+        if (T == 0 || std::fabs(s) < 1e-12 || T * s < 0) return 0;
+        const double denom = 1 + Dot(na, nb);
+        return denom > 1e-9 ? std::fabs(T * s) / denom : HUGE_VAL;
+    }
+
     // The offset point(s) at vertex P between a segment of direction DA and
-    // one of direction DB, at offset T.
-    void Join(std::vector<TPt>& Out, TPt P, TPt DA, TPt DB, double T, double LenA, double LenB) const {
+    // one of direction DB, at offset T. Reach is its inner reach, ReachA and
+    // ReachB those of the joins at the far ends of the two segments.
+    void Join(std::vector<TPt>& Out, TPt P, TPt DA, TPt DB, double T, double LenA, double LenB, double ReachA,
+              double Reach, double ReachB) const {
         TPt na = Normal(DA), nb = Normal(DB);
         TPt a = AddScaled(P, na, T), b = AddScaled(P, nb, T);
         double s = Dot(DB, na), c = Dot(DA, DB);
@@ -152,10 +168,12 @@ struct TBand {
         bool outer = T * s < 0 || (straight && c < 0);
         if (!outer) {
             // The inner side: where the two offset lines meet, when that lies on
-            // both segments (no overlap to count twice at the edge); else through
-            // the vertex, inside what the neighbours cover.
-            const double denom = 1 + Dot(na, nb);
-            if (denom > 1e-9 && std::fabs(T * s) / denom <= 0.5 * std::min(LenA, LenB)) {
+            // both segments short of where the far ends' joins meet theirs, so
+            // that the outline does not run back over itself and count the
+            // overlap twice (as it would where a line turns back on itself);
+            // else through the vertex, inside what the neighbours cover.
+            if (Reach <= 0.5 * std::min(LenA, LenB) || (Reach + ReachA <= LenA && Reach + ReachB <= LenB)) {
+                const double denom = 1 + Dot(na, nb);
                 Out.push_back(AddScaled(P, {na.X + nb.X, na.Y + nb.Y}, T / denom));
                 return;
             }
@@ -193,22 +211,27 @@ struct TBand {
 
     // The offset polyline at T of the points Pts (distinct neighbours).
     void Offset(std::vector<TPt>& Out, const std::vector<TPt>& Pts, bool Closed, double T) const {
-        std::size_t n = Pts.size();
-        auto len = [&](std::size_t i) { return Len(Sub(Pts[(i + 1) % n], Pts[i])); };
-        auto dir = [&](std::size_t i) {
-            TPt d = Sub(Pts[(i + 1) % n], Pts[i]);
-            double l = Len(d);
-            return TPt{d.X / l, d.Y / l};
+        const std::size_t n = Pts.size(), segs = Closed ? n : n - 1;
+        Dir.resize(n);
+        Length.resize(n);
+        for (std::size_t i = 0; i < segs; ++i) {
+            const TPt d = Sub(Pts[(i + 1) % n], Pts[i]);
+            const double l = Len(d);
+            Dir[i] = {d.X / l, d.Y / l};
+            Length[i] = l;
+        }
+        // The inner reach of every vertex's join (none at the ends of an open line).
+        Reach.assign(n, 0.0);
+        for (std::size_t i = Closed ? 0 : 1; i < segs; ++i) Reach[i] = InnerReach(Dir[(i + n - 1) % n], Dir[i], T);
+        auto join = [&](std::size_t h, std::size_t i) {
+            Join(Out, Pts[i], Dir[h], Dir[i], T, Length[h], Length[i], Reach[h], Reach[i], Reach[(i + 1) % n]);
         };
         if (Closed) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t h = (i + n - 1) % n;
-                Join(Out, Pts[i], dir(h), dir(i), T, len(h), len(i));
-            }
+            for (std::size_t i = 0; i < n; ++i) join((i + n - 1) % n, i);
         } else {
-            Out.push_back(AddScaled(Pts[0], Normal(dir(0)), T));
-            for (std::size_t i = 1; i + 1 < n; ++i) Join(Out, Pts[i], dir(i - 1), dir(i), T, len(i - 1), len(i));
-            Out.push_back(AddScaled(Pts[n - 1], Normal(dir(n - 2)), T));
+            Out.push_back(AddScaled(Pts[0], Normal(Dir[0]), T));
+            for (std::size_t i = 1; i + 1 < n; ++i) join(i - 1, i);
+            Out.push_back(AddScaled(Pts[n - 1], Normal(Dir[n - 2]), T));
         }
     }
 
@@ -258,7 +281,7 @@ void AppendContour(TPolylines& Out, const std::vector<TPt>& Pts, bool Reverse) {
 } // namespace
 
 void StrokeBand(const TPolylines& In, double Side, const TStrokeStyle& Style, TPolylines& Out) {
-    TBand band{Style, Side < 0 ? -1.0 : 1.0};
+    TBand band{Style, Side < 0 ? -1.0 : 1.0, {}, {}, {}};
     if (!(Style.Hi > Style.Lo)) return;
     std::vector<TPt> pts, hi, lo;
     for (const auto& c : In.Contours) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AggRenderer.h"
+#include "SupersampleKit.h"
 
 namespace {
 
@@ -302,6 +303,47 @@ TEST(AggRenderer, RoundJoinKeepsTheTipOfAPathThatTurnsBack) {
         EXPECT_EQ(c.Alpha(8, 7), 0);
         EXPECT_EQ(c.Alpha(8, 12 + (p.BackY > 10 ? 1 : 0)), 0);
         EXPECT_TRUE(c.GuardIntact());
+    }
+}
+
+TEST(AggRenderer, StrokeThatTurnsBackCoversTheUnionOfItsPieces) {
+    // Dense zigzags: neighbouring segments overlap over most of their length
+    // and every join turns back (the tips), so each pixel must count the
+    // covered part once, as the union of the round-ended segments does.
+    const struct {
+        const char* Name;
+        double Width, Step;
+    } cases[] = {{"width 3", 3, 124.0 / 63}, {"width 5, wider steps", 5, 3.1}, {"width 1.5", 1.5, 1.0}};
+    for (const auto& z : cases) {
+        SCOPED_TRACE(z.Name);
+        constexpr int W = 128, H = 122;
+        TCanvasFixture c(W, H);
+        struct TPoint {
+            double X, Y;
+        };
+        std::vector<TPoint> pts;
+        for (int i = 0; 2 + i * z.Step <= 126; ++i) pts.push_back({2 + i * z.Step, i % 2 ? 112.0 : 10.0});
+        c.R->SetLineColor(0xFFFFFFFFu);
+        c.R->SetLineWidth(z.Width);
+        c.R->SetJoin(aggJoinRound);
+        c.R->SetLineCap(aggCapRound);
+        c.R->NewPath();
+        c.R->MoveTo(pts[0].X, pts[0].Y);
+        for (std::size_t i = 1; i < pts.size(); ++i) c.R->LineTo(pts[i].X, pts[i].Y);
+        c.R->Render(aggRenderStroke);
+        const std::vector<double> ref = supersample::StrokeCoverage(pts, z.Width, W, H);
+        EXPECT_NEAR(c.AlphaSum(), supersample::Sum(ref), 0.001 * supersample::Sum(ref));
+        // The pixels around every turn, where the pieces overlap most, within
+        // what 256 samples can tell of a curved edge (a few levels).
+        int worst = 0, wx = 0, wy = 0;
+        for (std::size_t v = 1; v + 1 < pts.size(); ++v)
+            for (int y = int(pts[v].Y - z.Width); y <= int(pts[v].Y + z.Width); ++y)
+                for (int x = int(pts[v].X - z.Width); x <= int(pts[v].X + z.Width); ++x) {
+                    const int d = std::abs(c.Alpha(x, y) - int(std::lround(255 * ref[std::size_t(y) * W + x])));
+                    if (d > worst) worst = d, wx = x, wy = y;
+                }
+        EXPECT_LE(worst, 6) << "at " << wx << "," << wy << ": " << c.Alpha(wx, wy) << " against "
+                            << 255 * ref[std::size_t(wy) * W + wx];
     }
 }
 
