@@ -12,10 +12,21 @@ static_assert(offsetof(IHostObject, AppWindow) == 8);
 #pragma GCC diagnostic pop
 
 namespace {
+const wchar_t* const CloseProp = L"LumacrestTestHostClose";
+
+LRESULT CALLBACK HostWindowProc(HWND W, UINT M, WPARAM Wp, LPARAM Lp) {
+    if (M == WM_CLOSE && !GetParent(W)) {
+        ShowWindow(W, SW_HIDE);
+        SetPropW(W, CloseProp, reinterpret_cast<HANDLE>(1));
+        return 0;
+    }
+    return DefWindowProcW(W, M, Wp, Lp);
+}
+
 HWND MakeWindow(const wchar_t* Title, DWORD Style, HWND Parent) {
     static ATOM cls = [] {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpfnWndProc = HostWindowProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"LumacrestTestHostWindow";
         return RegisterClassW(&wc);
@@ -254,6 +265,37 @@ std::wstring TTestHost::ClipboardText() {
     }
     CloseClipboard();
     return r;
+}
+
+bool TTestHost::CloseRequested() const { return GetPropW(FMainWindow, CloseProp) != nullptr; }
+
+HWND TTestHost::ViewWindow() const {
+    struct TFind {
+        HWND Host, App, Found;
+    } f{FMainWindow, reinterpret_cast<HWND>(AppWindow), nullptr};
+    EnumThreadWindows(FGuiThread, [](HWND W, LPARAM L) -> BOOL {
+        auto* p = reinterpret_cast<TFind*>(L);
+        if (W != p->Host && W != p->App && IsWindowVisible(W) && (GetWindowLongW(W, GWL_EXSTYLE) & WS_EX_LAYERED)) {
+            p->Found = W;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&f));
+    return f.Found;
+}
+
+void TTestHost::MovePointerOff(HWND View) {
+    RECT r{};
+    if (!View || !GetWindowRect(View, &r)) return;
+    // The first corner of the screen that lies outside the window.
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    for (POINT p : {POINT{0, 0}, POINT{w - 1, h - 1}, POINT{w - 1, 0}, POINT{0, h - 1}})
+        if (!PtInRect(&r, p)) {
+            SetCursorPos(p.x, p.y);
+            break;
+        }
+    PostMessageW(View, WM_MOUSELEAVE, 0, 0);
+    Pump();
 }
 
 void TTestHost::Pump() {

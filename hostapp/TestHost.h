@@ -110,6 +110,15 @@ class TTestHost final : public IHostObject {
 
     // ---- the script
     HWND MainWindow() const { return FMainWindow; }
+    // True once the user closed the main window (it is hidden, not destroyed,
+    // so the panel embedded in it stays whole until the host releases it).
+    bool CloseRequested() const;
+    // The plug-in's visualisation window: a visible layered top-level window
+    // of this thread that is not the host's own; nil when there is none.
+    HWND ViewWindow() const;
+    // Moves the pointer off the view window and tells the window it left, so
+    // that no hover hint shows in what the window draws.
+    void MovePointerOff(HWND View);
     HWND HostWindow() const { return FHostWindow; } // a child to embed panels in
     std::string HostText = "Lumacrest test host";
     // Entries answered to command 18, by parameter; the list ends with nil.
