@@ -51,9 +51,19 @@ const TViewSpec Views[] = {
 // axis puts everything under 2 kHz into its bottom eighth).
 constexpr int SpectrogramCurve = 256;
 
-// Seconds a file plays before the end of its loudest second: enough for
-// every view, the spectrogram's history included, to show only the file.
+// A file's pictures are taken at the end of its loudest stretch of this
+// length: short enough to end near the peak of a struck sound, long enough to
+// hold a syllable.
+constexpr double LoudestSeconds = 0.5;
+
+// Seconds a file plays before the end of its loudest stretch: enough for
+// every view to show only the file. The spectrogram plays on until the
+// stretch began as long ago, so that its history is full of the file.
 constexpr double PrerollSeconds = 8;
+
+// Seconds at the end of the oscilloscope's and the vectorscope's audio that
+// are fed block by block (below); longer than their windows.
+constexpr double TailSeconds = 0.3;
 
 // Timings in microseconds.
 struct TSamples {
@@ -310,7 +320,7 @@ int wmain(int argc, wchar_t** argv) {
     plug->Command(4, 0, rate);
     plug->Command(0, 0, intptr(host.HostWindow())); // embed the settings panel
 
-    std::FILE* report = _wfopen((out + L"\\report.txt").c_str(), L"w");
+    std::FILE* report = _wfopen((out + L"\\report.txt").c_str(), L"wb"); // lines end in LF, for the Linux side
     if (!report) {
         std::fwprintf(stderr, L"demo: cannot write into %ls\n", outName.c_str());
         return 2;
@@ -332,9 +342,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(report, "spectrogram: frequency curve %d of 256 (%d %%), set through the state block\n\n",
                  SpectrogramCurve, SpectrogramCurve * 100 / 256);
 
-    // Where a file's pictures are taken: the end of its loudest second.
     TStretch loud;
-    if (!wav.empty()) loud = LoudestStretch(file.Stereo, rate, std::max(1, rate / 100));
+    if (!wav.empty()) loud = LoudestStretch(file.Stereo, std::int64_t(LoudestSeconds * rate), std::max(1, rate / 100));
 
     HANDLE gui = OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
     long long audioAllocs = 0, audioFrees = 0;
@@ -354,11 +363,13 @@ int wmain(int argc, wchar_t** argv) {
         const std::vector<float>& signal = wav.empty() ? generated : file.Stereo;
         const std::int64_t total = std::int64_t(signal.size() / 2);
         // Generated: all of it. A file: from a little before the end of its
-        // loudest second to that end.
+        // loudest stretch to that end (the spectrogram on, see above).
         std::int64_t first = 0, stop = total;
         if (!wav.empty()) {
-            stop = loud.End;
-            first = std::max<std::int64_t>(0, stop - std::int64_t(PrerollSeconds * rate));
+            first = std::max<std::int64_t>(0, loud.End - std::int64_t(PrerollSeconds * rate));
+            stop = v.View == TDemoView::Spectrogram
+                       ? std::min(total, std::max(loud.End, loud.Begin + std::int64_t(PrerollSeconds * rate)))
+                       : loud.End;
         }
         // Whole blocks of the audio, never silence after it.
         const std::int64_t blocks = std::max<std::int64_t>(1, (stop - first) / frames);
@@ -367,14 +378,15 @@ int wmain(int argc, wchar_t** argv) {
         if (wav.empty())
             std::snprintf(where, sizeof where, "at %.2f s, the end of its signal", double(last) / rate);
         else
-            std::snprintf(where, sizeof where, "at %.2f s, the end of the loudest second (%.2f-%.2f s, RMS %.1f dBFS), "
-                          "played from %.2f s", double(last) / rate, double(loud.Begin) / rate, double(loud.End) / rate,
-                          Db(loud.Rms), double(first) / rate);
+            std::snprintf(where, sizeof where, "at %.2f s, %s the loudest %.1f s (%.2f-%.2f s, RMS %.1f dBFS), "
+                          "played from %.2f s", double(last) / rate,
+                          stop > loud.End ? "played on past" : "the end of", LoudestSeconds, double(loud.Begin) / rate,
+                          double(loud.End) / rate, Db(loud.Rms), double(first) / rate);
         std::printf("%s: playing %s %.2f-%.2f s in real time...\n", v.Name, wav.empty() ? "its test signal" : shownWav.c_str(),
                     double(first) / rate, double(last) / rate);
         std::fflush(stdout);
 
-        host.RenderUs.assign(size_t(blocks), 0.0f);
+        host.RenderUs.clear(); // the block times come from the run without the checker
         // Host rendering from the start, as a host that records the view does:
         // the window takes the picture's size before the audio, so what it
         // gathers (the spectrogram's columns) is there when it is taken.
@@ -386,20 +398,46 @@ int wmain(int argc, wchar_t** argv) {
         TFrameSampler frame;
         frame.Start(host);
         const double cpu0 = ThreadCpuSeconds(gui), wall0 = NowSeconds();
-        host.StartAudio(plug, frames, blocks, int(1e3 * blockMs), [&](float* Src, std::int32_t F, std::int64_t B) {
+        auto fill = [&](float* Src, std::int32_t F, std::int64_t B) {
             for (std::int32_t i = 0; i < F; ++i) {
                 const std::int64_t k = first + B * F + i;
                 const bool in = k < total;
                 Src[2 * i] = in ? signal[size_t(2 * k)] : 0.0f;
                 Src[2 * i + 1] = in ? signal[size_t(2 * k + 1)] : 0.0f;
             }
-        });
-        while (host.AudioRunning()) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-            host.Pump();
-            frame.Poll(host);
+        };
+        // The oscilloscope and the vectorscope draw the monitor's last
+        // window, whose place in the audio shifts when a late GUI frame lets
+        // the monitor overflow. So their last blocks come after a restart of
+        // the analysis (the sample rate told again), one at a time with the
+        // window's update between them: the picture then depends on the
+        // audio alone.
+        const bool lockstep = v.View == TDemoView::Oscilloscope || v.View == TDemoView::Vectorscope;
+        const std::int64_t tail = lockstep ? std::min<std::int64_t>(blocks, std::int64_t(TailSeconds * rate) / frames + 1) : 0;
+        if (blocks > tail) {
+            host.StartAudio(plug, frames, blocks - tail, int(1e3 * blockMs), fill);
+            while (host.AudioRunning()) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+                host.Pump();
+                frame.Poll(host);
+            }
+            host.StopAudio();
         }
-        host.StopAudio();
+        if (tail > 0) {
+            plug->Command(4, 0, rate);
+            std::vector<float> src(size_t(frames) * 2), dst(src.size());
+            for (std::int64_t b = blocks - tail; b < blocks; ++b) {
+                fill(src.data(), frames, b);
+                EnterCriticalSection(host.AudioLock());
+                plug->Render(src.data(), dst.data(), frames);
+                LeaveCriticalSection(host.AudioLock());
+                for (const double end = NowSeconds() + 0.025; NowSeconds() < end;) {
+                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+                    host.Pump();
+                }
+                frame.Poll(host);
+            }
+        }
         Settle(host);
         frame.Poll(host);
         const double cpu = ThreadCpuSeconds(gui) - cpu0, wall = NowSeconds() - wall0;
@@ -454,8 +492,10 @@ int wmain(int argc, wchar_t** argv) {
                       v.Name, 100 * cpu / wall, wall, u, p, q, u + p + q, 100 * cpu / wall - (u + p + q));
         cpuLines += line;
     }
-    std::fprintf(report, "pictures (audio stopped at the same frame before each, the pointer off the window):\n%s\n",
-                 places.c_str());
+    std::fprintf(report, "pictures (audio stopped at the same frame before each, the pointer off the window; the "
+                         "oscilloscope's and the vectorscope's last %.2f s fed block by block after a restart of the "
+                         "analysis, so their pictures do not depend on the GUI thread's timing):\n%s\n",
+                 TailSeconds, places.c_str());
     std::fprintf(report,
                  "the window's frame per view, median / 99th percentile, each part next to its floor measured in this "
                  "run (the update has none: all of it is ours; the push's floor is the system's own cost)%s:\n%s\n",

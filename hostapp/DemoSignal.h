@@ -10,7 +10,7 @@ enum class TDemoView { Oscilloscope, Spectrogram, Meter, Vectorscope };
 
 // The least time the meter's last level step lasts, so the RMS meter has
 // settled on it at any time scale.
-constexpr double DemoMeterSettleSeconds = 1.5;
+constexpr double DemoMeterSettleSeconds = 1.0;
 
 // Seconds of signal a view gets at a time scale.
 double DemoSeconds(TDemoView View, double Scale = 1);
