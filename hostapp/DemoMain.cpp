@@ -132,13 +132,6 @@ double ThreadCpuSeconds(HANDLE Thread) {
     return s(k) + s(u);
 }
 
-double NowSeconds() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
-
 std::vector<std::uint8_t> SaveBlock(TPlug* P) {
     IStream* s = TTestHost::NewStream();
     P->SaveLoad(s, true);
@@ -319,6 +312,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     plug->Command(4, 0, rate);
     plug->Command(0, 0, intptr(host.HostWindow())); // embed the settings panel
+    // The window's first showing and the panel's first paints, before anything is timed.
+    for (const double end = NowSeconds() + 0.5; NowSeconds() < end;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        host.Pump();
+    }
 
     std::FILE* report = _wfopen((out + L"\\report.txt").c_str(), L"wb"); // lines end in LF, for the Linux side
     if (!report) {
@@ -486,10 +484,17 @@ int wmain(int argc, wchar_t** argv) {
         frameLines += line;
         const double pct = wall > 0 ? 100 / (wall * 1e6) : 0;
         const double u = frame.UpdateTotalUs() * pct, p = frame.PaintTotalUs() * pct, q = frame.PushTotalUs * pct;
+        const double share = wall > 0 ? 100 * cpu / wall : 0, rest = share - (u + p + q);
+        char why[160];
+        if (rest >= 0)
+            std::snprintf(why, sizeof why, "the other %.1f %%: the timer, messages and the host's own loop", rest);
+        else
+            std::snprintf(why, sizeof why, "the frames pass the CPU share by %.1f %%: the push waits on the display server",
+                          -rest);
         std::snprintf(line, sizeof line,
-                      "%-13s GUI thread CPU %5.1f %% of %.1f s; update %4.1f %% + paint %4.1f %% + push %4.1f %% of the "
-                      "time = %4.1f %%; the rest %5.1f %% (the timer, messages, the host's own loop)\n",
-                      v.Name, 100 * cpu / wall, wall, u, p, q, u + p + q, 100 * cpu / wall - (u + p + q));
+                      "%-13s GUI thread CPU %5.1f %% of %.1f s; its frames %5.1f %% of the time (update %.1f + paint "
+                      "%.1f + push %.1f); %s\n",
+                      v.Name, share, wall, u + p + q, u, p, q, why);
         cpuLines += line;
     }
     std::fprintf(report, "pictures (audio stopped at the same frame before each, the pointer off the window; the "
@@ -500,7 +505,8 @@ int wmain(int argc, wchar_t** argv) {
                  "the window's frame per view, median / 99th percentile, each part next to its floor measured in this "
                  "run (the update has none: all of it is ours; the push's floor is the system's own cost)%s:\n%s\n",
                  pushTimed ? "" : " [the push could not be timed]", frameLines.c_str());
-    std::fprintf(report, "the GUI thread's CPU share, and the parts above as shares of the time:\n%s\n", cpuLines.c_str());
+    std::fprintf(report, "the GUI thread's CPU share next to the parts above as shares of the time:\n%s\n",
+                 cpuLines.c_str());
 
     // RenderEffect on the real-time schedule without the checker, whose hooks
     // on the locks would count in its time: a second of the oscilloscope's signal.
@@ -540,13 +546,22 @@ int wmain(int argc, wchar_t** argv) {
         const bool read = ParseMeterText(meterText, l, r);
         const double dl = read ? Db(l / e.RmsL) : 0, dr = read ? Db(r / e.RmsR) : 0;
         meterOk = read && std::fabs(dl) <= 0.1 && std::fabs(dr) <= 0.1;
-        std::fprintf(report, "meter (RMS): held reading on the last step (%.2f s) %ls, expected L %.4f R %.4f, off by "
-                             "L %+.2f dB R %+.2f dB (goal: within 0.1 dB): %s\n",
-                     std::max(scale, DemoMeterSettleSeconds), meterText.empty() ? L"(no reading)" : meterText.c_str(),
-                     e.RmsL, e.RmsR, dl, dr, meterOk ? "ok" : "missed");
+        if (read)
+            std::fprintf(report, "meter (RMS): held reading on the last step (%.2f s) L %.4f R %.4f, expected L %.4f "
+                                 "R %.4f, off by L %+.2f dB R %+.2f dB (goal: within 0.1 dB): %s\n",
+                         std::max(scale, DemoMeterSettleSeconds), l, r, e.RmsL, e.RmsR, dl, dr, meterOk ? "ok" : "missed");
+        else
+            std::fprintf(report, "meter (RMS): held reading on the last step: none (\"%ls\" on the clipboard; goal: "
+                                 "within 0.1 dB of L %.4f R %.4f): missed\n",
+                         meterText.c_str(), e.RmsL, e.RmsR);
     } else {
-        std::fprintf(report, "meter (RMS): held reading %ls (a file has no expected level)\n",
-                     meterText.empty() ? L"(no reading)" : meterText.c_str());
+        double l = 0, r = 0;
+        if (ParseMeterText(meterText, l, r))
+            std::fprintf(report, "meter (RMS): held reading L %.4f R %.4f (%.1f and %.1f dBFS; a file has no expected "
+                                 "level)\n",
+                         l, r, Db(l), Db(r));
+        else
+            std::fprintf(report, "meter (RMS): no held reading\n");
     }
     std::fclose(report);
 

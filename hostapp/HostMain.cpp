@@ -32,13 +32,6 @@ const char* const Usage =
     "exit status: 0 done, 1 a check failed or the picture was not written, 2 bad arguments\n"
     "or the plug-in did not load, 3 the plug-in made no instance\n";
 
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
-
 long long Calls(const TTestHost& Host, const wchar_t* Counter) {
     long long n = 0;
     std::swscanf(Host.Diagnostic(Counter).c_str(), L"%lld", &n);
@@ -52,7 +45,7 @@ struct TPictureReady {
     double ShownAt = -1;
     long long Updates = -1, Paints = -1;
     bool Poll(const TTestHost& Host) {
-        const double now = Now();
+        const double now = NowSeconds();
         if (ShownAt < 0) {
             if (Host.ViewWindow()) ShownAt = now;
             return false;
@@ -166,7 +159,7 @@ int wmain(int argc, wchar_t** argv) {
             }
         });
         TPictureReady ready;
-        const double start = Now();
+        const double start = NowSeconds();
         bool shot = picture.empty() || !first;
         while (host.AudioRunning()) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, paced ? 5 : 0, QS_ALLINPUT);
@@ -176,11 +169,11 @@ int wmain(int argc, wchar_t** argv) {
                 plugs[0]->Command(35, 0, image.Value());
                 shot = true;
             }
-            const bool timeUp = seconds > 0 && Now() - start >= seconds;
+            const bool timeUp = seconds > 0 && NowSeconds() - start >= seconds;
             if (first && editor && host.CloseRequested()) break;
             if (first && !editor && shot && seconds <= 0 && paced) break;
             if (timeUp && shot) break;
-            if (!shot && Now() - start > 20 + seconds) break; // the window never came
+            if (!shot && NowSeconds() - start > 20 + seconds) break; // the window never came
         }
         const TAudioStats st = host.StopAudio();
         std::printf("instance %p: %lld blocks of %d frames%s\n", p->Object(), static_cast<long long>(st.Blocks), frames,
@@ -188,12 +181,15 @@ int wmain(int argc, wchar_t** argv) {
         if (check) {
             const rtcheck::TThreadCounts c = rtcheck::Counts(host.AudioThreadId());
             std::int64_t locked = 0;
-            for (const rtcheck::TLockCount& l : c.Locks) locked += l.Count;
-            std::printf("  audio thread: %lld allocations, %lld frees, %lld waits (%lld on %zu critical sections)",
-                        static_cast<long long>(c.Allocations), static_cast<long long>(c.Frees),
-                        static_cast<long long>(c.Waits), static_cast<long long>(locked), c.Locks.size());
+            std::printf("  audio thread: %lld allocations, %lld frees, %lld waits", static_cast<long long>(c.Allocations),
+                        static_cast<long long>(c.Frees), static_cast<long long>(c.Waits));
+            for (size_t i = 0; i < c.Locks.size(); ++i) {
+                locked += c.Locks[i].Count;
+                std::printf("%s%lld", i ? ", " : "; critical sections entered: ", static_cast<long long>(c.Locks[i].Count));
+            }
             for (size_t i = 0; i < c.Calls.size(); ++i) std::printf("%s%s", i ? ", " : "; calls: ", c.Calls[i].c_str());
             std::printf("\n");
+            rtcheck::ResetCounts(host.AudioThreadId()); // the next instance's thread may get the same id
             audioAllocs += c.Allocations;
             audioFrees += c.Frees;
             otherWaits += c.Waits - locked;
@@ -252,9 +248,11 @@ int wmain(int argc, wchar_t** argv) {
                     static_cast<long long>(audioFrees));
         if (otherWaits == 0 && locks <= 1)
             std::printf("waits only on the monitor's lock");
+        else if (otherWaits == 0)
+            std::printf("waits on %zu locks, not only the monitor's", locks);
         else
-            std::printf("%lld waits besides critical sections, %zu locks", static_cast<long long>(otherWaits), locks);
-        std::printf(": %s\n", rt ? "ok" : "missed (goal: 0 allocations, 0 frees, only the monitor's lock)");
+            std::printf("waits on %zu locks and %lld times on other things", locks, static_cast<long long>(otherWaits));
+        std::printf(": %s\n", rt ? "ok" : "missed (goal: 0 allocations, 0 frees, waits only on the monitor's lock)");
         ok = ok && rt;
     }
     return ok && balanced ? 0 : 1;

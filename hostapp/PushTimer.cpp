@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "TestHost.h"
+
 namespace pushtimer {
 namespace {
 
@@ -11,30 +13,19 @@ TUlw OrigUlw = nullptr;
 TUlwi OrigUlwi = nullptr;
 std::vector<TPush> Pushes;
 
-double Now() {
-    static const double freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return double(f.QuadPart);
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / freq;
-}
-
 BOOL WINAPI TimedUlw(HWND W, HDC Dst, POINT* At, SIZE* Size, HDC Src, POINT* From, COLORREF Key, BLENDFUNCTION* Blend,
                      DWORD Flags) {
-    const double t0 = Now();
+    const double t0 = testhost::NowSeconds();
     const BOOL r = OrigUlw(W, Dst, At, Size, Src, From, Key, Blend, Flags);
-    Pushes.push_back({W, float((Now() - t0) * 1e6), Size ? int(Size->cx) : 0, Size ? int(Size->cy) : 0});
+    Pushes.push_back({W, float((testhost::NowSeconds() - t0) * 1e6), Size ? int(Size->cx) : 0, Size ? int(Size->cy) : 0});
     return r;
 }
 
 BOOL WINAPI TimedUlwi(HWND W, const UPDATELAYEREDWINDOWINFO* Info) {
-    const double t0 = Now();
+    const double t0 = testhost::NowSeconds();
     const BOOL r = OrigUlwi(W, Info);
     const SIZE* s = Info ? Info->psize : nullptr;
-    Pushes.push_back({W, float((Now() - t0) * 1e6), s ? int(s->cx) : 0, s ? int(s->cy) : 0});
+    Pushes.push_back({W, float((testhost::NowSeconds() - t0) * 1e6), s ? int(s->cx) : 0, s ? int(s->cy) : 0});
     return r;
 }
 
@@ -93,7 +84,7 @@ bool Install() {
     if (OrigUlw || OrigUlwi) return true;
     HMODULE u = GetModuleHandleW(L"user32.dll");
     if (!u) return false;
-    Pushes.reserve(1 << 16);
+    Pushes.reserve(4096);
     const bool a = Redirect(u, "UpdateLayeredWindow", reinterpret_cast<void*>(&TimedUlw), reinterpret_cast<void**>(&OrigUlw));
     const bool b = Redirect(u, "UpdateLayeredWindowIndirect", reinterpret_cast<void*>(&TimedUlwi),
                             reinterpret_cast<void**>(&OrigUlwi));
@@ -101,9 +92,8 @@ bool Install() {
 }
 
 std::vector<TPush> Take() {
-    std::vector<TPush> r;
-    r.swap(Pushes);
-    Pushes.reserve(1 << 16);
+    std::vector<TPush> r(Pushes);
+    Pushes.clear(); // keeps its room: a push is timed without allocating
     return r;
 }
 

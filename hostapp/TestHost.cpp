@@ -36,7 +36,9 @@ HWND MakeWindow(const wchar_t* Title, DWORD Style, HWND Parent) {
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-double Now() {
+} // namespace
+
+double NowSeconds() {
     static const double freq = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -46,7 +48,6 @@ double Now() {
     QueryPerformanceCounter(&c);
     return double(c.QuadPart) / freq;
 }
-} // namespace
 
 TTestHost::TTestHost() : FGuiThread(GetCurrentThreadId()) {
     InitializeCriticalSection(&FAudioLock);
@@ -212,20 +213,20 @@ void TTestHost::AudioLoop(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks,
                           bool InPlace, TBlockHook AfterBlock) {
     FAudioThreadId = GetCurrentThreadId();
     std::vector<float> src(size_t(Frames) * 2), dst(size_t(Frames) * 2);
-    const double start = Now(), period = PeriodUs * 1e-6;
+    const double start = NowSeconds(), period = PeriodUs * 1e-6;
     for (std::int64_t b = 0; (Blocks == 0 || b < Blocks) && !FAudioStop.load(); ++b) {
         if (period > 0) {
             // Spin to the block's due time: the host's own waiting must not
             // show among the plug-in's.
             const double due = start + double(b) * period;
-            while (Now() < due) YieldProcessor();
-            FStats.MaxLateMs = std::max(FStats.MaxLateMs, (Now() - due) * 1000);
+            while (NowSeconds() < due) YieldProcessor();
+            FStats.MaxLateMs = std::max(FStats.MaxLateMs, (NowSeconds() - due) * 1000);
         }
         if (Fill) Fill(src.data(), Frames, b);
         EnterCriticalSection(&FAudioLock);
-        const double t0 = RenderUs.empty() ? 0 : Now();
+        const double t0 = RenderUs.empty() ? 0 : NowSeconds();
         Plug->Render(src.data(), InPlace ? src.data() : dst.data(), Frames);
-        if (std::uint64_t(b) < RenderUs.size()) RenderUs[size_t(b)] = float((Now() - t0) * 1e6);
+        if (std::uint64_t(b) < RenderUs.size()) RenderUs[size_t(b)] = float((NowSeconds() - t0) * 1e6);
         LeaveCriticalSection(&FAudioLock);
         if (AfterBlock) AfterBlock(b);
         FStats.Blocks = b + 1;

@@ -24,6 +24,9 @@
 
 namespace testhost {
 
+// The performance counter in seconds.
+double NowSeconds();
+
 // One call of the plug-in into the host.
 struct TLogEntry {
     int Slot; // host object slot
