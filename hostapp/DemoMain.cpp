@@ -393,6 +393,7 @@ int wmain(int argc, wchar_t** argv) {
         plug->Command(35, 0, pic.Value());
         host.Pump();
         host.MovePointerOff(host.ViewWindow());
+        Settle(host); // the new view's and size's first paints, before anything is timed
         TFrameSampler frame;
         frame.Start(host);
         const double cpu0 = ThreadCpuSeconds(gui), wall0 = NowSeconds();
@@ -421,6 +422,9 @@ int wmain(int argc, wchar_t** argv) {
             }
             host.StopAudio();
         }
+        // The figures cover the real-time run only.
+        frame.Poll(host);
+        const double cpu = ThreadCpuSeconds(gui) - cpu0, wall = NowSeconds() - wall0;
         if (tail > 0) {
             plug->Command(4, 0, rate);
             std::vector<float> src(size_t(frames) * 2), dst(src.size());
@@ -433,12 +437,9 @@ int wmain(int argc, wchar_t** argv) {
                     MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
                     host.Pump();
                 }
-                frame.Poll(host);
             }
         }
         Settle(host);
-        frame.Poll(host);
-        const double cpu = ThreadCpuSeconds(gui) - cpu0, wall = NowSeconds() - wall0;
         const rtcheck::TThreadCounts counts = rtcheck::Counts(host.AudioThreadId());
         audioAllocs += counts.Allocations;
         audioFrees += counts.Frees;
@@ -505,7 +506,8 @@ int wmain(int argc, wchar_t** argv) {
                  "the window's frame per view, median / 99th percentile, each part next to its floor measured in this "
                  "run (the update has none: all of it is ours; the push's floor is the system's own cost)%s:\n%s\n",
                  pushTimed ? "" : " [the push could not be timed]", frameLines.c_str());
-    std::fprintf(report, "the GUI thread's CPU share next to the parts above as shares of the time:\n%s\n",
+    std::fprintf(report, "the GUI thread's CPU share over the real-time run next to the parts above as shares of the "
+                         "time:\n%s\n",
                  cpuLines.c_str());
 
     // RenderEffect on the real-time schedule without the checker, whose hooks
