@@ -96,6 +96,9 @@ struct TFrameSampler {
     TCounter Update0{}, Paint0{}, Update{}, Paint{};
     TSamples UpdateUs, PaintUs, PushUs;
     double PushTotalUs = 0;
+    // The messages the host dispatched: to the view window, and all others
+    // (the animation timer's ticks among them).
+    double WindowMessagesUs = 0, OtherMessagesUs = 0;
     int PushWidth = 0, PushHeight = 0;
     void Start(const TTestHost& Host) {
         Update0 = Update = ReadCounter(Host, L"UpdateVisuals");
@@ -120,6 +123,9 @@ struct TFrameSampler {
         }
         Update = u;
         Paint = p;
+    }
+    void Dispatched(const TTestHost& Host, const MSG& M, double Us) {
+        (M.hwnd && M.hwnd == Host.ViewWindow() ? WindowMessagesUs : OtherMessagesUs) += Us;
     }
     double UpdateTotalUs() const { return double(Update.TotalUs - Update0.TotalUs); }
     double PaintTotalUs() const { return std::max(0.0, double(Paint.TotalUs - Paint0.TotalUs) - PushTotalUs); }
@@ -396,6 +402,7 @@ int wmain(int argc, wchar_t** argv) {
         Settle(host); // the new view's and size's first paints, before anything is timed
         TFrameSampler frame;
         frame.Start(host);
+        host.OnDispatched = [&](const MSG& M, double Us) { frame.Dispatched(host, M, Us); };
         const double cpu0 = ThreadCpuSeconds(gui), wall0 = NowSeconds();
         auto fill = [&](float* Src, std::int32_t F, std::int64_t B) {
             for (std::int32_t i = 0; i < F; ++i) {
@@ -424,6 +431,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         // The figures cover the real-time run only.
         frame.Poll(host);
+        host.OnDispatched = nullptr;
         const double cpu = ThreadCpuSeconds(gui) - cpu0, wall = NowSeconds() - wall0;
         if (tail > 0) {
             plug->Command(4, 0, rate);
@@ -485,17 +493,15 @@ int wmain(int argc, wchar_t** argv) {
         frameLines += line;
         const double pct = wall > 0 ? 100 / (wall * 1e6) : 0;
         const double u = frame.UpdateTotalUs() * pct, p = frame.PaintTotalUs() * pct, q = frame.PushTotalUs * pct;
-        const double share = wall > 0 ? 100 * cpu / wall : 0, rest = share - (u + p + q);
-        char why[160];
-        if (rest >= 0)
-            std::snprintf(why, sizeof why, "the other %.1f %%: the timer, messages and the host's own loop", rest);
-        else
-            std::snprintf(why, sizeof why, "the frames pass the CPU share by %.1f %%: the push waits on the display server",
-                          -rest);
+        const double inWindow = frame.WindowMessagesUs * pct, inOthers = frame.OtherMessagesUs * pct;
+        const double share = wall > 0 ? 100 * cpu / wall : 0, rest = share - (inWindow + inOthers);
         std::snprintf(line, sizeof line,
-                      "%-13s GUI thread CPU %5.1f %% of %.1f s; its frames %5.1f %% of the time (update %.1f + paint "
-                      "%.1f + push %.1f); %s\n",
-                      v.Name, share, wall, u + p + q, u, p, q, why);
+                      "%-13s GUI thread CPU %5.1f %% of %.1f s; in the messages it handled %5.1f %% of the time: the "
+                      "window's %5.1f %% (paint %.1f + push %.1f + %.1f besides), the others' %5.1f %% (the timer's "
+                      "ticks with the update %.1f); %s %4.1f %%%s\n",
+                      v.Name, share, wall, inWindow + inOthers, inWindow, p, q, std::max(0.0, inWindow - p - q), inOthers,
+                      u, rest >= 0 ? "outside them" : "the messages pass the CPU share by", std::fabs(rest),
+                      rest >= 0 ? " (the host's loop, the system's queue)" : " (the push waits on the display server)");
         cpuLines += line;
     }
     std::fprintf(report, "pictures (audio stopped at the same frame before each, the pointer off the window; the "
@@ -506,8 +512,8 @@ int wmain(int argc, wchar_t** argv) {
                  "the window's frame per view, median / 99th percentile, each part next to its floor measured in this "
                  "run (the update has none: all of it is ours; the push's floor is the system's own cost)%s:\n%s\n",
                  pushTimed ? "" : " [the push could not be timed]", frameLines.c_str());
-    std::fprintf(report, "the GUI thread's CPU share over the real-time run next to the parts above as shares of the "
-                         "time:\n%s\n",
+    std::fprintf(report, "the GUI thread's CPU share over the real-time run, next to the time the messages it handled "
+                         "took, with the parts above in them:\n%s\n",
                  cpuLines.c_str());
 
     // RenderEffect on the real-time schedule without the checker, whose hooks

@@ -302,8 +302,10 @@ void TTestHost::MovePointerOff(HWND View) {
 void TTestHost::Pump() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        const double t0 = OnDispatched ? NowSeconds() : 0;
         TranslateMessage(&m);
         DispatchMessageW(&m);
+        if (OnDispatched) OnDispatched(m, (NowSeconds() - t0) * 1e6);
     }
 }
 

@@ -172,6 +172,9 @@ class TTestHost final : public IHostObject {
     void TakePicture(TPlug* Plug, THostImageBuffer& Buffer);
     // Dispatches every queued message of this thread.
     void Pump();
+    // When set, called after each message Pump dispatched, with the time the
+    // dispatch took in microseconds.
+    std::function<void(const MSG& Message, double Us)> OnDispatched;
 
     // ---- the host object's slots
     intptr Dispatch(intptr Tag, std::int32_t Command, std::int32_t Index, intptr Value) override;
