@@ -89,9 +89,9 @@ TCounter ReadCounter(const TTestHost& Host, const wchar_t* Name) {
 }
 
 // The window's frame in three parts, sampled after every round of messages:
-// a round that saw exactly one update gives that update's time, one that saw
-// exactly one paint and one push of the view window gives the paint (the
-// paint counter's time less the push inside it) and the push.
+// the updates of a round give their time, and a round with as many pushes of
+// the view window as paints gives the paints (the paint counter's time less
+// the pushes inside it) and the pushes.
 struct TFrameSampler {
     TCounter Update0{}, Paint0{}, Update{}, Paint{};
     TSamples UpdateUs, PaintUs, PushUs;
@@ -103,11 +103,12 @@ struct TFrameSampler {
     void Start(const TTestHost& Host) {
         Update0 = Update = ReadCounter(Host, L"UpdateVisuals");
         Paint0 = Paint = ReadCounter(Host, L"PaintAndPush");
+        View = Host.ViewWindow();
         pushtimer::Take();
     }
     void Poll(const TTestHost& Host) {
         const TCounter u = ReadCounter(Host, L"UpdateVisuals"), p = ReadCounter(Host, L"PaintAndPush");
-        const HWND view = Host.ViewWindow();
+        const HWND view = View = Host.ViewWindow();
         double pushUs = 0;
         int pushes = 0;
         for (const pushtimer::TPush& q : pushtimer::Take())
@@ -116,17 +117,18 @@ struct TFrameSampler {
                 PushTotalUs += q.Us;
                 PushWidth = q.Width, PushHeight = q.Height;
             }
-        if (u.Calls == Update.Calls + 1) UpdateUs.V.push_back(double(u.TotalUs - Update.TotalUs));
-        if (p.Calls == Paint.Calls + 1 && pushes == 1) {
-            PushUs.V.push_back(pushUs);
-            PaintUs.V.push_back(std::max(0.0, double(p.TotalUs - Paint.TotalUs) - pushUs));
+        // A round with several gives each of them their mean.
+        for (long long k = 0, n = u.Calls - Update.Calls; k < n; ++k)
+            UpdateUs.V.push_back(double(u.TotalUs - Update.TotalUs) / double(n));
+        for (long long k = 0, n = p.Calls - Paint.Calls; n > 0 && n == pushes && k < n; ++k) {
+            PushUs.V.push_back(pushUs / double(n));
+            PaintUs.V.push_back(std::max(0.0, double(p.TotalUs - Paint.TotalUs) - pushUs) / double(n));
         }
         Update = u;
         Paint = p;
     }
-    void Dispatched(const TTestHost& Host, const MSG& M, double Us) {
-        (M.hwnd && M.hwnd == Host.ViewWindow() ? WindowMessagesUs : OtherMessagesUs) += Us;
-    }
+    HWND View = nullptr; // as the last poll found it
+    void Dispatched(const MSG& M, double Us) { (M.hwnd && M.hwnd == View ? WindowMessagesUs : OtherMessagesUs) += Us; }
     double UpdateTotalUs() const { return double(Update.TotalUs - Update0.TotalUs); }
     double PaintTotalUs() const { return std::max(0.0, double(Paint.TotalUs - Paint0.TotalUs) - PushTotalUs); }
 };
@@ -402,7 +404,7 @@ int wmain(int argc, wchar_t** argv) {
         Settle(host); // the new view's and size's first paints, before anything is timed
         TFrameSampler frame;
         frame.Start(host);
-        host.OnDispatched = [&](const MSG& M, double Us) { frame.Dispatched(host, M, Us); };
+        host.OnDispatched = [&](const MSG& M, double Us) { frame.Dispatched(M, Us); };
         const double cpu0 = ThreadCpuSeconds(gui), wall0 = NowSeconds();
         auto fill = [&](float* Src, std::int32_t F, std::int64_t B) {
             for (std::int32_t i = 0; i < F; ++i) {
