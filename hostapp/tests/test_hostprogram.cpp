@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "HostBlock.h"
+#include "TestHost.h"
 #include "TestSupport.h"
 
 namespace {
@@ -165,6 +167,47 @@ TEST(HostProgram, EditorStaysOpenUntilItsWindowIsClosed) {
     const TRun timed = RunHost(L"--editor --seconds 1", 30000);
     EXPECT_EQ(timed.Exit, 0u) << timed.Err;
     EXPECT_LT(GetTickCount() - t0, 20000u);
+}
+
+// The demo's settings reach the plug-in through its state block: what the
+// host patched is what the plug-in saves again, so its knobs took it.
+TEST(HostProgram, ViewAndFrequencyCurveGoThroughTheStateBlock) {
+    testhost::TTestHost host;
+    ASSERT_TRUE(host.Load(PlugPath()));
+    testhost::TPlug* plug = host.Create(0x77);
+    ASSERT_NE(plug, nullptr);
+    plug->Command(4, 0, 48000);
+    auto save = [&] {
+        IStream* s = testhost::TTestHost::NewStream();
+        plug->SaveLoad(s, true);
+        std::vector<std::uint8_t> b = testhost::TTestHost::StreamBytes(s);
+        s->Release();
+        return b;
+    };
+    std::vector<std::uint8_t> block = save();
+    const long long rec = testhost::SettingsRecordOffset(block);
+    ASSERT_GE(rec, 0);
+    for (int curve : {256, 77, 0}) {
+        SCOPED_TRACE(curve);
+        ASSERT_TRUE(testhost::SetBlockView(block, 1, 0));
+        ASSERT_TRUE(testhost::SetBlockFrequencyCurve(block, curve));
+        IStream* s = testhost::TTestHost::NewStream();
+        ULONG done = 0;
+        s->Write(block.data(), ULONG(block.size()), &done);
+        LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        plug->SaveLoad(s, false);
+        s->Release();
+        const std::vector<std::uint8_t> again = save();
+        ASSERT_EQ(testhost::SettingsRecordOffset(again), rec);
+        std::int32_t view = -1, got = -1;
+        std::memcpy(&view, &again[size_t(rec)], 4);
+        std::memcpy(&got, &again[size_t(rec) + 36], 4);
+        EXPECT_EQ(view, 1);
+        EXPECT_EQ(got, curve);
+    }
+    host.Release(plug);
+    host.Unload();
 }
 
 } // namespace
