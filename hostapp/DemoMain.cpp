@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -64,6 +65,9 @@ constexpr double PrerollSeconds = 8;
 // Seconds at the end of the oscilloscope's and the vectorscope's audio that
 // are fed block by block (below); longer than their windows.
 constexpr double TailSeconds = 0.3;
+
+// Blocks the audio thread may run ahead of the GUI thread's message loop.
+constexpr std::int64_t MaxBlocksAhead = 3;
 
 // Timings in microseconds.
 struct TSamples {
@@ -423,10 +427,20 @@ int wmain(int argc, wchar_t** argv) {
         const bool lockstep = v.View == TDemoView::Oscilloscope || v.View == TDemoView::Vectorscope;
         const std::int64_t tail = lockstep ? std::min<std::int64_t>(blocks, std::int64_t(TailSeconds * rate) / frames + 1) : 0;
         if (blocks > tail) {
-            host.StartAudio(plug, frames, blocks - tail, int(1e3 * blockMs), fill);
+            // The audio never runs more than a few blocks ahead of the GUI
+            // thread's message loop: when a frame takes long (a loaded
+            // machine), the audio waits for it rather than letting the
+            // monitor overflow, which would drop audio from the spectrogram's
+            // history and shift the meter's.
+            std::atomic<std::int64_t> rendered{0}, heard{0};
+            host.StartAudio(plug, frames, blocks - tail, int(1e3 * blockMs), fill, false, [&](std::int64_t B) {
+                rendered = B + 1;
+                while (rendered.load() - heard.load() > MaxBlocksAhead && host.AudioRunning()) SwitchToThread();
+            });
             while (host.AudioRunning()) {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
                 host.Pump();
+                heard = rendered.load();
                 frame.Poll(host);
             }
             host.StopAudio();

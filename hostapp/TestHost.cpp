@@ -213,14 +213,19 @@ void TTestHost::AudioLoop(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks,
                           bool InPlace, TBlockHook AfterBlock) {
     FAudioThreadId = GetCurrentThreadId();
     std::vector<float> src(size_t(Frames) * 2), dst(size_t(Frames) * 2);
-    const double start = NowSeconds(), period = PeriodUs * 1e-6;
+    double start = NowSeconds();
+    const double period = PeriodUs * 1e-6;
     for (std::int64_t b = 0; (Blocks == 0 || b < Blocks) && !FAudioStop.load(); ++b) {
         if (period > 0) {
             // Spin to the block's due time: the host's own waiting must not
             // show among the plug-in's.
             const double due = start + double(b) * period;
             while (NowSeconds() < due) YieldProcessor();
-            FStats.MaxLateMs = std::max(FStats.MaxLateMs, (NowSeconds() - due) * 1000);
+            const double late = NowSeconds() - due;
+            FStats.MaxLateMs = std::max(FStats.MaxLateMs, late * 1000);
+            // Far behind, the schedule starts again from now, as a sound
+            // card's would: blocks are not rendered in a burst to catch up.
+            if (late > period) start += late;
         }
         if (Fill) Fill(src.data(), Frames, b);
         EnterCriticalSection(&FAudioLock);
