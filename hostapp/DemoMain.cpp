@@ -144,24 +144,6 @@ double ThreadCpuSeconds(HANDLE Thread) {
     return s(k) + s(u);
 }
 
-std::vector<std::uint8_t> SaveBlock(TPlug* P) {
-    IStream* s = TTestHost::NewStream();
-    P->SaveLoad(s, true);
-    std::vector<std::uint8_t> b = TTestHost::StreamBytes(s);
-    s->Release();
-    return b;
-}
-
-void LoadBlock(TPlug* P, const std::vector<std::uint8_t>& B) {
-    IStream* s = TTestHost::NewStream();
-    ULONG done = 0;
-    s->Write(B.data(), ULONG(B.size()), &done);
-    LARGE_INTEGER zero{};
-    s->Seek(zero, STREAM_SEEK_SET, nullptr);
-    P->SaveLoad(s, false);
-    s->Release();
-}
-
 // The host buffer's bottom-up BGR rows as top-down RGB, then PNG.
 bool WritePicture(const THostImageBuffer& B, const std::wstring& Path) {
     const int w = B.Record.WrittenWidth, h = B.Record.WrittenHeight;
@@ -361,13 +343,13 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring meterText;
     std::string places, frameLines, cpuLines;
     for (const TViewSpec& v : Views) {
-        std::vector<std::uint8_t> block = SaveBlock(plug);
+        std::vector<std::uint8_t> block = TTestHost::SaveState(plug);
         if (!SetBlockView(block, v.Mode, v.MeterMode) || !SetBlockFrequencyCurve(block, SpectrogramCurve)) {
             std::fprintf(stderr, "demo: %s: the plug-in's saved block is not one this host reads\n", v.Name);
             ++failures;
             continue;
         }
-        LoadBlock(plug, block);
+        TTestHost::LoadState(plug, block);
 
         const std::vector<float> generated = wav.empty() ? DemoSignal(v.View, rate, scale) : std::vector<float>();
         const std::vector<float>& signal = wav.empty() ? generated : file.Stereo;

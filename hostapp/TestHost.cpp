@@ -258,6 +258,26 @@ std::vector<std::uint8_t> TTestHost::StreamBytes(IStream* Stream) {
     return r;
 }
 
+std::vector<std::uint8_t> TTestHost::SaveState(TPlug* Plug) {
+    IStream* s = NewStream();
+    if (!s) return {};
+    Plug->SaveLoad(s, true);
+    std::vector<std::uint8_t> b = StreamBytes(s);
+    s->Release();
+    return b;
+}
+
+void TTestHost::LoadState(TPlug* Plug, const std::vector<std::uint8_t>& Block) {
+    IStream* s = NewStream();
+    if (!s) return;
+    ULONG done = 0;
+    s->Write(Block.data(), ULONG(Block.size()), &done);
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    Plug->SaveLoad(s, false);
+    s->Release();
+}
+
 void TTestHost::PostMouse(HWND Window, UINT Message, int X, int Y, WPARAM Keys) {
     PostMessageW(Window, Message, Keys, MAKELPARAM(X, Y));
 }

@@ -163,6 +163,10 @@ class TTestHost final : public IHostObject {
     // ---- what a host hands over
     static IStream* NewStream(); // CreateStreamOnHGlobal; Release when done
     static std::vector<std::uint8_t> StreamBytes(IStream* Stream);
+    // The plug-in's state block as it saves it, and a block loaded into it,
+    // through a stream as a host hands them over.
+    static std::vector<std::uint8_t> SaveState(TPlug* Plug);
+    static void LoadState(TPlug* Plug, const std::vector<std::uint8_t>& Block);
     void PostMouse(HWND Window, UINT Message, int X, int Y, WPARAM Keys = 0);
     static std::wstring ClipboardText();
     // The plug-in's diagnostic answer for Name; empty when it has none.

@@ -177,28 +177,15 @@ TEST(HostProgram, ViewAndFrequencyCurveGoThroughTheStateBlock) {
     testhost::TPlug* plug = host.Create(0x77);
     ASSERT_NE(plug, nullptr);
     plug->Command(4, 0, 48000);
-    auto save = [&] {
-        IStream* s = testhost::TTestHost::NewStream();
-        plug->SaveLoad(s, true);
-        std::vector<std::uint8_t> b = testhost::TTestHost::StreamBytes(s);
-        s->Release();
-        return b;
-    };
-    std::vector<std::uint8_t> block = save();
+    std::vector<std::uint8_t> block = testhost::TTestHost::SaveState(plug);
     const long long rec = testhost::SettingsRecordOffset(block);
     ASSERT_GE(rec, 0);
     for (int curve : {256, 77, 0}) {
         SCOPED_TRACE(curve);
         ASSERT_TRUE(testhost::SetBlockView(block, 1, 0));
         ASSERT_TRUE(testhost::SetBlockFrequencyCurve(block, curve));
-        IStream* s = testhost::TTestHost::NewStream();
-        ULONG done = 0;
-        s->Write(block.data(), ULONG(block.size()), &done);
-        LARGE_INTEGER zero{};
-        s->Seek(zero, STREAM_SEEK_SET, nullptr);
-        plug->SaveLoad(s, false);
-        s->Release();
-        const std::vector<std::uint8_t> again = save();
+        testhost::TTestHost::LoadState(plug, block);
+        const std::vector<std::uint8_t> again = testhost::TTestHost::SaveState(plug);
         ASSERT_EQ(testhost::SettingsRecordOffset(again), rec);
         std::int32_t view = -1, got = -1;
         std::memcpy(&view, &again[size_t(rec)], 4);
