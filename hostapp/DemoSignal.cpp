@@ -15,17 +15,18 @@ double Db(double D) { return std::pow(10.0, D / 20.0); }
 
 } // namespace
 
-double DemoSeconds(TDemoView View) {
+double DemoSeconds(TDemoView View, double Scale) {
+    if (!(Scale > 0)) Scale = 1;
     switch (View) {
-    case TDemoView::Spectrogram: return 6;
-    case TDemoView::Meter: return 4;
-    default: return 2;
+    case TDemoView::Spectrogram: return 6 * Scale;
+    case TDemoView::Meter: return 3 * Scale + std::max(Scale, DemoMeterSettleSeconds);
+    default: return 2 * Scale;
     }
 }
 
 std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate, double Scale) {
     if (!(Scale > 0)) Scale = 1;
-    const double seconds = DemoSeconds(View) * Scale;
+    const double seconds = DemoSeconds(View, Scale);
     const std::int64_t frames = std::int64_t(seconds * Rate);
     std::vector<float> out(std::size_t(frames) * 2);
     const double dt = 1.0 / Rate;
@@ -51,7 +52,7 @@ std::vector<float> DemoSignal(TDemoView View, std::int32_t Rate, double Scale) {
             break;
         }
         case TDemoView::Meter: {
-            const int step = std::min<int>(int(t / Scale), 3);
+            const int step = std::min<int>(int(t / Scale), 3); // the last one lasts on
             const double a = Db(MeterStepsDb[step]);
             l = a * std::sin(2 * Pi * 1000 * t);
             r = 0.5 * l;

@@ -8,7 +8,7 @@ namespace testhost {
 namespace {
 
 constexpr std::size_t ColourTargetBytes = 672, FontBytes = 8, RecordBytes = 88, TailBytes = 4 + 32;
-constexpr std::size_t RecView = 0, RecMeterMode = 62, RecAutoView = 63;
+constexpr std::size_t RecView = 0, RecFrequencyCurve = 36, RecMeterMode = 62, RecAutoView = 63;
 
 std::int32_t I32(const std::uint8_t* p) {
     std::int32_t v;
@@ -50,6 +50,14 @@ bool SetBlockView(std::vector<std::uint8_t>& Block, int View, int MeterMode) {
     std::memcpy(&Block[std::size_t(rec) + RecView], &v, 4);
     Block[std::size_t(rec) + RecMeterMode] = std::uint8_t(MeterMode);
     Block[std::size_t(rec) + RecAutoView] = 0;
+    return true;
+}
+
+bool SetBlockFrequencyCurve(std::vector<std::uint8_t>& Block, int Curve) {
+    const long long rec = SettingsRecordOffset(Block);
+    if (rec < 0) return false;
+    const std::int32_t v = Curve;
+    std::memcpy(&Block[std::size_t(rec) + RecFrequencyCurve], &v, 4);
     return true;
 }
 

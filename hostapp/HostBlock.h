@@ -17,4 +17,8 @@ long long SettingsRecordOffset(const std::vector<std::uint8_t>& Block);
 // stays whatever shape the window has. False when the block has no record.
 bool SetBlockView(std::vector<std::uint8_t>& Block, int View, int MeterMode);
 
+// Sets the spectrogram's frequency curve (the "Frequency curve" knob, 0
+// linear .. 256 logarithmic above 65 Hz). False when the block has no record.
+bool SetBlockFrequencyCurve(std::vector<std::uint8_t>& Block, int Curve);
+
 } // namespace testhost

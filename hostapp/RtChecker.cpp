@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -26,15 +27,48 @@ std::atomic<bool> AllThreads{true};
 std::atomic<std::int64_t> HeapInUse{0}, HeapPeak{0}, GdiCreated{0}, GdiDeleted{0}, WindowsCreated{0},
     WindowsDestroyed{0};
 
+// A thread that has ended (or whose id no longer names a thread) gives its
+// slot to the next new thread once the table is full: a long run starts
+// thousands of threads. Only system calls the hooks never patch are used.
+bool ThreadEnded(DWORD id) {
+    HANDLE h = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!h) return true;
+    DWORD code = 0;
+    const bool ended = GetExitCodeThread(h, &code) && code != STILL_ACTIVE;
+    CloseHandle(h);
+    return ended;
+}
+
+void ClearSlot(TThreadSlot& S) {
+    S.Watched = false;
+    S.Allocations = 0;
+    S.Frees = 0;
+    S.Waits = 0;
+    for (int i = 0; i < MaxLocks; ++i) S.LockAddr[i] = nullptr, S.LockCount[i] = 0;
+    for (int f = 0; f < MaxFunctions; ++f) S.PerFunction[f] = 0;
+}
+
 TThreadSlot* SlotOf(DWORD id, bool claim) {
-    const int n = ThreadsUsed.load();
+    const int n = std::min(ThreadsUsed.load(), MaxThreads);
     for (int i = 0; i < n; ++i)
         if (Threads[i].Id.load() == id) return &Threads[i];
     if (!claim) return nullptr;
-    const int i = ThreadsUsed.fetch_add(1);
-    if (i >= MaxThreads) return nullptr;
-    Threads[i].Id = id;
-    return &Threads[i];
+    // A fresh slot while there are any; the count never passes the table.
+    for (int i = ThreadsUsed.load(); i < MaxThreads;)
+        if (ThreadsUsed.compare_exchange_weak(i, i + 1)) {
+            Threads[i].Id = id;
+            return &Threads[i];
+        }
+    // Then the slot of a thread that has ended, its counts cleared.
+    for (TThreadSlot& s : Threads) {
+        DWORD old = s.Id.load();
+        if (old == 0 || old == id || !ThreadEnded(old)) continue;
+        if (s.Id.compare_exchange_strong(old, id)) {
+            ClearSlot(s);
+            return &s;
+        }
+    }
+    return nullptr;
 }
 
 TThreadSlot* Counting() {

@@ -12,10 +12,21 @@ static_assert(offsetof(IHostObject, AppWindow) == 8);
 #pragma GCC diagnostic pop
 
 namespace {
+const wchar_t* const CloseProp = L"LumacrestTestHostClose";
+
+LRESULT CALLBACK HostWindowProc(HWND W, UINT M, WPARAM Wp, LPARAM Lp) {
+    if (M == WM_CLOSE && !GetParent(W)) {
+        ShowWindow(W, SW_HIDE);
+        SetPropW(W, CloseProp, reinterpret_cast<HANDLE>(1));
+        return 0;
+    }
+    return DefWindowProcW(W, M, Wp, Lp);
+}
+
 HWND MakeWindow(const wchar_t* Title, DWORD Style, HWND Parent) {
     static ATOM cls = [] {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpfnWndProc = HostWindowProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"LumacrestTestHostWindow";
         return RegisterClassW(&wc);
@@ -25,7 +36,9 @@ HWND MakeWindow(const wchar_t* Title, DWORD Style, HWND Parent) {
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-double Now() {
+} // namespace
+
+double NowSeconds() {
     static const double freq = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -35,7 +48,6 @@ double Now() {
     QueryPerformanceCounter(&c);
     return double(c.QuadPart) / freq;
 }
-} // namespace
 
 TTestHost::TTestHost() : FGuiThread(GetCurrentThreadId()) {
     InitializeCriticalSection(&FAudioLock);
@@ -201,20 +213,25 @@ void TTestHost::AudioLoop(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks,
                           bool InPlace, TBlockHook AfterBlock) {
     FAudioThreadId = GetCurrentThreadId();
     std::vector<float> src(size_t(Frames) * 2), dst(size_t(Frames) * 2);
-    const double start = Now(), period = PeriodUs * 1e-6;
+    double start = NowSeconds();
+    const double period = PeriodUs * 1e-6;
     for (std::int64_t b = 0; (Blocks == 0 || b < Blocks) && !FAudioStop.load(); ++b) {
         if (period > 0) {
             // Spin to the block's due time: the host's own waiting must not
             // show among the plug-in's.
             const double due = start + double(b) * period;
-            while (Now() < due) YieldProcessor();
-            FStats.MaxLateMs = std::max(FStats.MaxLateMs, (Now() - due) * 1000);
+            while (NowSeconds() < due) YieldProcessor();
+            const double late = NowSeconds() - due;
+            FStats.MaxLateMs = std::max(FStats.MaxLateMs, late * 1000);
+            // Far behind, the schedule starts again from now, as a sound
+            // card's would: blocks are not rendered in a burst to catch up.
+            if (late > period) start += late;
         }
         if (Fill) Fill(src.data(), Frames, b);
         EnterCriticalSection(&FAudioLock);
-        const double t0 = RenderUs.empty() ? 0 : Now();
+        const double t0 = RenderUs.empty() ? 0 : NowSeconds();
         Plug->Render(src.data(), InPlace ? src.data() : dst.data(), Frames);
-        if (std::uint64_t(b) < RenderUs.size()) RenderUs[size_t(b)] = float((Now() - t0) * 1e6);
+        if (std::uint64_t(b) < RenderUs.size()) RenderUs[size_t(b)] = float((NowSeconds() - t0) * 1e6);
         LeaveCriticalSection(&FAudioLock);
         if (AfterBlock) AfterBlock(b);
         FStats.Blocks = b + 1;
@@ -241,6 +258,26 @@ std::vector<std::uint8_t> TTestHost::StreamBytes(IStream* Stream) {
     return r;
 }
 
+std::vector<std::uint8_t> TTestHost::SaveState(TPlug* Plug) {
+    IStream* s = NewStream();
+    if (!s) return {};
+    Plug->SaveLoad(s, true);
+    std::vector<std::uint8_t> b = StreamBytes(s);
+    s->Release();
+    return b;
+}
+
+void TTestHost::LoadState(TPlug* Plug, const std::vector<std::uint8_t>& Block) {
+    IStream* s = NewStream();
+    if (!s) return;
+    ULONG done = 0;
+    s->Write(Block.data(), ULONG(Block.size()), &done);
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    Plug->SaveLoad(s, false);
+    s->Release();
+}
+
 void TTestHost::PostMouse(HWND Window, UINT Message, int X, int Y, WPARAM Keys) {
     PostMessageW(Window, Message, Keys, MAKELPARAM(X, Y));
 }
@@ -256,11 +293,44 @@ std::wstring TTestHost::ClipboardText() {
     return r;
 }
 
+bool TTestHost::CloseRequested() const { return GetPropW(FMainWindow, CloseProp) != nullptr; }
+
+HWND TTestHost::ViewWindow() const {
+    struct TFind {
+        HWND Host, App, Found;
+    } f{FMainWindow, reinterpret_cast<HWND>(AppWindow), nullptr};
+    EnumThreadWindows(FGuiThread, [](HWND W, LPARAM L) -> BOOL {
+        auto* p = reinterpret_cast<TFind*>(L);
+        if (W != p->Host && W != p->App && IsWindowVisible(W) && (GetWindowLongW(W, GWL_EXSTYLE) & WS_EX_LAYERED)) {
+            p->Found = W;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&f));
+    return f.Found;
+}
+
+void TTestHost::MovePointerOff(HWND View) {
+    RECT r{};
+    if (!View || !GetWindowRect(View, &r)) return;
+    // The first corner of the screen that lies outside the window.
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    for (POINT p : {POINT{0, 0}, POINT{w - 1, h - 1}, POINT{w - 1, 0}, POINT{0, h - 1}})
+        if (!PtInRect(&r, p)) {
+            SetCursorPos(p.x, p.y);
+            break;
+        }
+    PostMessageW(View, WM_MOUSELEAVE, 0, 0);
+    Pump();
+}
+
 void TTestHost::Pump() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        const double t0 = OnDispatched ? NowSeconds() : 0;
         TranslateMessage(&m);
         DispatchMessageW(&m);
+        if (OnDispatched) OnDispatched(m, (NowSeconds() - t0) * 1e6);
     }
 }
 

@@ -24,6 +24,9 @@
 
 namespace testhost {
 
+// The performance counter in seconds.
+double NowSeconds();
+
 // One call of the plug-in into the host.
 struct TLogEntry {
     int Slot; // host object slot
@@ -110,6 +113,15 @@ class TTestHost final : public IHostObject {
 
     // ---- the script
     HWND MainWindow() const { return FMainWindow; }
+    // True once the user closed the main window (it is hidden, not destroyed,
+    // so the panel embedded in it stays whole until the host releases it).
+    bool CloseRequested() const;
+    // The plug-in's visualisation window: a visible layered top-level window
+    // of this thread that is not the host's own; nil when there is none.
+    HWND ViewWindow() const;
+    // Moves the pointer off the view window and tells the window it left, so
+    // that no hover hint shows in what the window draws.
+    void MovePointerOff(HWND View);
     HWND HostWindow() const { return FHostWindow; } // a child to embed panels in
     std::string HostText = "Lumacrest test host";
     // Entries answered to command 18, by parameter; the list ends with nil.
@@ -151,6 +163,10 @@ class TTestHost final : public IHostObject {
     // ---- what a host hands over
     static IStream* NewStream(); // CreateStreamOnHGlobal; Release when done
     static std::vector<std::uint8_t> StreamBytes(IStream* Stream);
+    // The plug-in's state block as it saves it, and a block loaded into it,
+    // through a stream as a host hands them over.
+    static std::vector<std::uint8_t> SaveState(TPlug* Plug);
+    static void LoadState(TPlug* Plug, const std::vector<std::uint8_t>& Block);
     void PostMouse(HWND Window, UINT Message, int X, int Y, WPARAM Keys = 0);
     static std::wstring ClipboardText();
     // The plug-in's diagnostic answer for Name; empty when it has none.
@@ -160,6 +176,9 @@ class TTestHost final : public IHostObject {
     void TakePicture(TPlug* Plug, THostImageBuffer& Buffer);
     // Dispatches every queued message of this thread.
     void Pump();
+    // When set, called after each message Pump dispatched, with the time the
+    // dispatch took in microseconds.
+    std::function<void(const MSG& Message, double Us)> OnDispatched;
 
     // ---- the host object's slots
     intptr Dispatch(intptr Tag, std::int32_t Command, std::int32_t Index, intptr Value) override;

@@ -194,9 +194,9 @@ TEST(DemoSignal, MeterStepsAndVectorscopeCircle) {
         EXPECT_NEAR(pr, pl / 2, 1e-6);
     }
     EXPECT_NEAR(DemoMeterExpect().PeakL, std::pow(10.0, -3 / 20.0), 1e-12);
-    // A shorter run keeps every step, each as much shorter.
+    // A shorter run keeps every step, the first three as much shorter.
     const std::vector<float> q = DemoSignal(TDemoView::Meter, rate, 0.25);
-    ASSERT_EQ(q.size(), std::size_t(2 * rate));
+    ASSERT_EQ(q.size(), std::size_t(2 * 1.75 * rate)); // the last step still lasts a second
     EXPECT_NEAR(std::fabs(q[2 * 39012]), std::pow(10.0, -3 / 20.0), 0.01); // a crest of the last step
     const std::vector<float> v = DemoSignal(TDemoView::Vectorscope, rate);
     for (std::size_t i = 0; i < v.size(); i += 2 * 97)
