@@ -190,7 +190,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("instance %p: %lld blocks of %d frames%s\n", p->Object(), static_cast<long long>(st.Blocks), frames,
                     paced ? " in real time" : " back to back");
         if (check) {
-            const rtcheck::TThreadCounts c = rtcheck::Counts(host.AudioThreadId());
+            const rtcheck::TThreadCounts& c = st.Counts;
             std::int64_t locked = 0;
             std::printf("  audio thread: %lld allocations, %lld frees, %lld waits", static_cast<long long>(c.Allocations),
                         static_cast<long long>(c.Frees), static_cast<long long>(c.Waits));

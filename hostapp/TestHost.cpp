@@ -236,6 +236,7 @@ void TTestHost::AudioLoop(TPlug* Plug, std::int32_t Frames, std::int64_t Blocks,
         if (AfterBlock) AfterBlock(b);
         FStats.Blocks = b + 1;
     }
+    FStats.Counts = rtcheck::Counts(FAudioThreadId);
     FAudioRunning = false;
 }
 

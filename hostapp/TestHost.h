@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "HostInterface.h"
+#include "RtChecker.h"
 
 namespace testhost {
 
@@ -96,6 +97,11 @@ struct THostImageBuffer {
 struct TAudioStats {
     std::int64_t Blocks = 0;
     double MaxLateMs = 0; // worst lag behind the schedule
+    // What the real-time checker counted on the audio thread up to its last
+    // block: the system's notices to every loaded module when the thread
+    // ends (each runtime's thread clean-up takes a lock of its own) are not
+    // the audio's doing.
+    rtcheck::TThreadCounts Counts;
 };
 
 class TTestHost final : public IHostObject {

@@ -138,9 +138,11 @@ TEST(HostProgram, CheckEndsWithAVerdictAndCountsOnlyWhenAsked) {
     const TRun checked = RunHost(L"--check --blocks 300");
     const std::string verdict = LastLine(checked.Out);
     EXPECT_EQ(verdict.rfind("audio thread: ", 0), 0u) << checked.Out;
-    const bool ok = verdict.size() > 4 && verdict.compare(verdict.size() - 4, 4, ": ok") == 0;
-    EXPECT_TRUE(ok || verdict.find(": missed") != std::string::npos) << verdict;
-    EXPECT_EQ(checked.Exit, ok ? 0u : 1u);
+    // The plug-in meets the goal: no allocation, no free, no lock but the
+    // monitor's on the audio thread (the runtimes' locks when the thread ends
+    // are not counted).
+    EXPECT_EQ(verdict, "audio thread: 0 allocations, 0 frees, waits only on the monitor's lock: ok") << checked.Out;
+    EXPECT_EQ(checked.Exit, 0u);
 
     const TRun plain = RunHost(L"--blocks 300");
     EXPECT_EQ(plain.Exit, 0u) << plain.Err;
