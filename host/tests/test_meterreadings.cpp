@@ -29,7 +29,9 @@ class MeterReadings : public TestPlugTest {
         p->RecreateMeter();
         testhost::TPlug plug(Host, p, 0x77);
         TMeteringEngine* own = Mode > 0 ? CreateMeteringInstance(Rate, 2, Mode - 1) : nullptr;
-        if (Mode > 0) EXPECT_NE(p->FMeteringInstance, nullptr);
+        if (Mode > 0) {
+            EXPECT_NE(p->FMeteringInstance, nullptr);
+        }
         if (own) own->Vtbl->Setting(own, 0);
         std::vector<Single> all;
         // One display frame per block: the audio thread renders, then the GUI
@@ -75,7 +77,9 @@ TEST_F(MeterReadings, SquareAndTech3341ToneReadTheirLevelsInEveryMode) {
         const Single v = c.Square ? Run(c.Mode, Square, &engine) : Run(c.Mode, sine23, &engine);
         EXPECT_NEAR(20 * std::log10(v), c.Db, c.Tolerance);
         // The bar is the engine's reading itself: nothing of the instance's own.
-        if (c.Mode > 0) EXPECT_EQ(v, engine);
+        if (c.Mode > 0) {
+            EXPECT_EQ(v, engine);
+        }
         Release(Plugs.back());
     }
 }

@@ -381,7 +381,9 @@ TEST_F(HostBoundary, DamagedStateBlocksIntoALiveInstance) {
         }
         }
         load(b);
-        if (round % 100 == 0) EXPECT_EQ(save(), good) << round;
+        if (round % 100 == 0) {
+            EXPECT_EQ(save(), good) << round;
+        }
     }
     const rtcheck::TResources after = rtcheck::Resources();
     rtcheck::Uninstall();
