@@ -155,7 +155,7 @@ void ExpectWhole(TControl* C, const char* Where) {
 }
 } // namespace
 
-// The Part's captions, where they sit; a "*" names the selector's entries.
+// The panel's captions, where they sit; a "*" names the selector's entries.
 struct TCaptionCase {
     Int32 Sheet; // -1: the three panels and the tabs
     const wchar_t* Caption;
