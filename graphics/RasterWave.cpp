@@ -108,14 +108,11 @@ bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, 
     return true;
 }
 
-// p + floor((c - p) m / 4096) per 16-bit lane, m of 1..4095: the upper half
-// of (16 (c - p)) m. Stays between p and c.
+// p + floor((c - p) m / 4096) per 16-bit lane, m of 0..4096: the upper half
+// of (16 (c - p)) m. Stays between p and c. With m = 16 a it is
+// p + floor((c - p) a / 256) for a weight a of 0..256.
 inline __m128i WeighTowards(__m128i p16, __m128i c16, __m128i m) {
     return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), m));
-}
-// p + floor((c - p) a / 256) per 16-bit lane, a16 = 16 a for a of 0..256.
-inline __m128i WeighTowards256(__m128i p16, __m128i c16, __m128i a16) {
-    return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), a16));
 }
 inline __m128i LoadPixel16(const Byte* p) {
     Int32 v;
@@ -352,8 +349,8 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
                     const __m128i ww = _mm_unpacklo_epi16(w16, w16);
                     const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
                     const __m128i p0 = _mm_unpacklo_epi8(pv, z), p1 = _mm_unpackhi_epi8(pv, z);
-                    const __m128i r0 = WeighTowards256(p0, c16x2, _mm_unpacklo_epi32(ww, ww));
-                    const __m128i r1 = WeighTowards256(p1, c16x2, _mm_unpackhi_epi32(ww, ww));
+                    const __m128i r0 = WeighTowards(p0, c16x2, _mm_unpacklo_epi32(ww, ww));
+                    const __m128i r1 = WeighTowards(p1, c16x2, _mm_unpackhi_epi32(ww, ww));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(r0, r1));
                 };
                 for (; i + 4 <= n; i += 4) four(dist + i, s.At(a0 + i, y));
