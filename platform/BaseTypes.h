@@ -48,8 +48,16 @@ inline TRect MakeRect(Int32 l, Int32 t, Int32 r, Int32 b) { return TRect{l, t, r
 inline TPoint MakePoint(Int32 x, Int32 y) { return TPoint{x, y}; }
 
 // Rounding is half to even everywhere, under the default rounding mode;
-// never std::round, which rounds halves away from zero.
-inline double RoundD(double x) { return std::nearbyint(x); }
+// never std::round, which rounds halves away from zero. The same result as
+// std::nearbyint without its library call, which saves and restores the
+// floating-point environment and costs more than the pixel loops around it:
+// below 2^51 in size, adding and taking away 1.5 * 2^52 rounds to a whole
+// number; the sign keeps -0.4 at -0.0. Larger values are whole already.
+inline double RoundD(double x) {
+    constexpr double big = 6755399441055744.0;
+    if (std::fabs(x) < 2251799813685248.0) return std::copysign((x + big) - big, x);
+    return std::nearbyint(x); // whole, infinite or NaN
+}
 
 // Float to integer conversions that cannot trap or wrap: NaN gives 0, values
 // beyond the range give the nearest limit.
@@ -63,7 +71,7 @@ template <typename I> inline I SatFromDouble(double x) {
 }
 
 // Round half to even, saturating (NaN gives 0).
-inline Int32 Round(double x) { return SatFromDouble<Int32>(std::nearbyint(x)); }
-inline Int64 Round64(double x) { return SatFromDouble<Int64>(std::nearbyint(x)); }
+inline Int32 Round(double x) { return SatFromDouble<Int32>(RoundD(x)); }
+inline Int64 Round64(double x) { return SatFromDouble<Int64>(RoundD(x)); }
 // Truncate toward zero, saturating (NaN gives 0).
 inline Int32 TruncSat(double x) { return SatFromDouble<Int32>(std::trunc(x)); }
