@@ -173,7 +173,7 @@ TEST_F(ScrollerPaint, GripFadesInWithKnobLength) {
         len.Length = c.Length;
         TOwned<TDIBmp> pic[2];
         for (Int32 grip = 0; grip < 2; ++grip) {
-            TQuickScroller* b = Bar(ssDefault, FS_Sober, trHorizontal, 120, 16, nbHideArrows | (grip ? 0 : nbNoGrip));
+            TQuickScroller* b = Bar(ssDefault, FS_Sober, trHorizontal, 120, 16, nbHideArrows | (grip ? 0 : Int32(nbNoGrip)));
             b->OnSetKnobWidth = TSetKnobWidth(&len, &TKnobLength::Set);
             b->UpdateLayout();
             ASSERT_EQ(b->Knob()->Width(), c.Length);
