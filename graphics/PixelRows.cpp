@@ -22,6 +22,12 @@ inline Byte* Advance(void* p, Int64 by) {
     return static_cast<Byte*>(p) + by;
 }
 
+// Calls Row (source row, destination row) for each of Height rows.
+template <typename RowFn>
+void EachRow(const void* Src, void* Dst, Int32 Height, Int32 SrcStride, Int32 DstStride, RowFn Row) {
+    for (Int32 y = 0; y < Height; ++y) Row(Advance(Src, Int64(y) * SrcStride), Advance(Dst, Int64(y) * DstStride));
+}
+
 inline __m128i Load64(const Byte* p) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
@@ -155,9 +161,7 @@ void FindMixedColumns(const void* Src, Int32 Width, Int32 Height, Int32 Stride, 
 }
 
 void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
+    EachRow(Src, Dst, Height, SrcStride, DstStride, [Width](const Byte* s, Byte* d) {
         Int32 x = 0;
         for (; x + 4 <= Width; x += 4) {
             const __m128i sv = Load128(s + 4 * x);
@@ -171,7 +175,7 @@ void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int
             const Cardinal v = PixelAt(s, x);
             if (v >= 0xFF000000u) std::memcpy(d + 4 * x, &v, 4);
         }
-    }
+    });
 }
 
 Cardinal BlendPixelTable(Cardinal Src, Cardinal Dst, const Byte* Table, Int32 Overflow) {
@@ -190,14 +194,12 @@ Cardinal BlendPixelTable(Cardinal Src, Cardinal Dst, const Byte* Table, Int32 Ov
 
 void BlendRowsTable(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
                     const Byte* Table, Int32 Overflow) {
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
+    EachRow(Src, Dst, Height, SrcStride, DstStride, [=](const Byte* s, Byte* d) {
         for (Int32 x = 0; x < Width; ++x) {
             const Cardinal r = BlendPixelTable(PixelAt(s, x), PixelAt(d, x), Table, Overflow);
             std::memcpy(d + 4 * x, &r, 4);
         }
-    }
+    });
 }
 
 Byte RoundedBlendTerm(Int32 Alpha, Int32 Dst) {
@@ -234,9 +236,7 @@ template <Int32 Overflow> inline __m128i OverRounded(__m128i s, __m128i d) {
 
 template <Int32 Overflow>
 void RoundedRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
+    EachRow(Src, Dst, Height, SrcStride, DstStride, [Width](const Byte* s, Byte* d) {
         Int32 x = 0;
         for (; x + 4 <= Width; x += 4) {
             const __m128i sv = Load128(s + 4 * x);
@@ -255,7 +255,7 @@ void RoundedRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 Sr
             Store128(dp, OverRounded<Overflow>(Load128(sp), Load128(dp)));
             std::memcpy(d + 4 * x, dp, n);
         }
-    }
+    });
 }
 
 } // namespace
