@@ -61,10 +61,11 @@ void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope
 
 namespace {
 // One piece of the spectrogram blended onto the back buffer at (X, Y) of its
-// device context. The system's blend is needed only for translucent pixels:
-// an opaque pixel comes out as itself and a clear one leaves the back buffer
-// as it was, whatever the blend's rounding, so those columns are copied or
-// skipped here and the system blends the column range holding the rest.
+// device context by the system. Its blend is needed only for translucent
+// pixels: an opaque pixel comes out as itself and a clear one
+// leaves the back buffer as it was, whatever the blend's rounding, so those
+// columns are copied or skipped here and the system blends the column range
+// holding the rest.
 void BlendSpectroPiece(TDIB* Back, TDIB* Spectro, Int32 X, Int32 Y, TRect Src) {
     HDC dc = Back->DC();
     if (Spectro->BitCount() != 32 || Back->BitCount() != 32 || Back->GetEmpty() || Spectro->GetEmpty()) {
@@ -101,6 +102,20 @@ void OSDPaintSpectrogram(TDIB* Back, TDIB* Spectro, Int32 Column, const TRect& V
     if (!Spectro || !Back->DC()) return;
     const Int32 w = Spectro->GetWidth(), h = Spectro->GetHeight();
     Column = std::clamp(Column, 0, w);
+    // Where our own rows are known to give the system's blend, they do both
+    // pieces in one pass.
+    TPoint at[2];
+    TRect src[2];
+    Int32 n = 0;
+    if (Column < w) {
+        at[n] = TPoint{View.Left, View.Top};
+        src[n++] = MakeRect(Column, 0, w, h);
+    }
+    if (Column > 0) {
+        at[n] = TPoint{View.Left + w - Column, View.Top};
+        src[n++] = MakeRect(0, 0, Column, h);
+    }
+    if (n > 0 && Spectro->AlphaBlendOwnRows(Back, n, at, src)) return;
     if (Column < w) BlendSpectroPiece(Back, Spectro, View.Left, View.Top, MakeRect(Column, 0, w, h));
     if (Column > 0) BlendSpectroPiece(Back, Spectro, View.Left + w - Column, View.Top, MakeRect(0, 0, Column, h));
 }

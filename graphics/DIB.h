@@ -272,6 +272,11 @@ public:
     // SrcRect in pixel coordinates of the store.
     void DrawToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect);
     void AlphaBlendToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect, Int32 Opacity);
+    // AlphaBlendToDC (Dest's DC, At[i].X, At[i].Y, SrcRect[i], 255) for each
+    // of one or two pieces in turn, by our own rows, where the system's blend
+    // was measured to give exactly those bytes and Dest's DC draws plainly
+    // into Dest's pixels; false, nothing drawn, otherwise.
+    bool AlphaBlendOwnRows(TDIB* Dest, Int32 Count, const TPoint* At, const TRect* SrcRect);
     void DrawBlend(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, Int32 Opacity);
     // The compositor's per-pixel alpha composite of premultiplied pixels.
     void DrawAlpha(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, Int32 Opacity);

@@ -3,6 +3,8 @@
 #include "DIB.h"
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "IppEntries.h"
 
@@ -229,6 +231,216 @@ void TDIB::DrawToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect) {
         BitBlt(DC, X, Y, SrcRect.Width(), SrcRect.Height(), FImage->DC(), SrcRect.Left, SrcRect.Top, SRCCOPY);
 }
 
+namespace {
+
+// The system's per-pixel alpha blend at constant alpha 255, measured once per
+// process. Holds only when its results on a sample of valid and invalid
+// premultiplied pixels over all kinds of ground came out exactly as the model
+// and our own blend through a device context give them.
+struct TSystemBlend {
+    bool Holds = false;
+    bool Rounded = false; // the table is RoundedBlendTerm's: the SIMD rows apply
+    Int32 Overflow = boSaturate;
+    std::vector<Byte> Table;
+};
+
+// A memory device context with a top-down or bottom-up 32-bit DIB section.
+struct TProbeSurface {
+    HDC DC = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+    Cardinal* Bits = nullptr;
+    TProbeSurface(Int32 W, Int32 H, bool TopDown) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = W;
+        bi.bmiHeader.biHeight = TopDown ? -H : H;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        DC = CreateCompatibleDC(nullptr);
+        Bitmap = CreateDIBSection(DC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (DC && Bitmap) Old = SelectObject(DC, Bitmap);
+        Bits = static_cast<Cardinal*>(bits);
+    }
+    ~TProbeSurface() {
+        if (Old) SelectObject(DC, Old);
+        if (Bitmap) DeleteObject(Bitmap);
+        if (DC) DeleteDC(DC);
+    }
+    bool Ok() const { return Old && Bits; }
+};
+
+bool SystemBlendInto(HDC Dst, Int32 X, Int32 Y, HDC Src, Int32 W, Int32 H) {
+    GdiFlush();
+    const BOOL ok = ::AlphaBlend(Dst, X, Y, W, H, Src, 0, 0, W, H, Blend(255, true));
+    GdiFlush();
+    return ok != FALSE;
+}
+
+// True when DC draws straight into a 32-bit DIB section whose pixel (0, 0)
+// is at Bits, of Width x Height pixels with rows of |Stride| bytes:
+// unmirrored, without mapping and with a rectangular clip (Clip, in pixels).
+bool PlainTarget(HDC DC, const Byte* Bits, Int64 Stride, Int32 Width, Int32 Height, TRect& Clip) {
+    if (GetObjectType(DC) != OBJ_MEMDC || GetMapMode(DC) != MM_TEXT || GetLayout(DC) != 0) return false;
+    POINT vo{}, wo{};
+    if (!GetViewportOrgEx(DC, &vo) || !GetWindowOrgEx(DC, &wo) || vo.x || vo.y || wo.x || wo.y) return false;
+    if (GetGraphicsMode(DC) != GM_COMPATIBLE) {
+        XFORM t{};
+        if (!GetWorldTransform(DC, &t) || t.eM11 != 1 || t.eM12 != 0 || t.eM21 != 0 || t.eM22 != 1 || t.eDx != 0 ||
+            t.eDy != 0)
+            return false;
+    }
+    // The section's own record does not say its row order everywhere: the
+    // first row's address does.
+    DIBSECTION ds{};
+    HGDIOBJ bm = GetCurrentObject(DC, OBJ_BITMAP);
+    if (!bm || GetObjectW(bm, sizeof(ds), &ds) != sizeof(ds) || ds.dsBm.bmBitsPixel != 32) return false;
+    const Int64 rows = ds.dsBm.bmWidthBytes;
+    const Byte* top = Stride > 0 ? Bits : Bits + (Height - 1) * Stride;
+    if (ds.dsBm.bmBits != top || ds.dsBm.bmWidth != Width || ds.dsBm.bmHeight != Height || rows != std::abs(Stride))
+        return false;
+    const BITMAPINFOHEADER& h = ds.dsBmih;
+    if (h.biCompression != BI_RGB &&
+        !(h.biCompression == BI_BITFIELDS && ds.dsBitfields[0] == 0xFF0000 && ds.dsBitfields[1] == 0xFF00 &&
+          ds.dsBitfields[2] == 0xFF))
+        return false;
+    RECT box{};
+    if (GetClipBox(DC, &box) != SIMPLEREGION) return false;
+    Clip = TRect{std::max<Int32>(0, box.left), std::max<Int32>(0, box.top), std::min<Int32>(Width, box.right),
+                 std::min<Int32>(Height, box.bottom)};
+    return true;
+}
+
+// A rectangle of premultiplied pixels at Src (rows Stride bytes apart) to be
+// blended onto (X, Y).
+struct TBlendPiece {
+    const Byte* Src;
+    Int64 Stride;
+    Int32 X, Y, W, H;
+};
+
+// Blends the pieces onto DC as the measured system blend does, one after the
+// other, DC drawing into the pixels described as for PlainTarget; false when
+// it does not draw plainly there (nothing drawn). The pieces go row by row
+// together: a narrow one alone would fetch each of its rows from memory.
+bool OwnBlend(const TSystemBlend& M, const TBlendPiece* Pieces, Int32 Count, HDC DC, Byte* Bits, Int64 Stride,
+              Int32 Width, Int32 Height) {
+    TRect clip{};
+    if (!PlainTarget(DC, Bits, Stride, Width, Height, clip)) return false;
+    Int32 top = clip.Bottom, bottom = clip.Top;
+    TRect part[2];
+    for (Int32 i = 0; i < Count; ++i) {
+        const TBlendPiece& p = Pieces[i];
+        part[i] = TRect{std::max(p.X, clip.Left), std::max(p.Y, clip.Top), std::min(p.X + p.W, clip.Right),
+                        std::min(p.Y + p.H, clip.Bottom)};
+        if (part[i].Left >= part[i].Right || part[i].Top >= part[i].Bottom) part[i] = TRect{0, 0, 0, 0};
+        else {
+            top = std::min(top, part[i].Top);
+            bottom = std::max(bottom, part[i].Bottom);
+        }
+    }
+    for (Int32 y = top; y < bottom; ++y)
+        for (Int32 i = 0; i < Count; ++i) {
+            const TRect& r = part[i];
+            if (y < r.Top || y >= r.Bottom) continue;
+            const TBlendPiece& p = Pieces[i];
+            const Byte* s = p.Src + (y - p.Y) * p.Stride + 4 * Int64(r.Left - p.X);
+            Byte* d = Bits + y * Stride + 4 * Int64(r.Left);
+            if (M.Rounded) BlendRowsRounded(s, d, r.Width(), 1, 0, 0, M.Overflow);
+            else BlendRowsTable(s, d, r.Width(), 1, 0, 0, M.Table.data(), M.Overflow);
+        }
+    return true;
+}
+
+TSystemBlend MeasureSystemBlend() {
+    TSystemBlend m;
+    // Sources of colour 0 at alpha a (row) over grounds of byte d (column).
+    TProbeSurface src(256, 256, true), dst(256, 256, true);
+    if (!src.Ok() || !dst.Ok()) return m;
+    for (Cardinal a = 0; a < 256; ++a)
+        for (Cardinal d = 0; d < 256; ++d) {
+            src.Bits[256 * a + d] = a << 24;
+            dst.Bits[256 * a + d] = d * 0x01010101u;
+        }
+    if (!SystemBlendInto(dst.DC, 0, 0, src.DC, 256, 256)) return m;
+    m.Table.resize(65536);
+    bool rounded = true;
+    for (Int32 i = 0; i < 65536; ++i) {
+        const Cardinal p = dst.Bits[i];
+        const Byte t = Byte(p);
+        if (Byte(p >> 8) != t || Byte(p >> 16) != t) return m; // one table for every colour byte
+        m.Table[i] = t;
+        rounded = rounded && t == RoundedBlendTerm(i >> 8, i & 255);
+    }
+    // Random pixels, premultiplied and not, with the extremes that overflow.
+    constexpr Int32 n = 128;
+    std::mt19937 rng(20261228);
+    const Byte edge[] = {0, 1, 127, 128, 254, 255};
+    auto byte = [&](bool extreme) { return extreme ? edge[rng() % 6] : Byte(rng()); };
+    std::vector<Cardinal> pic(n * n), ground(n * n);
+    for (Int32 i = 0; i < n * n; ++i) {
+        const Cardinal kind = rng() % 4;
+        Byte px[4], gd[4];
+        for (int c = 0; c < 4; ++c) {
+            px[c] = byte(kind == 2);
+            gd[c] = byte(kind != 0);
+        }
+        if (kind == 0) // valid premultiplied
+            for (int c = 0; c < 3; ++c) px[c] = Byte(px[c] * px[3] / 255);
+        if (kind == 3) px[3] = Byte(px[3] & 15); // nearly clear with colour: overflows
+        std::memcpy(&pic[i], px, 4);
+        std::memcpy(&ground[i], gd, 4);
+    }
+    // The overflow rule that explains every sample, then our own blend through
+    // device contexts of both row orders, clipped at two edges.
+    TProbeSurface ps(n, n, true);
+    if (!ps.Ok()) return m;
+    std::memcpy(ps.Bits, pic.data(), 4 * n * n);
+    const Int32 ox = -5, oy = 7;
+    for (bool topDown : {true, false}) {
+        TProbeSurface want(n, n, topDown), own(n, n, topDown);
+        if (!want.Ok() || !own.Ok()) return m;
+        std::memcpy(want.Bits, ground.data(), 4 * n * n);
+        std::memcpy(own.Bits, ground.data(), 4 * n * n);
+        if (!SystemBlendInto(want.DC, ox, oy, ps.DC, n, n)) return m;
+        if (topDown) {
+            bool found = false;
+            for (Int32 rule : {boSaturate, boWrap, boSpill}) {
+                bool all = true;
+                for (Int32 y = oy; y < n && all; ++y)
+                    for (Int32 x = 0; x < n + ox && all; ++x)
+                        all = want.Bits[y * n + x] ==
+                              BlendPixelTable(pic[(y - oy) * n + x - ox], ground[y * n + x], m.Table.data(), rule);
+                if (all) {
+                    m.Overflow = rule;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return m;
+        }
+        TSystemBlend candidate = m;
+        candidate.Rounded = rounded;
+        Byte* bits = reinterpret_cast<Byte*>(own.Bits);
+        const Int64 stride = topDown ? 4 * n : -4 * n;
+        if (!topDown) bits += 4 * (n - 1) * n;
+        const TBlendPiece piece{reinterpret_cast<const Byte*>(pic.data()), 4 * n, ox, oy, n, n};
+        if (!OwnBlend(candidate, &piece, 1, own.DC, bits, stride, n, n)) return m;
+        if (std::memcmp(want.Bits, own.Bits, 4 * n * n) != 0) return m;
+    }
+    m.Rounded = rounded;
+    m.Holds = true;
+    return m;
+}
+
+const TSystemBlend& SystemBlend() {
+    static const TSystemBlend m = MeasureSystemBlend();
+    return m;
+}
+
+} // namespace
+
 void TDIB::AlphaBlendToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect, Int32 Opacity) {
     if (Opacity == 0 || SrcRect.Width() <= 0 || SrcRect.Height() <= 0 || !DC || GetEmpty()) return;
     TCanvas* c = Canvas();
@@ -236,6 +448,29 @@ void TDIB::AlphaBlendToDC(HDC DC, Int32 X, Int32 Y, const TRect& SrcRect, Int32 
     const BLENDFUNCTION bf = Blend(std::min(255, std::abs(Opacity)), FBitCount == 32 && Opacity > 0);
     ::AlphaBlend(DC, X, Y, SrcRect.Width(), SrcRect.Height(), c->Handle(), SrcRect.Left, SrcRect.Top, SrcRect.Width(),
                  SrcRect.Height(), bf);
+}
+
+bool TDIB::AlphaBlendOwnRows(TDIB* Dest, Int32 Count, const TPoint* At, const TRect* SrcRect) {
+    if (FBitCount != 32 || !Dest || Dest == this || Dest->FBitCount != 32 || GetEmpty() || Dest->GetEmpty() ||
+        Count < 1 || Count > 2)
+        return false;
+    // Only pixels inside the picture: the system refuses other rectangles.
+    for (Int32 i = 0; i < Count; ++i) {
+        const TRect& r = SrcRect[i];
+        if (r.Width() <= 0 || r.Height() <= 0 || r.Left < 0 || r.Top < 0 || r.Right > FWidth || r.Bottom > FHeight)
+            return false;
+    }
+    HDC dc = Dest->DC();
+    const TSystemBlend& m = SystemBlend();
+    if (!dc || !m.Holds) return false;
+    GdiFlush(); // whatever GDI still has to draw into Dest
+    TBlendPiece p[2];
+    for (Int32 i = 0; i < Count; ++i) {
+        const TRect& r = SrcRect[i];
+        p[i] = TBlendPiece{StoreBase(this) + r.Top * FStride + 4 * Int64(r.Left), FStride, At[i].X, At[i].Y,
+                           r.Width(), r.Height()};
+    }
+    return OwnBlend(m, p, Count, dc, StoreBase(Dest), Dest->FStride, Dest->FWidth, Dest->FHeight);
 }
 
 void TDIB::DrawBlend(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, Int32 Opacity) {

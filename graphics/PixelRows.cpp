@@ -22,6 +22,12 @@ inline Byte* Advance(void* p, Int64 by) {
     return static_cast<Byte*>(p) + by;
 }
 
+// Calls Row (source row, destination row) for each of Height rows.
+template <typename RowFn>
+void EachRow(const void* Src, void* Dst, Int32 Height, Int32 SrcStride, Int32 DstStride, RowFn Row) {
+    for (Int32 y = 0; y < Height; ++y) Row(Advance(Src, Int64(y) * SrcStride), Advance(Dst, Int64(y) * DstStride));
+}
+
 inline __m128i Load64(const Byte* p) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
@@ -155,9 +161,7 @@ void FindMixedColumns(const void* Src, Int32 Width, Int32 Height, Int32 Stride, 
 }
 
 void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
-    for (Int32 y = 0; y < Height; ++y) {
-        const Byte* s = Advance(Src, Int64(y) * SrcStride);
-        Byte* d = Advance(Dst, Int64(y) * DstStride);
+    EachRow(Src, Dst, Height, SrcStride, DstStride, [Width](const Byte* s, Byte* d) {
         Int32 x = 0;
         for (; x + 4 <= Width; x += 4) {
             const __m128i sv = Load128(s + 4 * x);
@@ -171,7 +175,96 @@ void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int
             const Cardinal v = PixelAt(s, x);
             if (v >= 0xFF000000u) std::memcpy(d + 4 * x, &v, 4);
         }
+    });
+}
+
+Cardinal BlendPixelTable(Cardinal Src, Cardinal Dst, const Byte* Table, Int32 Overflow) {
+    const Byte* t = Table + 256 * (Src >> 24);
+    Cardinal r = 0, spill = 0;
+    for (int c = 0; c < 4; ++c) {
+        const Cardinal sum = ((Src >> (8 * c)) & 255) + t[(Dst >> (8 * c)) & 255];
+        Cardinal b = sum & 255;
+        if (Overflow == boSaturate) b = std::min<Cardinal>(sum, 255);
+        else if (Overflow == boSpill) b |= spill;
+        spill = sum >> 8;
+        r |= b << (8 * c);
     }
+    return r;
+}
+
+void BlendRowsTable(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+                    const Byte* Table, Int32 Overflow) {
+    EachRow(Src, Dst, Height, SrcStride, DstStride, [=](const Byte* s, Byte* d) {
+        for (Int32 x = 0; x < Width; ++x) {
+            const Cardinal r = BlendPixelTable(PixelAt(s, x), PixelAt(d, x), Table, Overflow);
+            std::memcpy(d + 4 * x, &r, 4);
+        }
+    });
+}
+
+Byte RoundedBlendTerm(Int32 Alpha, Int32 Dst) {
+    return static_cast<Byte>((Dst * (255 - Alpha) + 127) / 255);
+}
+
+namespace {
+
+// Four pixels: s + (d * (255 - a) + 127) div 255 per byte, worked as the
+// blue-red and green-alpha halves of each pixel in 16-bit lanes, the sums (at
+// most 510) resolved as Overflow says.
+template <Int32 Overflow> inline __m128i OverRounded(__m128i s, __m128i d) {
+    const __m128i low = _mm_set1_epi32(0x00FF00FF);
+    const __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    const __m128i ia2 = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+    const __m128i c127 = _mm_set1_epi16(127), k = _mm_set1_epi16(-32639);
+    // x div 255 = (x * 32897) >> 23 for every 16-bit x
+    auto term = [&](__m128i half) {
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(half, ia2), c127);
+        return _mm_srli_epi16(_mm_mulhi_epu16(x, k), 7);
+    };
+    __m128i br = _mm_add_epi16(_mm_and_si128(s, low), term(_mm_and_si128(d, low)));
+    __m128i ga = _mm_add_epi16(_mm_and_si128(_mm_srli_epi32(s, 8), low), term(_mm_and_si128(_mm_srli_epi32(d, 8), low)));
+    if constexpr (Overflow == boSaturate) {
+        br = _mm_min_epi16(br, _mm_set1_epi16(255));
+        ga = _mm_min_epi16(ga, _mm_set1_epi16(255));
+    } else if constexpr (Overflow == boWrap) {
+        br = _mm_and_si128(br, low);
+        ga = _mm_and_si128(ga, low);
+    }
+    // Spill: a ninth bit lands on the next byte's lowest; alpha's leaves the pixel.
+    return _mm_or_si128(br, _mm_slli_epi32(ga, 8));
+}
+
+template <Int32 Overflow>
+void RoundedRows(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride) {
+    EachRow(Src, Dst, Height, SrcStride, DstStride, [Width](const Byte* s, Byte* d) {
+        Int32 x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            const __m128i sv = Load128(s + 4 * x);
+            // Runs of clear or of opaque pixels are common: those come out
+            // as the ground and as the pixels themselves.
+            const int opaque = _mm_movemask_ps(_mm_castsi128_ps(OpaqueMask(sv)));
+            if (opaque == 15) Store128(d + 4 * x, sv);
+            else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) != 0xFFFF)
+                Store128(d + 4 * x, OverRounded<Overflow>(sv, Load128(d + 4 * x)));
+        }
+        if (x < Width) {
+            alignas(16) Byte sp[16] = {}, dp[16] = {};
+            const size_t n = 4 * size_t(Width - x);
+            std::memcpy(sp, s + 4 * x, n);
+            std::memcpy(dp, d + 4 * x, n);
+            Store128(dp, OverRounded<Overflow>(Load128(sp), Load128(dp)));
+            std::memcpy(d + 4 * x, dp, n);
+        }
+    });
+}
+
+} // namespace
+
+void BlendRowsRounded(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+                      Int32 Overflow) {
+    if (Overflow == boSaturate) RoundedRows<boSaturate>(Src, Dst, Width, Height, SrcStride, DstStride);
+    else if (Overflow == boWrap) RoundedRows<boWrap>(Src, Dst, Width, Height, SrcStride, DstStride);
+    else RoundedRows<boSpill>(Src, Dst, Width, Height, SrcStride, DstStride);
 }
 
 void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul) {

@@ -31,6 +31,19 @@ void FindMixedColumns(const void* Src, Int32 Width, Int32 Height, Int32 Stride, 
 // holds only opaque and clear pixels.
 void CopyOpaquePixels(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride);
 
+// A per-pixel blend as a system does it, measured rather than assumed: each
+// byte r := s + T[a * 256 + d] (a the source alpha), a sum past 255 resolved
+// by the overflow rule. Saturate: 255; Wrap: the low 8 bits; Spill: the low
+// 8 bits, the ninth bit set into the next byte of the pixel (lost past alpha).
+enum TBlendOverflow : Int32 { boSaturate, boWrap, boSpill };
+Cardinal BlendPixelTable(Cardinal Src, Cardinal Dst, const Byte* Table, Int32 Overflow);
+void BlendRowsTable(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+                    const Byte* Table, Int32 Overflow);
+// The same with T[a][d] = (d * (255 - a) + 127) div 255, d scaled to 255 - a rounded.
+Byte RoundedBlendTerm(Int32 Alpha, Int32 Dst);
+void BlendRowsRounded(const void* Src, void* Dst, Int32 Width, Int32 Height, Int32 SrcStride, Int32 DstStride,
+                      Int32 Overflow);
+
 // Blended fills. 24-bit: min(255, ((b * Mul) >> 8) + Add) per colour byte;
 // 32-bit: ((b * Mul + Add) mod 65536) >> 8 per byte.
 void FillBlendRow24(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 Mul);

@@ -2,7 +2,8 @@
 // paint message of the shown window: a picture of opaque, clear and
 // translucent columns, split at the write column, comes out exactly as the
 // system's per-pixel alpha blend of the whole picture over the static layer
-// gives it, whichever of its columns the paint copies, skips or has blended.
+// gives it, whichever of its columns the paint copies, skips or blends, by
+// the system or by our own rows.
 #include <random>
 
 #include "OSDWindowKit.h"
@@ -33,9 +34,11 @@ TEST_F(OSDWindowTest, SpectrogramPaintedAsTheSystemBlendsIt) {
     // pixels everywhere: a write column inside the translucent band (the
     // first case, on the picture still in plain memory before any blend gave
     // it a device context), one right of it, none and all translucent.
+    // The last case holds invalid pixels too, colour above alpha.
     struct Case {
         Int32 A, B, Column;
-    } cases[] = {{50, 90, 70}, {50, 90, 100}, {0, 0, 30}, {0, pw, 0}};
+        bool Invalid;
+    } cases[] = {{50, 90, 70, false}, {50, 90, 100, false}, {0, 0, 30, false}, {0, pw, 0, false}, {0, pw, 11, true}};
     std::mt19937 rng(7);
     for (const Case& c : cases) {
         for (Int32 y = 0; y < ph; ++y)
@@ -43,7 +46,9 @@ TEST_F(OSDWindowTest, SpectrogramPaintedAsTheSystemBlendsIt) {
                 const Cardinal r = rng();
                 Cardinal a = (r >> 24) % 3 == 0 ? 0u : 255u;
                 if (x >= c.A && x < c.B && (r & 1)) a = 1 + (r >> 8) % 254;
-                reinterpret_cast<TPixel*>(pic->ScanLine(y))[x] = a ? Premul(r, a) : 0;
+                TPixel p = a ? Premul(r, a) : 0;
+                if (c.Invalid && (r >> 4) % 4 == 0) p = rng();
+                reinterpret_cast<TPixel*>(pic->ScanLine(y))[x] = p;
             }
         w->FSpectroColumn = c.Column;
         w->InvalidateRect(w->FViewRect);

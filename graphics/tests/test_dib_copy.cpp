@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "BmpLists.h"
@@ -114,6 +115,79 @@ TEST_F(DIBCopy, AlphaBlendToAMemoryDC) {
     s->AlphaBlendToDC(f->Canvas()->Handle(), 0, 0, TRect{0, 0, 2, 2}, 0);
     GdiFlush();
     EXPECT_EQ(Px(f.get(), 0, 0), 0xFF0000FFu);
+}
+
+TEST_F(DIBCopy, OwnRowsGiveTheSystemsBlendOrNothing) {
+    // Premultiplied pixels, invalid ones (colour above alpha) and the
+    // extremes, over random grounds: our own rows give what the system's
+    // AlphaBlend of the same pieces in turn gives, or draw nothing and say so.
+    std::mt19937 rng(44);
+    const Byte edge[] = {0, 1, 254, 255};
+    auto fill = [&](TDIB* b, bool premultiplied) {
+        for (Int32 y = 0; y < b->GetHeight(); ++y)
+            for (Int32 x = 0; x < b->GetWidth(); ++x) {
+                Byte* p = b->PixelAddress(x, y);
+                const Cardinal kind = rng() % 3;
+                for (Int32 i = 0; i < 4; ++i) p[i] = kind == 2 ? edge[rng() % 4] : Byte(rng());
+                if (kind == 0 && premultiplied)
+                    for (Int32 i = 0; i < 3; ++i) p[i] = Byte(p[i] * p[3] / 255);
+            }
+    };
+    Own<TDIB> s(Make(37, 23, 32, true));
+    fill(s.get(), true);
+    Own<TDIB> ground(Make(48, 32, 32, true));
+    fill(ground.get(), false);
+    struct Case {
+        Int32 Count;
+        TPoint At[2];
+        TRect Src[2];
+    } cases[] = {
+        {1, {{5, 4}}, {{0, 0, 37, 23}}},
+        {1, {{-7, -3}}, {{0, 0, 37, 23}}},                         // clipped left and top
+        {1, {{20, 15}}, {{3, 2, 37, 21}}},                         // and right and bottom
+        {2, {{4, 2}, {33, 2}}, {{8, 0, 37, 23}, {0, 0, 8, 23}}},    // the picture turned at a column
+        {2, {{4, 2}, {6, 5}}, {{0, 0, 20, 20}, {0, 0, 20, 20}}},    // overlapping: in turn
+        {1, {{0, 0}}, {{30, 0, 40, 10}}},                          // reaches past the picture: refused
+    };
+    // The target's device context as is, clipped to a rectangle, clipped to
+    // two, with a moved viewport; a bitmap without one.
+    for (Int32 target = 0; target < 5; ++target)
+        for (const Case& c : cases) {
+            Own<TDIB> own(Make(48, 32, 32, target == 4)), sys(Make(48, 32, 32, target == 4));
+            for (TDIB* t : {own.get(), sys.get()}) {
+                ground->CopyRectTo(t, 0, 0, TRect{0, 0, 48, 32});
+                HDC dc = t->DC();
+                if (target == 1 || target == 2) {
+                    HRGN r = CreateRectRgn(3, 2, 40, 30);
+                    if (target == 2) {
+                        HRGN q = CreateRectRgn(41, 0, 44, 5);
+                        CombineRgn(r, r, q, RGN_OR);
+                        DeleteObject(q);
+                    }
+                    SelectClipRgn(dc, r);
+                    DeleteObject(r);
+                }
+                if (target == 3) SetViewportOrgEx(dc, 2, -1, nullptr);
+            }
+            const bool drawn = s->AlphaBlendOwnRows(own.get(), c.Count, c.At, c.Src);
+            EXPECT_EQ(drawn, target <= 1 && c.Src[0].Right <= 37) << target;
+            if (drawn) {
+                GdiFlush();
+                for (Int32 i = 0; i < c.Count; ++i)
+                    ::AlphaBlend(sys->DC(), c.At[i].X, c.At[i].Y, c.Src[i].Width(), c.Src[i].Height(),
+                                 s->Canvas()->Handle(), c.Src[i].Left, c.Src[i].Top, c.Src[i].Width(),
+                                 c.Src[i].Height(), BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+                GdiFlush();
+            }
+            Int32 differ = 0, changed = 0;
+            for (Int32 y = 0; y < 32; ++y)
+                for (Int32 x = 0; x < 48; ++x) {
+                    differ += Px(own.get(), x, y) != Px(sys.get(), x, y);
+                    changed += Px(own.get(), x, y) != Px(ground.get(), x, y);
+                }
+            EXPECT_EQ(differ, 0) << "target " << target << " pieces at " << c.At[0].X << "," << c.At[0].Y;
+            EXPECT_EQ(changed > 0, drawn) << "target " << target;
+        }
 }
 
 TEST_F(DIBCopy, DrawToDCTopDownRowsAndAWindow) {

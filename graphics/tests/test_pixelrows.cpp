@@ -296,3 +296,50 @@ TEST(PixelRows, OpaqueAndClearPixelsAndTheColumnsOfTheRest) {
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 7);
 }
+
+TEST(PixelRows, MeasuredBlendModelAndItsOverflowRules) {
+    // Alpha 0, blue and green 255, over a ground of 1 in both: both sums are
+    // 256, which each rule resolves its own way.
+    std::vector<Byte> table(65536);
+    for (Int32 i = 0; i < 65536; ++i) table[i] = RoundedBlendTerm(i >> 8, i & 255);
+    EXPECT_EQ(BlendPixelTable(0x0000FFFFu, 0x00000101u, table.data(), boSaturate), 0x0000FFFFu);
+    EXPECT_EQ(BlendPixelTable(0x0000FFFFu, 0x00000101u, table.data(), boWrap), 0x00000000u);
+    EXPECT_EQ(BlendPixelTable(0x0000FFFFu, 0x00000101u, table.data(), boSpill), 0x00010100u);
+    // A chain: each colour byte 382, every one but blue taking the bit below.
+    EXPECT_EQ(BlendPixelTable(0x80FFFFFFu, 0xFFFFFFFFu, table.data(), boSpill), 0xFF7F7F7Eu);
+    EXPECT_EQ(RoundedBlendTerm(128, 255), 127);
+    EXPECT_EQ(RoundedBlendTerm(0, 200), 200);
+    EXPECT_EQ(RoundedBlendTerm(255, 200), 0);
+
+    // The SIMD rows give the table's pixels for every alpha over every
+    // destination byte, valid and invalid premultiplied pixels, at every
+    // width's remainder and with rows upwards.
+    std::mt19937 rng(5);
+    const Int32 w = 256, h = 256;
+    std::vector<Cardinal> src(w * h), dst(w * h);
+    for (Int32 a = 0; a < h; ++a)
+        for (Int32 d = 0; d < w; ++d) {
+            Cardinal s = Cardinal(a) << 24, g = 0;
+            for (int c = 0; c < 3; ++c) {
+                const Cardinal r = rng();
+                s |= (r % 2 ? r % 256 : (r >> 8) % (a + 1)) << (8 * c);
+                g |= (c == 1 ? Cardinal(d) : (r >> 16) % 256) << (8 * c);
+            }
+            src[a * w + d] = s;
+            dst[a * w + d] = g | Cardinal(rng() % 256) << 24;
+        }
+    for (Int32 rule : {boSaturate, boWrap, boSpill})
+        for (Int32 width : {1, 2, 3, 5, 256}) {
+            std::vector<Cardinal> got = dst, want = dst;
+            BlendRowsRounded(src.data() + (h - 1) * w, got.data() + (h - 1) * w, width, h, -4 * w, -4 * w, rule);
+            BlendRowsTable(src.data(), want.data(), width, h, 4 * w, 4 * w, table.data(), rule);
+            EXPECT_EQ(got, want) << rule << " " << width;
+            for (Int32 y = 0; y < h; ++y)
+                for (Int32 x = 0; x < width; ++x)
+                    if (got[y * w + x] != BlendPixelTable(src[y * w + x], dst[y * w + x], table.data(), rule)) {
+                        ADD_FAILURE() << rule << " " << x << "," << y;
+                        y = h;
+                        break;
+                    }
+        }
+}
