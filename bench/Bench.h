@@ -27,4 +27,4 @@ void Keep(const void* p);
 #define LC_BENCHMARK(name)                                                                              \
     static void LC_BENCH_CAT(lcb_, __LINE__)(lcbench::TBenchResult&);                                   \
     static int LC_BENCH_CAT(lcr_, __LINE__) = lcbench::Register(name, LC_BENCH_CAT(lcb_, __LINE__));    \
-    static void LC_BENCH_CAT(lcb_, __LINE__)(lcbench::TBenchResult & result)
+    static void LC_BENCH_CAT(lcb_, __LINE__)([[maybe_unused]] lcbench::TBenchResult & result)

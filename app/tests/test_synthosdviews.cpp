@@ -138,8 +138,8 @@ TEST(SynthOSDViews, VectorscopeGeometryInEveryMode) {
                     if (dx > 10 && dy < -10) upRight = true;
                 }
                 // Positive L points at "+ L" (up left), positive R at "+ R" (up right).
-                if (c.Axis == 2) EXPECT_TRUE(upLeft);
-                if (c.Axis == 3) EXPECT_TRUE(upRight);
+                if (c.Axis == 2) { EXPECT_TRUE(upLeft); }
+                if (c.Axis == 3) { EXPECT_TRUE(upRight); }
             }
 }
 
@@ -251,8 +251,9 @@ TEST(SynthOSDViews, OscilloscopeSinePeaksAtTheLaneRows) {
         EXPECT_GE(bottom, 0);
         for (Int32 y = 0; y < 116; ++y)
             for (Int32 x = 0; x < 140; ++x)
-                if (x < view.Left || x >= view.Right || y < view.Top || y >= view.Bottom)
+                if (x < view.Left || x >= view.Right || y < view.Top || y >= view.Bottom) {
                     ASSERT_EQ(PixelAt(back, x, y), kGround) << x << "," << y;
+                }
     }
     // No room for a lane, an empty view or no sample: nothing drawn.
     scope->FStereoSplit = false;

@@ -171,8 +171,10 @@ TEST_F(VectorCheck, SmallFlatCheckHasNoDot) {
         const TRect r = Check();
         for (Int32 y = 0; y < VH; ++y)
             for (Int32 x = 0; x < VW; ++x)
-                if (x < r.Left - 1 || x > r.Right || y < r.Top - 1 || y > r.Bottom) ASSERT_EQ(At(x, y), Ground) << x << "," << y;
-        if (size > 0) EXPECT_GT(Off(Centre(), V->CheckOnColor()), 40) << std::hex << Centre();
+                if (x < r.Left - 1 || x > r.Right || y < r.Top - 1 || y > r.Bottom) {
+                    ASSERT_EQ(At(x, y), Ground) << x << "," << y;
+                }
+        if (size > 0) { EXPECT_GT(Off(Centre(), V->CheckOnColor()), 40) << std::hex << Centre(); }
     }
 }
 

@@ -338,7 +338,7 @@ TEST(VectorWheel, RulerPauses) {
         v->SetRulerSteps(0, 8);
         EXPECT_EQ(v->Pauses(), c.Want);
         // The ticks moved onto whole values.
-        if (c.Max == 100) EXPECT_FLOAT_EQ(v->Ruler()[4].Pos, 0.12f);
+        if (c.Max == 100) { EXPECT_FLOAT_EQ(v->Ruler()[4].Pos, 0.12f); }
     }
     TOwned<TVectorProbe> none(New<TVectorProbe>(nullptr));
     none->SetMax(100);
