@@ -377,9 +377,56 @@ struct TLineConstsAvx {
     return _mm_and_si128(_mm_cvtps_epi32(v0), _mm_cmplt_epi32(C.Lane, _mm_set1_epi32(m)));
 }
 
-[[gnu::target("avx")]] void LineRowsAvx(const TSurface& s, const TLineRows& L) {
+// A line of no length (both ends shortened to its middle, as most of a
+// vectorscope's short steps are): t is 0 at every pixel and both ends are
+// the same point, so the squared distance is px px + py py, the same sum
+// from squares of each column and row made once.
+[[gnu::target("avx")]] void DotRowsAvx(const TSurface& S, const TLineRows& Line, Int32 a, Int32 b, __m128i c16x2) {
+    // Copies, which the stores to the pixels cannot change: kept in registers.
+    const TSurface s = S;
+    const TLineRows L = Line;
+    constexpr Int32 MaxGroups = 16;
+    const Int32 n = b - a + 1, groups = (n + 3) / 4;
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    alignas(32) double xx[4 * MaxGroups];
+    for (Int32 g = 0; g < groups; ++g) {
+        const __m256d px =
+            _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(a + 4 * g), lane)), _mm256_set1_pd(L.X1));
+        _mm256_store_pd(xx + 4 * g, _mm256_mul_pd(px, px));
+    }
+    const __m256d level = _mm256_set1_pd(L.Level), hw = _mm256_set1_pd(L.HW);
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(256.0f), full = _mm_set1_ps(L.Full);
+    const __m128i lastDrawn = _mm_cmplt_epi32(lane, _mm_set1_epi32(n - 4 * (groups - 1)));
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        const double py = y - L.Y1;
+        const __m256d yy = _mm256_set1_pd(py * py);
+        for (Int32 g = 0; g < groups; ++g) {
+            const Int32 x = a + 4 * g;
+            const __m256d d2 = _mm256_add_pd(_mm256_load_pd(xx + 4 * g), yy);
+            const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
+            const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(d))));
+            __m128i w = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_min_ps(l, full), lo), hi));
+            const Int32 m = g + 1 < groups ? 4 : n - 4 * g;
+            if (m < 4) w = _mm_and_si128(w, lastDrawn);
+            BlendFour(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+        }
+    }
+}
+
+[[gnu::target("avx")]] void LineRowsAvx(const TSurface& S, const TLineRows& Line) {
+    const TSurface s = S;
+    const TLineRows L = Line;
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
     const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
+    if (L.Dx == 0 && L.Dy == 0) {
+        // Every row covers the same columns (a flat line).
+        const Int32 a = std::max(L.FlatL, L.Box.Left), b = std::min(L.FlatR, L.Box.Right - 1);
+        if (a > b) return;
+        if (b - a < 64) {
+            DotRowsAvx(s, L, a, b, c16x2);
+            return;
+        }
+    }
     TLineConstsAvx C;
     C.X1 = _mm256_set1_pd(L.X1), C.X2 = _mm256_set1_pd(L.X2), C.Dx = _mm256_set1_pd(L.Dx);
     C.Dy = _mm256_set1_pd(L.Dy), C.Len2 = _mm256_set1_pd(L.Len2), C.Zero = _mm256_setzero_pd();
