@@ -142,10 +142,9 @@ UInt64 Digest(const TBuf& B, UInt64 h) {
     return h;
 }
 
-TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
-    // The digest of these lines as the one-pixel-at-a-time arithmetic drew
-    // them, before the pixels went four at a time; the same from the SSE2
-    // and the AVX pixel loop.
+// Runs Check under the SSE2 and, where the processor has it, the AVX pixel
+// loop of the line, and puts back the loop chosen at start-up.
+template <typename F> void ForEachLineLoop(F Check) {
     const bool wasAvx = LineKernelsUseAvx();
     for (const bool avx : {false, true}) {
         if (avx && !__builtin_cpu_supports("avx")) {
@@ -154,6 +153,15 @@ TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
         }
         SCOPED_TRACE(avx ? "AVX" : "SSE2");
         InitLineKernels(avx);
+        Check();
+    }
+    InitLineKernels(wasAvx);
+}
+
+TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
+    // The digest of these lines as the one-pixel-at-a-time arithmetic drew
+    // them, before the pixels went four at a time.
+    ForEachLineLoop([] {
         std::mt19937 rng(45);
         std::uniform_real_distribution<float> pos(-10.0f, 70.0f), width(0.2f, 9.0f), sharp(0.05f, 3.0f);
         UInt64 h = 14695981039346656037ull;
@@ -172,39 +180,35 @@ TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
             h = Digest(a, h);
         }
         EXPECT_EQ(h, 0xb283b1878962e52dull);
-    }
-    InitLineKernels(wasAvx);
+    });
 }
 
 TEST(LineAAExact, ShortStepsOfATraceMatchThePixelByPixelArithmetic) {
     // A trace of short steps with both ends shortened by half the width, as
     // a vectorscope draws it: most steps shrink to a dot or a stub, and each
     // overlaps the one before. The digest as the one-pixel-at-a-time
-    // arithmetic drew it; the same from both pixel loops.
-    const bool wasAvx = LineKernelsUseAvx();
-    for (const bool avx : {false, true}) {
-        if (avx && !__builtin_cpu_supports("avx")) continue;
-        SCOPED_TRACE(avx ? "AVX" : "SSE2");
-        InitLineKernels(avx);
+    // arithmetic drew it.
+    ForEachLineLoop([] {
         std::mt19937 rng(46);
         std::uniform_real_distribution<float> step(-5.0f, 5.0f), width(0.5f, 5.0f), sharp(0.03f, 1.2f);
         UInt64 h = 14695981039346656037ull;
         for (Int32 k = 0; k < 40; ++k) {
             TBuf a(37, 29), unused(37, 29);
             RandomGround(a, unused, rng);
-            if (k % 4 == 1) a.S.Clip = TRect{Int32(rng() % 9), Int32(rng() % 7), 37 - Int32(rng() % 9), 29 - Int32(rng() % 7)};
+            if (k % 4 == 1)
+                a.S.Clip = TRect{Int32(rng() % 9), Int32(rng() % 7), 37 - Int32(rng() % 9), 29 - Int32(rng() % 7)};
             const float hw = width(rng), sh = sharp(rng);
             const TPixel c = Cardinal(rng()) | 0xFF000000u;
             float x = 18, y = 14;
             for (Int32 i = 0; i < 150; ++i) {
                 // Held near the bitmap, so the trace also crosses its edges.
-                const float nx = std::clamp(x + step(rng), -4.0f, 40.0f), ny = std::clamp(y + step(rng) * 0.6f, -4.0f, 32.0f);
+                const float nx = std::clamp(x + step(rng), -4.0f, 40.0f);
+                const float ny = std::clamp(y + step(rng) * 0.6f, -4.0f, 32.0f);
                 LineAA(a.S, x, y, nx, ny, hw, c, 0x80008000u, sh);
                 x = nx, y = ny;
             }
             h = Digest(a, h);
         }
         EXPECT_EQ(h, 0x2cfd51e387622ac7ull);
-    }
-    InitLineKernels(wasAvx);
+    });
 }
