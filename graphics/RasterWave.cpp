@@ -457,6 +457,15 @@ namespace {
 const int LineKernelInit = (__builtin_cpu_init(), InitLineKernels(__builtin_cpu_supports("avx")), 0);
 } // namespace
 
+namespace {
+// The square root of a sum of squares, the instruction itself: std::sqrt
+// goes through the library to set errno, which no such value needs.
+inline double SqrtD(double v) {
+    const __m128d x = _mm_set_sd(v);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(x, x));
+}
+} // namespace
+
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness) {
     if (!s.Drawable() || s.ClipEmpty()) return;
@@ -465,7 +474,7 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
     const double HW = halfWidth;
     if (flags != 0) {
-        const double len = std::sqrt((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1));
+        const double len = SqrtD((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1));
         // A zero-length segment has no direction to shorten along.
         if (len > 0) {
             const double L = len * 0.5, ux = (X2 - X1) / len, uy = (Y2 - Y1) / len;
@@ -488,7 +497,7 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     R.Flat = std::fabs(R.Dy) <= 1.0 / 65536.0;
     R.K = R.X0 = R.Span = 0;
     if (!R.Flat) {
-        const double sa = std::fabs(R.Dy) / std::sqrt(R.Len2);
+        const double sa = std::fabs(R.Dy) / SqrtD(R.Len2);
         const double sw = HW / sa;
         R.K = R.Dx / R.Dy;
         R.X0 = X1 - sw - Y1 * R.K + 0.5;
