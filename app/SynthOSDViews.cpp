@@ -36,6 +36,8 @@ void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope
     const Double a = s * In.Gain * c, b = c * In.Gain * c;
     const Double q0 = In.Opacity / 512.0;
     if (In.Additive) Back->SetPenMode(pmAdd);
+    // The bitmap's view made once for all the lines (taken after the pen mode).
+    const raster::TSurface surface = Back->Surface();
     Single e = Envelope;
     Single px = 0, py = 0;
     for (Int32 k = 0; k < In.Frames; ++k) {
@@ -47,7 +49,7 @@ void OSDPaintVectorscope(TDIB* Back, const TOSDVectorInput& In, Single& Envelope
         switch (In.Mode) {
         case 0:
             // Never joined to the previous paint's last point.
-            if (k > 0) Back->LineAA(px, py, x, y, In.Thickness, In.Color, 0x80008000, q);
+            if (k > 0) raster::LineAA(surface, px, py, x, y, In.Thickness, In.Color, 0x80008000, q);
             break;
         case 3: Back->Ring(x, y, In.TubeWidth, In.Thickness, In.Color, q, false); break;
         default: Back->Disc(x, y, In.TubeWidth, In.Thickness, In.Color, q); break;

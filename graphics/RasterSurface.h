@@ -154,6 +154,11 @@ bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Singl
                          Int32& From, Int32& To);
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);
+// Chooses the line's pixel loop for 32-bit surfaces in the normal pen mode
+// (unit start-up: AVX when the processor and system have it); both give the
+// same pixels.
+void InitLineKernels(bool HaveAvx);
+bool LineKernelsUseAvx();
 
 // ---- Discs, rings, glows and rounded rectangles ----
 void Disc(const TSurface& s, Single x, Single y, Single inner, Single radius, TPixel color, Single opacity);

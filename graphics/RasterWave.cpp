@@ -2,7 +2,7 @@
 // span of the oscilloscope and the anti-aliased thick line.
 #include "RasterSurface.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -227,6 +227,245 @@ bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Singl
     return From <= To;
 }
 
+namespace {
+
+// A line made ready for its rows: the end points after shortening, the
+// rows' column ranges and the coverage constants.
+struct TLineRows {
+    double X1, Y1, X2, Y2, Dx, Dy, Len2, HW, Level; // Level = 256 x sharpness
+    double K, X0, Span;                               // the band's edges when not flat
+    bool Flat;
+    Int32 FlatL, FlatR;
+    TRect Box;
+    float Full;
+    TPixel Color;
+    // The columns a..b of row y; false when it has none.
+    bool Columns(Int32 y, Int32& a, Int32& b) const {
+        if (Flat) {
+            a = FlatL;
+            b = FlatR;
+        } else {
+            const double xs = X0 + y * K;
+            a = RoundI(xs);
+            b = RoundI(xs + Span);
+        }
+        a = std::max(a, Box.Left);
+        b = std::min(b, Box.Right - 1);
+        return a <= b;
+    }
+};
+
+// The four pixels at q blended with the colour at the weights w (0..256 in
+// 32-bit lanes): p + floor((c - p) w / 256) per byte, which is the colour
+// itself at 256 and leaves the pixel as it was at 0. Only the first m (1..4)
+// pixels are read and written when the group runs past the clip's right edge;
+// otherwise the lanes past the row's end (weight 0) are written back as they
+// were.
+inline void BlendFour(Byte* q, __m128i w, __m128i c16x2, Int32 m, bool whole) {
+    const __m128i z = _mm_setzero_si128();
+    w = _mm_slli_epi32(w, 4); // 0..4096
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i ww = _mm_unpacklo_epi16(w16, w16);
+    alignas(16) Byte q4[16] = {};
+    Byte* r = q;
+    if (!whole) {
+        for (Int32 i = 0; i < m; ++i) std::memcpy(q4 + 4 * i, q + 4 * i, 4);
+        r = q4;
+    }
+    const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    const __m128i r0 = WeighTowards(_mm_unpacklo_epi8(pv, z), c16x2, _mm_unpacklo_epi32(ww, ww));
+    const __m128i r1 = WeighTowards(_mm_unpackhi_epi8(pv, z), c16x2, _mm_unpackhi_epi32(ww, ww));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r), _mm_packus_epi16(r0, r1));
+    if (!whole)
+        for (Int32 i = 0; i < m; ++i) std::memcpy(q + 4 * i, q4 + 4 * i, 4);
+}
+
+// The rows four pixels a step in SSE2 doubles, any surface. Each lane's
+// distance takes the same operations in the same order as one pixel at a
+// time (no fused steps), so every pixel gets the value it always got.
+void LineRowsSse2(const TSurface& s, const TLineRows& L) {
+    const bool direct = DirectRows(s);
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
+    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
+    const __m128d vX1 = _mm_set1_pd(L.X1), vX2 = _mm_set1_pd(L.X2), vdx = _mm_set1_pd(L.Dx), vdy = _mm_set1_pd(L.Dy);
+    const __m128d vlen2 = _mm_set1_pd(L.Len2), zero = _mm_setzero_pd(), two = _mm_set1_pd(2.0);
+    const __m128d kv = _mm_set1_pd(L.Level), hw = _mm_set1_pd(L.HW);
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(256.0f), fullv = _mm_set1_ps(L.Full);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        Int32 a, b;
+        if (!L.Columns(y, a, b)) continue;
+        const double py = y - L.Y1, qy = y - L.Y2;
+        const __m128d vpy = _mm_set1_pd(py), pydy = _mm_mul_pd(vpy, vdy);
+        const __m128d pypy = _mm_mul_pd(vpy, vpy), qyqy = _mm_set1_pd(qy * qy);
+        // The squared distance of two columns: to the foot point where
+        // 0 < t <= len2, else to the nearer end.
+        auto two2 = [&](__m128d col) {
+            const __m128d px = _mm_sub_pd(col, vX1);
+            const __m128d t = _mm_add_pd(_mm_mul_pd(px, vdx), pydy);
+            const __m128d qx = _mm_sub_pd(col, vX2);
+            const __m128d e1 = _mm_add_pd(_mm_mul_pd(px, px), pypy), e2 = _mm_add_pd(_mm_mul_pd(qx, qx), qyqy);
+            // std::min(e1, e2): e2 only where it is the smaller
+            const __m128d ends = _mm_min_pd(e2, e1);
+            const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(t, zero), _mm_cmple_pd(t, vlen2));
+            const __m128d f = _mm_div_pd(t, vlen2);
+            const __m128d ex = _mm_sub_pd(px, _mm_mul_pd(f, vdx)), ey = _mm_sub_pd(vpy, _mm_mul_pd(f, vdy));
+            const __m128d along = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+            return _mm_or_pd(_mm_and_pd(inside, along), _mm_andnot_pd(inside, ends));
+        };
+        for (Int32 x = a; x <= b; x += 4) {
+            const __m128d c01 = _mm_cvtepi32_pd(_mm_setr_epi32(x, x + 1, 0, 0)), c23 = _mm_add_pd(c01, two);
+            const __m128 d = _mm_sqrt_ps(_mm_movelh_ps(_mm_cvtpd_ps(two2(c01)), _mm_cvtpd_ps(two2(c23))));
+            const Int32 m = std::min(4, b - x + 1);
+            if (!direct) {
+                alignas(16) float dist[4];
+                _mm_store_ps(dist, d);
+                for (Int32 i = 0; i < m; ++i) {
+                    const float v0 = std::min(float(L.Level * (L.HW - dist[i])), L.Full);
+                    const Int32 v = RoundI(v0);
+                    if (v >= 256) PlotPixel(s, x + i, y, L.Color);
+                    else if (v > 0) BlendPixel(s, x + i, y, L.Color, v);
+                }
+                continue;
+            }
+            const __m128 l01 = _mm_cvtpd_ps(_mm_mul_pd(kv, _mm_sub_pd(hw, _mm_cvtps_pd(d))));
+            const __m128 l23 = _mm_cvtpd_ps(_mm_mul_pd(kv, _mm_sub_pd(hw, _mm_cvtps_pd(_mm_movehl_ps(d, d)))));
+            // min(level, full) held to 0..256 and rounded under the default
+            // mode, as RoundI does: the same weights as the rounding of the
+            // unheld value (at most 0 leaves the pixel, 256 and more the
+            // colour)
+            const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(_mm_movelh_ps(l01, l23), fullv), lo), hi);
+            const __m128i w = _mm_and_si128(_mm_cvtps_epi32(v0), _mm_cmplt_epi32(lane, _mm_set1_epi32(m)));
+            BlendFour(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+        }
+    }
+}
+
+// The same pixels in AVX doubles, four lanes to a register, for 32-bit
+// surfaces in the normal pen mode: the same operations on each lane.
+struct TLineConstsAvx {
+    __m256d X1, X2, Dx, Dy, Len2, Zero, Level, HW;
+    __m128 Lo, Hi, Full;
+    __m128i Lane;
+};
+[[gnu::target("avx"), gnu::always_inline]] inline __m128i GroupWeightsAvx(const TLineConstsAvx& C, const TLineRows& L,
+                                                                        Int32 x, Int32 y, Int32 m) {
+    const double py = y - L.Y1, qy = y - L.Y2;
+    const __m256d vpy = _mm256_set1_pd(py), pydy = _mm256_mul_pd(vpy, C.Dy);
+    const __m256d pypy = _mm256_mul_pd(vpy, vpy), qyqy = _mm256_set1_pd(qy * qy);
+    const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), C.Lane));
+    const __m256d px = _mm256_sub_pd(col, C.X1);
+    const __m256d t = _mm256_add_pd(_mm256_mul_pd(px, C.Dx), pydy);
+    const __m256d qx = _mm256_sub_pd(col, C.X2);
+    const __m256d e1 = _mm256_add_pd(_mm256_mul_pd(px, px), pypy);
+    const __m256d e2 = _mm256_add_pd(_mm256_mul_pd(qx, qx), qyqy);
+    const __m256d ends = _mm256_min_pd(e2, e1); // std::min(e1, e2)
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(t, C.Zero, _CMP_GT_OS), _mm256_cmp_pd(t, C.Len2, _CMP_LE_OS));
+    __m256d d2 = ends;
+    // The foot point costs a division: only when a lane needs it.
+    if (_mm256_movemask_pd(inside) != 0) {
+        const __m256d f = _mm256_div_pd(t, C.Len2);
+        const __m256d ex = _mm256_sub_pd(px, _mm256_mul_pd(f, C.Dx));
+        const __m256d ey = _mm256_sub_pd(vpy, _mm256_mul_pd(f, C.Dy));
+        const __m256d along = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
+        d2 = _mm256_or_pd(_mm256_and_pd(inside, along), _mm256_andnot_pd(inside, ends));
+    }
+    const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
+    const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(C.Level, _mm256_sub_pd(C.HW, _mm256_cvtps_pd(d))));
+    const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(l, C.Full), C.Lo), C.Hi);
+    return _mm_and_si128(_mm_cvtps_epi32(v0), _mm_cmplt_epi32(C.Lane, _mm_set1_epi32(m)));
+}
+
+// A line of no length (both ends shortened to its middle, as most of a
+// vectorscope's short steps are): t is 0 at every pixel and both ends are
+// the same point, so the squared distance is px px + py py, the same sum
+// from squares of each column and row made once.
+[[gnu::target("avx")]] void DotRowsAvx(const TSurface& S, const TLineRows& Line, Int32 a, Int32 b, __m128i c16x2) {
+    // Copies, which the stores to the pixels cannot change: kept in registers.
+    const TSurface s = S;
+    const TLineRows L = Line;
+    constexpr Int32 MaxGroups = 16;
+    const Int32 n = b - a + 1, groups = (n + 3) / 4;
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    alignas(32) double xx[4 * MaxGroups];
+    for (Int32 g = 0; g < groups; ++g) {
+        const __m256d px =
+            _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(a + 4 * g), lane)), _mm256_set1_pd(L.X1));
+        _mm256_store_pd(xx + 4 * g, _mm256_mul_pd(px, px));
+    }
+    const __m256d level = _mm256_set1_pd(L.Level), hw = _mm256_set1_pd(L.HW);
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(256.0f), full = _mm_set1_ps(L.Full);
+    const __m128i lastDrawn = _mm_cmplt_epi32(lane, _mm_set1_epi32(n - 4 * (groups - 1)));
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        const double py = y - L.Y1;
+        const __m256d yy = _mm256_set1_pd(py * py);
+        for (Int32 g = 0; g < groups; ++g) {
+            const Int32 x = a + 4 * g;
+            const __m256d d2 = _mm256_add_pd(_mm256_load_pd(xx + 4 * g), yy);
+            const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
+            const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(d))));
+            __m128i w = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_min_ps(l, full), lo), hi));
+            const Int32 m = g + 1 < groups ? 4 : n - 4 * g;
+            if (m < 4) w = _mm_and_si128(w, lastDrawn);
+            BlendFour(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+        }
+    }
+}
+
+[[gnu::target("avx")]] void LineRowsAvx(const TSurface& S, const TLineRows& Line) {
+    const TSurface s = S;
+    const TLineRows L = Line;
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
+    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
+    if (L.Dx == 0 && L.Dy == 0) {
+        // Every row covers the same columns (a flat line).
+        const Int32 a = std::max(L.FlatL, L.Box.Left), b = std::min(L.FlatR, L.Box.Right - 1);
+        if (a > b) return;
+        if (b - a < 64) {
+            DotRowsAvx(s, L, a, b, c16x2);
+            return;
+        }
+    }
+    TLineConstsAvx C;
+    C.X1 = _mm256_set1_pd(L.X1), C.X2 = _mm256_set1_pd(L.X2), C.Dx = _mm256_set1_pd(L.Dx);
+    C.Dy = _mm256_set1_pd(L.Dy), C.Len2 = _mm256_set1_pd(L.Len2), C.Zero = _mm256_setzero_pd();
+    C.Level = _mm256_set1_pd(L.Level), C.HW = _mm256_set1_pd(L.HW);
+    C.Lo = _mm_setzero_ps(), C.Hi = _mm_set1_ps(256.0f), C.Full = _mm_set1_ps(L.Full);
+    C.Lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        Int32 a, b;
+        if (!L.Columns(y, a, b)) continue;
+        for (Int32 x = a; x <= b; x += 4) {
+            const Int32 m = std::min(4, b - x + 1);
+            BlendFour(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), c16x2, m, x + 3 < s.Clip.Right);
+        }
+    }
+}
+
+using TLineRowsProc = void (*)(const TSurface&, const TLineRows&);
+TLineRowsProc DirectLineRows = LineRowsSse2;
+
+} // namespace
+
+void InitLineKernels(bool HaveAvx) { DirectLineRows = HaveAvx ? LineRowsAvx : LineRowsSse2; }
+bool LineKernelsUseAvx() { return DirectLineRows == LineRowsAvx; }
+
+namespace {
+// AVX counts only when the operating system also saves the wider registers,
+// which the processor check includes.
+const int LineKernelInit = (__builtin_cpu_init(), InitLineKernels(__builtin_cpu_supports("avx")), 0);
+} // namespace
+
+namespace {
+// The square root of a sum of squares, the instruction itself: std::sqrt
+// goes through the library to set errno, which no such value needs.
+inline double SqrtD(double v) {
+    const __m128d x = _mm_set_sd(v);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(x, x));
+}
+} // namespace
+
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness) {
     if (!s.Drawable() || s.ClipEmpty()) return;
@@ -235,7 +474,7 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
     const double HW = halfWidth;
     if (flags != 0) {
-        const double len = std::sqrt((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1));
+        const double len = SqrtD((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1));
         // A zero-length segment has no direction to shorten along.
         if (len > 0) {
             const double L = len * 0.5, ux = (X2 - X1) / len, uy = (Y2 - Y1) / len;
@@ -249,132 +488,26 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         }
     }
     const double r = HW + 0.5;
-    TRect box{RoundPos(std::min(X1, X2) - r) + 1, RoundPos(std::min(Y1, Y2) - r) + 1, RoundPos(std::max(X1, X2) + r),
-              RoundPos(std::max(Y1, Y2) + r)};
-    if (!Intersect(box, s.Clip)) return;
-    const double dx = X2 - X1, dy = Y2 - Y1, len2 = dx * dx + dy * dy;
-    const bool flat = std::fabs(dy) <= 1.0 / 65536.0;
-    double k = 0, x0 = 0, span = 0;
-    if (!flat) {
-        const double sa = std::fabs(dy) / std::sqrt(len2);
+    TLineRows R;
+    R.Box = TRect{RoundPos(std::min(X1, X2) - r) + 1, RoundPos(std::min(Y1, Y2) - r) + 1,
+                  RoundPos(std::max(X1, X2) + r), RoundPos(std::max(Y1, Y2) + r)};
+    if (!Intersect(R.Box, s.Clip)) return;
+    R.X1 = X1, R.Y1 = Y1, R.X2 = X2, R.Y2 = Y2, R.HW = HW;
+    R.Dx = X2 - X1, R.Dy = Y2 - Y1, R.Len2 = R.Dx * R.Dx + R.Dy * R.Dy;
+    R.Flat = std::fabs(R.Dy) <= 1.0 / 65536.0;
+    R.K = R.X0 = R.Span = 0;
+    if (!R.Flat) {
+        const double sa = std::fabs(R.Dy) / SqrtD(R.Len2);
         const double sw = HW / sa;
-        k = dx / dy;
-        x0 = X1 - sw - Y1 * k + 0.5;
-        span = 2 * sw - 1;
+        R.K = R.Dx / R.Dy;
+        R.X0 = X1 - sw - Y1 * R.K + 0.5;
+        R.Span = 2 * sw - 1;
     }
-    const Int32 flatL = RoundI(std::min(X1, X2) - HW), flatR = RoundI(std::max(X1, X2) + HW);
-    const float full = float(256.0 * sharpness);
-    const bool direct = DirectRows(s);
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), _mm_setzero_si128());
-    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
-    for (Int32 y = box.Top; y < box.Bottom; ++y) {
-        Int32 a, b;
-        if (flat) {
-            a = flatL;
-            b = flatR;
-        } else {
-            const double xs = x0 + y * k;
-            a = RoundI(xs);
-            b = RoundI(xs + span);
-        }
-        a = std::max(a, box.Left);
-        b = std::min(b, box.Right - 1);
-        if (a > b) continue;
-        const double py = y - Y1;
-        // In runs of a stack buffer: no call allocates. Two distances a step
-        // in SSE2 doubles, the same operations in the same order as one at a
-        // time, so every pixel gets the value it always got.
-        constexpr Int32 Run = 256;
-        float dist[Run];
-        const double qy = y - Y2;
-        const __m128d vX1 = _mm_set1_pd(X1), vX2 = _mm_set1_pd(X2), vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
-        const __m128d vpy = _mm_set1_pd(py), vlen2 = _mm_set1_pd(len2), pydy = _mm_mul_pd(vpy, vdy);
-        const __m128d pypy = _mm_mul_pd(vpy, vpy), qyqy = _mm_set1_pd(qy * qy), zero = _mm_setzero_pd();
-        for (Int32 a0 = a; a0 <= b; a0 += Run) {
-            const Int32 n = std::min(Run, b - a0 + 1);
-            Int32 i = 0;
-            for (; i + 2 <= n; i += 2) {
-                const __m128d col = _mm_cvtepi32_pd(_mm_setr_epi32(a0 + i, a0 + i + 1, 0, 0));
-                const __m128d px = _mm_sub_pd(col, vX1);
-                const __m128d t = _mm_add_pd(_mm_mul_pd(px, vdx), pydy);
-                const __m128d f = _mm_div_pd(t, vlen2);
-                const __m128d ex = _mm_sub_pd(px, _mm_mul_pd(f, vdx)), ey = _mm_sub_pd(vpy, _mm_mul_pd(f, vdy));
-                const __m128d along = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
-                const __m128d qx = _mm_sub_pd(col, vX2);
-                const __m128d e1 = _mm_add_pd(_mm_mul_pd(px, px), pypy), e2 = _mm_add_pd(_mm_mul_pd(qx, qx), qyqy);
-                // std::min(e1, e2): e2 only where it is the smaller
-                const __m128d ends = _mm_or_pd(_mm_and_pd(_mm_cmplt_pd(e2, e1), e2), _mm_andnot_pd(_mm_cmplt_pd(e2, e1), e1));
-                const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(t, zero), _mm_cmple_pd(t, vlen2));
-                const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, along), _mm_andnot_pd(inside, ends));
-                _mm_storel_pi(reinterpret_cast<__m64*>(dist + i), _mm_cvtpd_ps(d2));
-            }
-            for (; i < n; ++i) {
-                const double px = (a0 + i) - X1;
-                const double t = px * dx + py * dy;
-                double d2;
-                if (t > 0 && t <= len2) {
-                    const double f = t / len2, ex = px - f * dx, ey = py - f * dy;
-                    d2 = ex * ex + ey * ey;
-                } else {
-                    const double qx = (a0 + i) - X2;
-                    d2 = std::min(px * px + py * py, qx * qx + qy * qy);
-                }
-                dist[i] = float(d2);
-            }
-            i = 0;
-            for (; i + 4 <= n; i += 4) _mm_storeu_ps(dist + i, _mm_sqrt_ps(_mm_loadu_ps(dist + i)));
-            for (; i < n; ++i) dist[i] = std::sqrt(dist[i]);
-            i = 0;
-            if (direct) {
-                // Four pixels a step: weight a = the rounded level held to
-                // 0..256, p + floor((c - p) a / 256) per byte, which is the
-                // colour itself at 256 and the blend below it.
-                const __m128d k = _mm_set1_pd(256.0 * sharpness), hw = _mm_set1_pd(HW);
-                const __m128d big = _mm_set1_pd(6755399441055744.0);
-                const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(256.0f), fullv = _mm_set1_ps(full);
-                const __m128i z = _mm_setzero_si128();
-                auto four = [&](const float* D, Byte* q) {
-                    const __m128 d = _mm_loadu_ps(D);
-                    const __m128 l01 = _mm_cvtpd_ps(_mm_mul_pd(k, _mm_sub_pd(hw, _mm_cvtps_pd(d))));
-                    const __m128 l23 =
-                        _mm_cvtpd_ps(_mm_mul_pd(k, _mm_sub_pd(hw, _mm_cvtps_pd(_mm_movehl_ps(d, d)))));
-                    // min(level, full), then held to -1..256: the same decisions as the rounding of the
-                    // unheld value (at most 0 draws nothing, 256 and more the colour)
-                    const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(_mm_movelh_ps(l01, l23), fullv), lo), hi);
-                    const __m128d r01 = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(v0), big), big);
-                    const __m128d r23 = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v0, v0)), big), big);
-                    __m128i w = _mm_unpacklo_epi64(_mm_cvttpd_epi32(r01), _mm_cvttpd_epi32(r23));
-                    w = _mm_slli_epi32(_mm_and_si128(w, _mm_cmpgt_epi32(w, z)), 4); // 0..4096
-                    const __m128i w16 = _mm_packs_epi32(w, w);
-                    const __m128i ww = _mm_unpacklo_epi16(w16, w16);
-                    const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-                    const __m128i p0 = _mm_unpacklo_epi8(pv, z), p1 = _mm_unpackhi_epi8(pv, z);
-                    const __m128i r0 = WeighTowards(p0, c16x2, _mm_unpacklo_epi32(ww, ww));
-                    const __m128i r1 = WeighTowards(p1, c16x2, _mm_unpackhi_epi32(ww, ww));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(r0, r1));
-                };
-                for (; i + 4 <= n; i += 4) four(dist + i, s.At(a0 + i, y));
-                if (i < n) {
-                    // The last one to three through a copy; the padding lies
-                    // far outside the line and stays as it is.
-                    float d4[4] = {1e6f, 1e6f, 1e6f, 1e6f};
-                    alignas(16) Byte q4[16] = {};
-                    const size_t m = size_t(n - i);
-                    std::memcpy(d4, dist + i, m * sizeof(float));
-                    std::memcpy(q4, s.At(a0 + i, y), 4 * m);
-                    four(d4, q4);
-                    std::memcpy(s.At(a0 + i, y), q4, 4 * m);
-                    i = n;
-                }
-            }
-            for (; i < n; ++i) {
-                const float v0 = std::min(float(256.0 * sharpness * (HW - dist[i])), full);
-                const Int32 v = RoundI(v0);
-                if (v >= 256) PlotPixel(s, a0 + i, y, color);
-                else if (v > 0) BlendPixel(s, a0 + i, y, color, v);
-            }
-        }
-    }
+    R.FlatL = RoundI(std::min(X1, X2) - HW), R.FlatR = RoundI(std::max(X1, X2) + HW);
+    R.Level = 256.0 * sharpness;
+    R.Full = float(R.Level);
+    R.Color = color;
+    (DirectRows(s) ? DirectLineRows : LineRowsSse2)(s, R);
 }
 
 } // namespace raster

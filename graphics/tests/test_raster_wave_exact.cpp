@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -141,25 +142,73 @@ UInt64 Digest(const TBuf& B, UInt64 h) {
     return h;
 }
 
+// Runs Check under the SSE2 and, where the processor has it, the AVX pixel
+// loop of the line, and puts back the loop chosen at start-up.
+template <typename F> void ForEachLineLoop(F Check) {
+    const bool wasAvx = LineKernelsUseAvx();
+    for (const bool avx : {false, true}) {
+        if (avx && !__builtin_cpu_supports("avx")) {
+            std::printf("no AVX on this processor: only the SSE2 loop is checked\n");
+            continue;
+        }
+        SCOPED_TRACE(avx ? "AVX" : "SSE2");
+        InitLineKernels(avx);
+        Check();
+    }
+    InitLineKernels(wasAvx);
+}
+
 TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
     // The digest of these lines as the one-pixel-at-a-time arithmetic drew
     // them, before the pixels went four at a time.
-    std::mt19937 rng(45);
-    std::uniform_real_distribution<float> pos(-10.0f, 70.0f), width(0.2f, 9.0f), sharp(0.05f, 3.0f);
-    UInt64 h = 14695981039346656037ull;
-    for (Int32 k = 0; k < 2000; ++k) {
-        TBuf a(61, 57), unused(61, 57);
-        RandomGround(a, unused, rng);
-        if (k % 5 == 0) a.S.Clip = TRect{Int32(rng() % 20), 3, 61 - Int32(rng() % 20), 50};
-        // The pen modes other than the normal one keep their pixel-at-a-time path.
-        if (k % 9 == 0) a.S.PenMode = 1 + Int32(rng() % 3);
-        const float x1 = pos(rng), y1 = pos(rng);
-        const float x2 = k % 13 == 0 ? x1 : pos(rng), y2 = k % 17 == 0 ? y1 : pos(rng);
-        const Cardinal flags = k % 2 ? 0x80008000u : k % 3 ? 0u : 0x40002000u;
-        const TPixel c = Cardinal(rng()) | 0xFF000000u;
-        const float hw = width(rng), sh = sharp(rng);
-        LineAA(a.S, x1, y1, x2, y2, hw, c, flags, sh);
-        h = Digest(a, h);
-    }
-    EXPECT_EQ(h, 0xb283b1878962e52dull);
+    ForEachLineLoop([] {
+        std::mt19937 rng(45);
+        std::uniform_real_distribution<float> pos(-10.0f, 70.0f), width(0.2f, 9.0f), sharp(0.05f, 3.0f);
+        UInt64 h = 14695981039346656037ull;
+        for (Int32 k = 0; k < 2000; ++k) {
+            TBuf a(61, 57), unused(61, 57);
+            RandomGround(a, unused, rng);
+            if (k % 5 == 0) a.S.Clip = TRect{Int32(rng() % 20), 3, 61 - Int32(rng() % 20), 50};
+            // The pen modes other than the normal one keep their pixel-at-a-time path.
+            if (k % 9 == 0) a.S.PenMode = 1 + Int32(rng() % 3);
+            const float x1 = pos(rng), y1 = pos(rng);
+            const float x2 = k % 13 == 0 ? x1 : pos(rng), y2 = k % 17 == 0 ? y1 : pos(rng);
+            const Cardinal flags = k % 2 ? 0x80008000u : k % 3 ? 0u : 0x40002000u;
+            const TPixel c = Cardinal(rng()) | 0xFF000000u;
+            const float hw = width(rng), sh = sharp(rng);
+            LineAA(a.S, x1, y1, x2, y2, hw, c, flags, sh);
+            h = Digest(a, h);
+        }
+        EXPECT_EQ(h, 0xb283b1878962e52dull);
+    });
+}
+
+TEST(LineAAExact, ShortStepsOfATraceMatchThePixelByPixelArithmetic) {
+    // A trace of short steps with both ends shortened by half the width, as
+    // a vectorscope draws it: most steps shrink to a dot or a stub, and each
+    // overlaps the one before. The digest as the one-pixel-at-a-time
+    // arithmetic drew it.
+    ForEachLineLoop([] {
+        std::mt19937 rng(46);
+        std::uniform_real_distribution<float> step(-5.0f, 5.0f), width(0.5f, 5.0f), sharp(0.03f, 1.2f);
+        UInt64 h = 14695981039346656037ull;
+        for (Int32 k = 0; k < 40; ++k) {
+            TBuf a(37, 29), unused(37, 29);
+            RandomGround(a, unused, rng);
+            if (k % 4 == 1)
+                a.S.Clip = TRect{Int32(rng() % 9), Int32(rng() % 7), 37 - Int32(rng() % 9), 29 - Int32(rng() % 7)};
+            const float hw = width(rng), sh = sharp(rng);
+            const TPixel c = Cardinal(rng()) | 0xFF000000u;
+            float x = 18, y = 14;
+            for (Int32 i = 0; i < 150; ++i) {
+                // Held near the bitmap, so the trace also crosses its edges.
+                const float nx = std::clamp(x + step(rng), -4.0f, 40.0f);
+                const float ny = std::clamp(y + step(rng) * 0.6f, -4.0f, 32.0f);
+                LineAA(a.S, x, y, nx, ny, hw, c, 0x80008000u, sh);
+                x = nx, y = ny;
+            }
+            h = Digest(a, h);
+        }
+        EXPECT_EQ(h, 0x2cfd51e387622ac7ull);
+    });
 }
