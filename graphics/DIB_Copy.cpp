@@ -2,6 +2,7 @@
 // warp of TDIB.
 #include "DIB.h"
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -434,9 +435,20 @@ TSystemBlend MeasureSystemBlend() {
     return m;
 }
 
-const TSystemBlend& SystemBlend() {
-    static const TSystemBlend m = MeasureSystemBlend();
-    return m;
+// Measured by the first blend that asks for it; a thread asking while
+// another measures keeps the system's blend meanwhile. Kept at namespace
+// scope: a function-local static's guard would outlive an unloaded DLL.
+TSystemBlend MeasuredBlend;
+std::atomic<Int32> MeasureState{0}; // 0 not yet, 1 measuring, 2 measured
+
+const TSystemBlend* SystemBlend() {
+    Int32 state = MeasureState.load(std::memory_order_acquire);
+    if (state == 0 && MeasureState.compare_exchange_strong(state, 1, std::memory_order_acq_rel)) {
+        MeasuredBlend = MeasureSystemBlend();
+        MeasureState.store(2, std::memory_order_release);
+        return &MeasuredBlend;
+    }
+    return state == 2 ? &MeasuredBlend : nullptr;
 }
 
 } // namespace
@@ -461,8 +473,8 @@ bool TDIB::AlphaBlendOwnRows(TDIB* Dest, Int32 Count, const TPoint* At, const TR
             return false;
     }
     HDC dc = Dest->DC();
-    const TSystemBlend& m = SystemBlend();
-    if (!dc || !m.Holds) return false;
+    const TSystemBlend* m = SystemBlend();
+    if (!dc || !m || !m->Holds) return false;
     GdiFlush(); // whatever GDI still has to draw into Dest
     TBlendPiece p[2];
     for (Int32 i = 0; i < Count; ++i) {
@@ -470,7 +482,7 @@ bool TDIB::AlphaBlendOwnRows(TDIB* Dest, Int32 Count, const TPoint* At, const TR
         p[i] = TBlendPiece{StoreBase(this) + r.Top * FStride + 4 * Int64(r.Left), FStride, At[i].X, At[i].Y,
                            r.Width(), r.Height()};
     }
-    return OwnBlend(m, p, Count, dc, StoreBase(Dest), Dest->FStride, Dest->FWidth, Dest->FHeight);
+    return OwnBlend(*m, p, Count, dc, StoreBase(Dest), Dest->FStride, Dest->FWidth, Dest->FHeight);
 }
 
 void TDIB::DrawBlend(TDIB* Dest, Int32 X, Int32 Y, TRect SrcRect, Int32 Opacity) {
