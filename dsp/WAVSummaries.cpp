@@ -73,6 +73,27 @@ void MinMax16Pairs(const Int16* s, Int32 N, Int16* Four) {
 }
 
 void MinMax32fPairs(const Single* s, Int32 N, Int16* Four) {
+    if (N < 8) {
+        // Too few for the vector loop, whose lanes start at 16 and -16: the
+        // pairs alone, as its tail takes them (an oscilloscope column's few frames).
+        Single e0 = 16.0f, o0 = 16.0f, e1 = -16.0f, o1 = -16.0f;
+        Int32 i = 0;
+        for (; i + 2 <= N; i += 2) {
+            e0 = std::min(e0, s[i]);
+            e1 = std::max(e1, s[i]);
+            o0 = std::min(o0, s[i + 1]);
+            o1 = std::max(o1, s[i + 1]);
+        }
+        if (i < N) {
+            e0 = std::min(e0, s[i]);
+            e1 = std::max(e1, s[i]);
+        }
+        Four[0] = ToSummary(e0);
+        Four[1] = ToSummary(o0);
+        Four[2] = ToSummary(e1);
+        Four[3] = ToSummary(o1);
+        return;
+    }
     __m128 mn = _mm_set1_ps(16.0f), mx = _mm_set1_ps(-16.0f);
     Int32 i = 0;
     for (; i + 8 <= N; i += 8) {
@@ -103,7 +124,15 @@ void MinMax32fPairs(const Single* s, Int32 N, Int16* Four) {
 
 void TWAVSample::RangeMinMax(Int32 First, Int32 Count, Byte ChannelMode, Int16* MinMax) {
     if (Count <= 0 || First < 0 || Int64(First) + Count > Length || SampleFormat > 1) return;
-    const void* p = View.Map(this, First, First + Count - 1);
+    // In memory the view is the data itself: what Map gives for a range
+    // inside the sample, without the call.
+    const void* p;
+    if (Mapping == 0) {
+        View.Frames = Data;
+        p = Data ? FrameAddress(First) : nullptr;
+    } else {
+        p = View.Map(this, First, First + Count - 1);
+    }
     if (!p) return;
     const Int32 n = Channels == 2 ? Count * 2 : Count;
     Int16 f[4];
