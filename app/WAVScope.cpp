@@ -325,10 +325,29 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
     // before's part of it): written together, its rows are visited once.
     raster::TWaveColumns columns(Target->Surface(), Color, gamma);
     Int32 G = std::max(Round(Double(E) * framesPerStep - 0.5), 0);
+    // Columns of a few frames each merge the frames' own min and max, worked
+    // out once for the frames the steps reach.
+    const Int32 few = ShortFrameRange(FSample->Channels);
+    Int32 frameLo = 0, frameHi = 0; // FFrameMinMax holds frames frameLo .. frameHi - 1
+    if (!summary && framesPerStep < few) {
+        frameLo = std::min(G, length - 1);
+        const Double steps = Double(end - pos) / Double(step) + 2;
+        frameHi = Int32(std::min<Double>(length, (Double(E) + steps) * framesPerStep + 2));
+        FFrameMinMax.resize(size_t(std::max(frameHi - frameLo, 0)));
+        if (frameHi <= frameLo || !FrameMinMax(FSample, frameLo, frameHi - frameLo, channelMode, FFrameMinMax.data()))
+            frameHi = frameLo;
+    }
+    auto merge = [&](Int32 First, Int32 Count, Int32& Packed, TWAVMipMap* Summary) {
+        if (Count <= few && First >= frameLo && First + Count <= frameHi) {
+            for (Int32 f = First - frameLo, e = f + Count; f < e; ++f) MergeMinMax(Packed, FFrameMinMax[size_t(f)]);
+        } else {
+            DrawWaveData(FSample, First, Count, channelMode, Packed, Summary, Summary && coarse);
+        }
+    };
     TWaveSpan span;
     {
         Int32 packed = EmptyMinMax;
-        DrawWaveData(FSample, std::min(G, length - 1), 1, channelMode, packed, nullptr, false);
+        merge(std::min(G, length - 1), 1, packed, nullptr);
         Single top, bottom;
         spanOf(packed, x - 1, top, bottom);
         span.Update(top, bottom, -1, 1);
@@ -343,7 +362,7 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
             first = length - count;
         }
         Int32 packed = EmptyMinMax;
-        DrawWaveData(FSample, first, count, channelMode, packed, summary, coarse);
+        merge(first, count, packed, summary);
         const Int64 column = pos >= 0 ? pos / 4096 : -((-pos + 4095) / 4096);
         const Int32 frac = Int32(pos - column * 4096);
         Single top, bottom;

@@ -30,9 +30,6 @@ inline Int16 ToSummary(Single v) {
 
 } // namespace
 
-void MergeMinMax(Int32& Packed, Int32 New) {
-    Packed = Pack(std::min(Lo(Packed), Lo(New)), std::max(Hi(Packed), Hi(New)));
-}
 
 void MinMax16Pairs(const Int16* s, Int32 N, Int16* Four) {
     // Lanes alternate even and odd positions throughout.
@@ -120,6 +117,30 @@ void MinMax32fPairs(const Single* s, Int32 N, Int16* Four) {
     Four[1] = ToSummary(o0);
     Four[2] = ToSummary(e1);
     Four[3] = ToSummary(o1);
+}
+
+bool FrameMinMax(const TWAVSample* Sample, Int32 First, Int32 Count, Byte ChannelMode, Int32* Packed) {
+    const Int32 ch = Sample->Channels;
+    if (Sample->SampleFormat != 1 || Sample->Mapping != 0 || !Sample->Data || (ch != 1 && ch != 2) || First < 0 ||
+        Count < 0 || Int64(First) + Count > Sample->Length)
+        return false;
+    const Single* s = static_cast<const Single*>(Sample->FrameAddress(First));
+    // The pairs' starting values, and the channels RangeMinMax reads.
+    const bool left = ch == 1 || (ChannelMode & 0x80) || ChannelMode != 1;
+    const bool right = ch == 2 && ((ChannelMode & 0x80) || ChannelMode == 1);
+    for (Int32 i = 0; i < Count; ++i, s += ch) {
+        Single mn = 16.0f, mx = -16.0f;
+        if (left) {
+            mn = std::min(mn, s[0]);
+            mx = std::max(mx, s[0]);
+        }
+        if (right) {
+            mn = std::min(mn, s[ch - 1]);
+            mx = std::max(mx, s[ch - 1]);
+        }
+        Packed[i] = Pack(ToSummary(mn), ToSummary(mx));
+    }
+    return true;
 }
 
 void TWAVSample::RangeMinMax(Int32 First, Int32 Count, Byte ChannelMode, Int16* MinMax) {

@@ -162,8 +162,8 @@ class TWaveColumns {
     void Flush();
 
     static constexpr Int32 MaxDraws = 4;
-    // One draw made ready: its rows (clipped), its ramps and a run of rows
-    // where both ramps are full (empty when Fa > Fb).
+    // One draw made ready: its rows (clipped), its ramps, a run of rows
+    // where both ramps are full (empty when Fa > Fb) and its opacity.
     struct TDraw {
         Int32 Y0, Y1, Fa, Fb, Opacity;
         double T1, B2, Tk, Bk;
@@ -179,7 +179,7 @@ class TWaveColumns {
     Int32 Gamma;
     bool Direct;
     TColumn Held[2];
-    void Hold(Int32 x, const TDraw& P);
+    void Hold(Int32 x, const TDraw& P, Int32 opacity);
 };
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);

@@ -271,8 +271,7 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     }
     TDraw P;
     if (!ColumnDrawn(S, x, opacity) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
-    P.Opacity = std::min(opacity, 256);
-    Hold(x, P);
+    Hold(x, P, std::min(opacity, 256));
 }
 
 void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
@@ -284,17 +283,11 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     const bool here = ColumnDrawn(S, x, opacity), next = x < INT32_MAX && ColumnDrawn(S, x + 1, nextOpacity);
     TDraw P;
     if (!(here || next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
-    if (here) {
-        P.Opacity = std::min(opacity, 256);
-        Hold(x, P);
-    }
-    if (next) {
-        P.Opacity = std::min(nextOpacity, 256);
-        Hold(x + 1, P);
-    }
+    if (here) Hold(x, P, std::min(opacity, 256));
+    if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
 }
 
-void TWaveColumns::Hold(Int32 x, const TDraw& P) {
+void TWaveColumns::Hold(Int32 x, const TDraw& P, Int32 opacity) {
     TColumn* c = Held[0].N > 0 && Held[0].X == x ? &Held[0] : Held[1].N > 0 && Held[1].X == x ? &Held[1] : nullptr;
     if (!c) {
         // A new column: a free place, else the one further left goes out
@@ -309,7 +302,9 @@ void TWaveColumns::Hold(Int32 x, const TDraw& P) {
         WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
         c->N = 0;
     }
-    c->D[c->N++] = P;
+    TDraw& d = c->D[c->N++];
+    d = P;
+    d.Opacity = opacity;
 }
 
 void TWaveColumns::Flush() {
