@@ -70,39 +70,25 @@ void MinMax16Pairs(const Int16* s, Int32 N, Int16* Four) {
 }
 
 void MinMax32fPairs(const Single* s, Int32 N, Int16* Four) {
-    if (N < 8) {
-        // Too few for the vector loop, whose lanes start at 16 and -16: the
-        // pairs alone, as its tail takes them (an oscilloscope column's few frames).
-        Single e0 = 16.0f, o0 = 16.0f, e1 = -16.0f, o1 = -16.0f;
-        Int32 i = 0;
-        for (; i + 2 <= N; i += 2) {
-            e0 = std::min(e0, s[i]);
-            e1 = std::max(e1, s[i]);
-            o0 = std::min(o0, s[i + 1]);
-            o1 = std::max(o1, s[i + 1]);
-        }
-        if (i < N) {
-            e0 = std::min(e0, s[i]);
-            e1 = std::max(e1, s[i]);
-        }
-        Four[0] = ToSummary(e0);
-        Four[1] = ToSummary(o0);
-        Four[2] = ToSummary(e1);
-        Four[3] = ToSummary(o1);
-        return;
-    }
-    __m128 mn = _mm_set1_ps(16.0f), mx = _mm_set1_ps(-16.0f);
+    // The vector lanes start at 16 and -16; fewer samples than one vector
+    // step (an oscilloscope column's few frames) go to the pairs at once.
+    Single e0 = 16.0f, o0 = 16.0f, e1 = -16.0f, o1 = -16.0f;
     Int32 i = 0;
-    for (; i + 8 <= N; i += 8) {
-        const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4);
-        mn = _mm_min_ps(mn, _mm_min_ps(a, b));
-        mx = _mm_max_ps(mx, _mm_max_ps(a, b));
+    if (N >= 8) {
+        __m128 mn = _mm_set1_ps(16.0f), mx = _mm_set1_ps(-16.0f);
+        for (; i + 8 <= N; i += 8) {
+            const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4);
+            mn = _mm_min_ps(mn, _mm_min_ps(a, b));
+            mx = _mm_max_ps(mx, _mm_max_ps(a, b));
+        }
+        alignas(16) Single lmn[4], lmx[4];
+        _mm_store_ps(lmn, mn);
+        _mm_store_ps(lmx, mx);
+        e0 = std::min(lmn[0], lmn[2]);
+        o0 = std::min(lmn[1], lmn[3]);
+        e1 = std::max(lmx[0], lmx[2]);
+        o1 = std::max(lmx[1], lmx[3]);
     }
-    alignas(16) Single lmn[4], lmx[4];
-    _mm_store_ps(lmn, mn);
-    _mm_store_ps(lmx, mx);
-    Single e0 = std::min(lmn[0], lmn[2]), o0 = std::min(lmn[1], lmn[3]);
-    Single e1 = std::max(lmx[0], lmx[2]), o1 = std::max(lmx[1], lmx[3]);
     for (; i + 2 <= N; i += 2) {
         e0 = std::min(e0, s[i]);
         e1 = std::max(e1, s[i]);

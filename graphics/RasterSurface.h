@@ -137,11 +137,40 @@ void PremultiplyRect(const TSurface& s, const TRect& r);
 void UnpremultiplyRect(const TSurface& s, const TRect& r);
 
 // ---- Waveform columns and the anti-aliased line ----
+extern const Single WaveStyleWidths[5];
 struct TWaveSpan {
     Single PrevTop = 0, Top = 0, PrevBottom = 0, Bottom = 0, LastLow = 0, LastHigh = 0;
-    void Update(Single a, Single b, Int32 style, Int32 flags);
+    // Inline: the drawers advance it once or twice per pixel column.
+    void Update(Single a, Single b, Int32 style, Int32 flags) {
+        const Single lo = std::min(a, b), hi = std::max(a, b);
+        const bool first = (flags & 1) != 0;
+        if (first) {
+            Top = lo;
+            Bottom = hi;
+        } else {
+            PrevTop = Top;
+            PrevBottom = Bottom;
+            if (flags & 2) {
+                Top = lo;
+                Bottom = hi;
+            } else {
+                Top = std::min(lo, LastLow);
+                Bottom = std::max(hi, LastHigh);
+            }
+        }
+        // Styles outside -1..3 take the nearest style.
+        Single d = WaveStyleWidths[std::clamp(style, -1, 3) + 1];
+        if (d < 0) d = (Bottom > Top) ? std::max(d, (Top - Bottom) * 0.5f) : 0.0f;
+        Top -= d;
+        Bottom += d;
+        if (first) {
+            PrevTop = Top;
+            PrevBottom = Bottom;
+        }
+        LastLow = lo;
+        LastHigh = hi;
+    }
 };
-extern const Single WaveStyleWidths[5];
 void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
                     Int32 gamma, Int32 opacity);
 // Waveform columns as DrawWaveColumn draws them one after another, with each

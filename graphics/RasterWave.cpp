@@ -27,36 +27,6 @@ struct TGammaInit {
 
 const Single WaveStyleWidths[5] = {-0.25f, -0.125f, 0.0f, 0.125f, 0.25f};
 
-void TWaveSpan::Update(Single a, Single b, Int32 style, Int32 flags) {
-    const Single lo = std::min(a, b), hi = std::max(a, b);
-    const bool first = (flags & 1) != 0;
-    if (first) {
-        Top = lo;
-        Bottom = hi;
-    } else {
-        PrevTop = Top;
-        PrevBottom = Bottom;
-        if (flags & 2) {
-            Top = lo;
-            Bottom = hi;
-        } else {
-            Top = std::min(lo, LastLow);
-            Bottom = std::max(hi, LastHigh);
-        }
-    }
-    // Styles outside -1..3 take the nearest style.
-    Single d = WaveStyleWidths[std::clamp(style, -1, 3) + 1];
-    if (d < 0) d = (Bottom > Top) ? std::max(d, (Top - Bottom) * 0.5f) : 0.0f;
-    Top -= d;
-    Bottom += d;
-    if (first) {
-        PrevTop = Top;
-        PrevBottom = Bottom;
-    }
-    LastLow = lo;
-    LastHigh = hi;
-}
-
 namespace {
 
 using TDraw = TWaveColumns::TDraw;

@@ -95,6 +95,14 @@ bool Same(const TBuf& A, const TBuf& B) {
     return A.Mem == B.Mem;
 }
 
+// Two bitmaps on the same random ground, now and then with a clip inside
+// them or a pen mode that blends.
+void RandomBitmaps(TBuf& A, TBuf& B, std::mt19937& rng, bool Clip, bool Blend) {
+    RandomGround(A, B, rng);
+    if (Clip) A.S.Clip = B.S.Clip = TRect{1, Int32(rng() % 30), 5, 100 - Int32(rng() % 30)};
+    if (Blend) A.S.PenMode = B.S.PenMode = 1 + Int32(rng() % 3);
+}
+
 // A random column draw: spans short and tall, edges crossed, flat, off the
 // bitmap, opacities and tables in and out of range.
 struct TRandomDraw {
@@ -121,10 +129,7 @@ TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
     std::mt19937 rng(44);
     for (Int32 k = 0; k < 3000; ++k) {
         TBuf a(6, 100), b(6, 100);
-        RandomGround(a, b, rng);
-        // Now and then a clip inside the bitmap, or a pen mode that blends.
-        if (k % 5 == 0) a.S.Clip = b.S.Clip = TRect{1, Int32(rng() % 30), 5, 100 - Int32(rng() % 30)};
-        if (k % 9 == 0) a.S.PenMode = b.S.PenMode = 1 + Int32(rng() % 3);
+        RandomBitmaps(a, b, rng, k % 5 == 0, k % 9 == 0);
         const TRandomDraw d = RandomDraw(rng, k, 6);
         const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
         DrawWaveColumn(a.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
@@ -141,9 +146,7 @@ TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
     std::mt19937 rng(46);
     for (Int32 k = 0; k < 1500; ++k) {
         TBuf a(6, 100), b(6, 100);
-        RandomGround(a, b, rng);
-        if (k % 5 == 0) a.S.Clip = b.S.Clip = TRect{1, Int32(rng() % 30), 5, 100 - Int32(rng() % 30)};
-        if (k % 13 == 0) a.S.PenMode = b.S.PenMode = 1 + Int32(rng() % 3);
+        RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
         const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
         const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 14);
         // Few columns, so that they fill up and go out while others are held.
