@@ -268,6 +268,7 @@ void THQWAVScope::DrawWaveInterpolated(TDIB* Target, Int64 X0, Double SamplesPer
     auto rowOf = [&](Int64 i, Int64 column) {
         return ClampRow(CenterY - Double(buffer[size_t(first + stride * i)]) * gain * EnvelopeFactor(column, base), h);
     };
+    raster::TWaveColumns columns(Target->Surface(), Color, FGammaIndex);
     TWaveSpan span;
     const Single y0 = rowOf(0, x - 1);
     span.Update(y0, y0, 0, 1);
@@ -276,8 +277,8 @@ void THQWAVScope::DrawWaveInterpolated(TDIB* Target, Int64 X0, Double SamplesPer
         const Single y = rowOf(i, column);
         span.Update(y, y, 0, 0);
         if (column < clip.Left || column >= clip.Right) continue;
-        Target->DrawWaveColumn(Int32(column), ClampRow(span.PrevTop, h), ClampRow(span.Top, h),
-                               ClampRow(span.PrevBottom, h), ClampRow(span.Bottom, h), Color, FGammaIndex, Opacity);
+        columns.Draw(Int32(column), ClampRow(span.PrevTop, h), ClampRow(span.Top, h), ClampRow(span.PrevBottom, h),
+                     ClampRow(span.Bottom, h), Opacity);
     }
 }
 
@@ -320,33 +321,33 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
         Bottom = Single(CenterY - PackedMin(Packed) * k);
     };
 
-    // A step's draw into the next column waits for the next step: when that
-    // one sets rows of the same column to the colour itself, the waiting
-    // draw leaves those rows out (what it would put there is covered), and
-    // so does the column's last draw, which blends the colour over the
-    // colour there (no change).
-    struct TWaiting {
-        bool Set = false;
-        Int64 X = 0;
-        Single T1 = 0, T2 = 0, B1 = 0, B2 = 0;
-        Int32 Opacity = 0;
-    } waiting;
-    struct TSolid {
-        Int64 X = INT64_MIN;
-        Int32 From = INT32_MAX, To = INT32_MIN;
-    } solid;
-    auto drawWaiting = [&](Int32 SkipFrom, Int32 SkipTo) {
-        if (!waiting.Set) return;
-        Target->DrawWaveColumn(Int32(waiting.X), waiting.T1, waiting.T2, waiting.B1, waiting.B2, Color, gamma,
-                               waiting.Opacity, SkipFrom, SkipTo);
-        waiting.Set = false;
-    };
-
+    // Each column gets up to three draws (the half steps and the step
+    // before's part of it): written together, its rows are visited once.
+    raster::TWaveColumns columns(Target->Surface(), Color, gamma);
     Int32 G = std::max(Round(Double(E) * framesPerStep - 0.5), 0);
+    // Columns of a few frames each merge the frames' own min and max, worked
+    // out once for the frames the steps reach.
+    const Int32 few = ShortFrameRange(FSample->Channels);
+    Int32 frameLo = 0, frameHi = 0; // FFrameMinMax holds frames frameLo .. frameHi - 1
+    if (!summary && framesPerStep < few) {
+        frameLo = std::min(G, length - 1);
+        const Double steps = Double(end - pos) / Double(step) + 2;
+        frameHi = Int32(std::min<Double>(length, (Double(E) + steps) * framesPerStep + 2));
+        FFrameMinMax.resize(size_t(std::max(frameHi - frameLo, 0)));
+        if (frameHi <= frameLo || !FrameMinMax(FSample, frameLo, frameHi - frameLo, channelMode, FFrameMinMax.data()))
+            frameHi = frameLo;
+    }
+    auto merge = [&](Int32 First, Int32 Count, Int32& Packed, TWAVMipMap* Summary) {
+        if (Count <= few && First >= frameLo && First + Count <= frameHi) {
+            for (Int32 f = First - frameLo, e = f + Count; f < e; ++f) MergeMinMax(Packed, FFrameMinMax[size_t(f)]);
+        } else {
+            DrawWaveData(FSample, First, Count, channelMode, Packed, Summary, Summary && coarse);
+        }
+    };
     TWaveSpan span;
     {
         Int32 packed = EmptyMinMax;
-        DrawWaveData(FSample, std::min(G, length - 1), 1, channelMode, packed, nullptr, false);
+        merge(std::min(G, length - 1), 1, packed, nullptr);
         Single top, bottom;
         spanOf(packed, x - 1, top, bottom);
         span.Update(top, bottom, -1, 1);
@@ -361,34 +362,18 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
             first = length - count;
         }
         Int32 packed = EmptyMinMax;
-        DrawWaveData(FSample, first, count, channelMode, packed, summary, coarse);
+        merge(first, count, packed, summary);
         const Int64 column = pos >= 0 ? pos / 4096 : -((-pos + 4095) / 4096);
         const Int32 frac = Int32(pos - column * 4096);
         Single top, bottom;
         spanOf(packed, column, top, bottom);
         span.Update(top, bottom, -1, 0);
         const Int32 w = (Opacity * frac) >> 12;
-        // Other columns are independent: the waiting draw goes out before
-        // anything else touches its column.
-        if (waiting.Set && (waiting.X != column || w > 0)) drawWaiting(INT32_MAX, INT32_MIN);
-        const bool here = Opacity > w && column >= clip.Left && column < clip.Right;
-        TSolid made;
-        if (here && w == 0 &&
-            Target->WaveColumnSolidRows(Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom,
-                                        coverage[Opacity], made.From, made.To))
-            made.X = column;
-        if (made.X == column) drawWaiting(made.From, made.To);
-        drawWaiting(INT32_MAX, INT32_MIN);
-        if (w > 0 && column + 1 >= clip.Left && column + 1 < clip.Right)
-            waiting = {true, column + 1, span.PrevTop, span.Top, span.PrevBottom, span.Bottom, coverage[w]};
-        if (here) {
-            const bool over = solid.X == column;
-            Target->DrawWaveColumn(Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom, Color, gamma,
-                                   coverage[Opacity - w], over ? solid.From : INT32_MAX, over ? solid.To : INT32_MIN);
-            // Only the column's next draw may leave out what this one made solid.
-            solid = made;
-        }
+        // Column + 1 gets coverage[w], column coverage[Opacity - w] (when Opacity > w).
+        const Int32 here = Opacity > w && column >= clip.Left ? coverage[Opacity - w] : 0;
+        const Int32 next = w > 0 && column + 1 < clip.Right ? coverage[w] : 0;
+        if (here > 0 || next > 0)
+            columns.Draw(Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom, here, next);
         pos += step;
     }
-    drawWaiting(INT32_MAX, INT32_MIN);
 }

@@ -147,6 +147,7 @@ class THQWAVScope : public TCustomWAVScope {
 
   private:
     Int32 FWorkEntries = 0; // entries of each work buffer of the running analysis
+    std::vector<Int32> FFrameMinMax; // the min/max drawer's frames, packed min and max
     Single EnvelopeFactor(Int64 Column, Int64 Base) const;
     // The analysis of one block with an explicit frame count and offsets.
     void AnalyzeBlock(Int32 First, Int32 N, Int32 Span, Int32 Frames, const std::vector<Int32>& Offsets,

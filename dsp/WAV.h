@@ -5,6 +5,7 @@
 #include "BaseTypes.h"
 #include "Classes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,4 +185,15 @@ void DrawWaveData(TWAVSample* Sample, Int32 First, Int32 Count, Byte ChannelMode
 // Over N samples: min of even, min of odd, max of even, max of odd (summary scale).
 void MinMax16Pairs(const Int16* Samples, Int32 N, Int16* Four);
 void MinMax32fPairs(const Single* Samples, Int32 N, Int16* Four);
-void MergeMinMax(Int32& Packed, Int32 New);
+inline void MergeMinMax(Int32& Packed, Int32 New) {
+    const Int16 mn = std::min(Int16(Packed & 0xFFFF), Int16(New & 0xFFFF));
+    const Int16 mx = std::max(Int16(Cardinal(Packed) >> 16), Int16(Cardinal(New) >> 16));
+    Packed = Int32(Cardinal(Word(mn)) | (Cardinal(Word(mx)) << 16));
+}
+// Per frame First .. First + Count - 1 of an in-memory float sample of one
+// or two channels, packed as DrawWaveData packs them, the min and max that
+// RangeMinMax gives for that frame alone; false for any other sample. A
+// range of at most ShortFrameRange (Channels) frames is merged from exactly
+// these: RangeMinMax takes so few samples one by one, leaving NaN out.
+bool FrameMinMax(const TWAVSample* Sample, Int32 First, Int32 Count, Byte ChannelMode, Int32* Packed);
+inline Int32 ShortFrameRange(Int32 Channels) { return Channels == 2 ? 3 : 7; }

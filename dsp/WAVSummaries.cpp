@@ -30,9 +30,6 @@ inline Int16 ToSummary(Single v) {
 
 } // namespace
 
-void MergeMinMax(Int32& Packed, Int32 New) {
-    Packed = Pack(std::min(Lo(Packed), Lo(New)), std::max(Hi(Packed), Hi(New)));
-}
 
 void MinMax16Pairs(const Int16* s, Int32 N, Int16* Four) {
     // Lanes alternate even and odd positions throughout.
@@ -73,18 +70,25 @@ void MinMax16Pairs(const Int16* s, Int32 N, Int16* Four) {
 }
 
 void MinMax32fPairs(const Single* s, Int32 N, Int16* Four) {
-    __m128 mn = _mm_set1_ps(16.0f), mx = _mm_set1_ps(-16.0f);
+    // The vector lanes start at 16 and -16; fewer samples than one vector
+    // step (an oscilloscope column's few frames) go to the pairs at once.
+    Single e0 = 16.0f, o0 = 16.0f, e1 = -16.0f, o1 = -16.0f;
     Int32 i = 0;
-    for (; i + 8 <= N; i += 8) {
-        const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4);
-        mn = _mm_min_ps(mn, _mm_min_ps(a, b));
-        mx = _mm_max_ps(mx, _mm_max_ps(a, b));
+    if (N >= 8) {
+        __m128 mn = _mm_set1_ps(16.0f), mx = _mm_set1_ps(-16.0f);
+        for (; i + 8 <= N; i += 8) {
+            const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4);
+            mn = _mm_min_ps(mn, _mm_min_ps(a, b));
+            mx = _mm_max_ps(mx, _mm_max_ps(a, b));
+        }
+        alignas(16) Single lmn[4], lmx[4];
+        _mm_store_ps(lmn, mn);
+        _mm_store_ps(lmx, mx);
+        e0 = std::min(lmn[0], lmn[2]);
+        o0 = std::min(lmn[1], lmn[3]);
+        e1 = std::max(lmx[0], lmx[2]);
+        o1 = std::max(lmx[1], lmx[3]);
     }
-    alignas(16) Single lmn[4], lmx[4];
-    _mm_store_ps(lmn, mn);
-    _mm_store_ps(lmx, mx);
-    Single e0 = std::min(lmn[0], lmn[2]), o0 = std::min(lmn[1], lmn[3]);
-    Single e1 = std::max(lmx[0], lmx[2]), o1 = std::max(lmx[1], lmx[3]);
     for (; i + 2 <= N; i += 2) {
         e0 = std::min(e0, s[i]);
         e1 = std::max(e1, s[i]);
@@ -101,9 +105,41 @@ void MinMax32fPairs(const Single* s, Int32 N, Int16* Four) {
     Four[3] = ToSummary(o1);
 }
 
+bool FrameMinMax(const TWAVSample* Sample, Int32 First, Int32 Count, Byte ChannelMode, Int32* Packed) {
+    const Int32 ch = Sample->Channels;
+    if (Sample->SampleFormat != 1 || Sample->Mapping != 0 || !Sample->Data || (ch != 1 && ch != 2) || First < 0 ||
+        Count < 0 || Int64(First) + Count > Sample->Length)
+        return false;
+    const Single* s = static_cast<const Single*>(Sample->FrameAddress(First));
+    // The pairs' starting values, and the channels RangeMinMax reads.
+    const bool left = ch == 1 || (ChannelMode & 0x80) || ChannelMode != 1;
+    const bool right = ch == 2 && ((ChannelMode & 0x80) || ChannelMode == 1);
+    for (Int32 i = 0; i < Count; ++i, s += ch) {
+        Single mn = 16.0f, mx = -16.0f;
+        if (left) {
+            mn = std::min(mn, s[0]);
+            mx = std::max(mx, s[0]);
+        }
+        if (right) {
+            mn = std::min(mn, s[ch - 1]);
+            mx = std::max(mx, s[ch - 1]);
+        }
+        Packed[i] = Pack(ToSummary(mn), ToSummary(mx));
+    }
+    return true;
+}
+
 void TWAVSample::RangeMinMax(Int32 First, Int32 Count, Byte ChannelMode, Int16* MinMax) {
     if (Count <= 0 || First < 0 || Int64(First) + Count > Length || SampleFormat > 1) return;
-    const void* p = View.Map(this, First, First + Count - 1);
+    // In memory the view is the data itself: what Map gives for a range
+    // inside the sample, without the call.
+    const void* p;
+    if (Mapping == 0) {
+        View.Frames = Data;
+        p = Data ? FrameAddress(First) : nullptr;
+    } else {
+        p = View.Map(this, First, First + Count - 1);
+    }
     if (!p) return;
     const Int32 n = Channels == 2 ? Count * 2 : Count;
     Int16 f[4];

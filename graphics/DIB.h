@@ -294,12 +294,6 @@ public:
     // --- Waveform columns and anti-aliased line (DIB_Wave.cpp)
     void DrawWaveColumn(Int32 X, Single T1, Single T2, Single B1, Single B2, TPixel Color, Int32 Gamma,
                         Int32 Opacity);
-    // The same leaving the rows SkipFrom..SkipTo as they are.
-    void DrawWaveColumn(Int32 X, Single T1, Single T2, Single B1, Single B2, TPixel Color, Int32 Gamma,
-                        Int32 Opacity, Int32 SkipFrom, Int32 SkipTo);
-    // The rows From..To that DrawWaveColumn sets to the colour itself, whatever they held.
-    bool WaveColumnSolidRows(Int32 X, Single T1, Single T2, Single B1, Single B2, Int32 Opacity, Int32& From,
-                             Int32& To);
     void LineAA(Single X1, Single Y1, Single X2, Single Y2, Single HalfWidth, TPixel Color, Cardinal Flags,
                 Single Sharpness);
 

@@ -137,21 +137,79 @@ void PremultiplyRect(const TSurface& s, const TRect& r);
 void UnpremultiplyRect(const TSurface& s, const TRect& r);
 
 // ---- Waveform columns and the anti-aliased line ----
+extern const Single WaveStyleWidths[5];
 struct TWaveSpan {
     Single PrevTop = 0, Top = 0, PrevBottom = 0, Bottom = 0, LastLow = 0, LastHigh = 0;
-    void Update(Single a, Single b, Int32 style, Int32 flags);
+    // Inline: the drawers advance it once or twice per pixel column.
+    void Update(Single a, Single b, Int32 style, Int32 flags) {
+        const Single lo = std::min(a, b), hi = std::max(a, b);
+        const bool first = (flags & 1) != 0;
+        if (first) {
+            Top = lo;
+            Bottom = hi;
+        } else {
+            PrevTop = Top;
+            PrevBottom = Bottom;
+            if (flags & 2) {
+                Top = lo;
+                Bottom = hi;
+            } else {
+                Top = std::min(lo, LastLow);
+                Bottom = std::max(hi, LastHigh);
+            }
+        }
+        // Styles outside -1..3 take the nearest style.
+        Single d = WaveStyleWidths[std::clamp(style, -1, 3) + 1];
+        if (d < 0) d = (Bottom > Top) ? std::max(d, (Top - Bottom) * 0.5f) : 0.0f;
+        Top -= d;
+        Bottom += d;
+        if (first) {
+            PrevTop = Top;
+            PrevBottom = Bottom;
+        }
+        LastLow = lo;
+        LastHigh = hi;
+    }
 };
-extern const Single WaveStyleWidths[5];
 void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
                     Int32 gamma, Int32 opacity);
-// The same leaving the rows SkipFrom..SkipTo as they are.
-void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
-                    Int32 gamma, Int32 opacity, Int32 SkipFrom, Int32 SkipTo);
-// The rows From..To that DrawWaveColumn with these arguments sets to the
-// colour itself, whatever they held (its full rows at full opacity); false
-// when there are none.
-bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
-                         Int32& From, Int32& To);
+// Waveform columns as DrawWaveColumn draws them one after another, with each
+// column's rows written once: a column's draws are held until a draw for a
+// third column comes, the column holds MaxDraws or Flush runs, and then every
+// row is blended by each of them in turn. A draw reads and writes its own
+// column only, so the order in which columns go out changes nothing.
+class TWaveColumns {
+  public:
+    TWaveColumns(const TSurface& s, TPixel color, Int32 gamma);
+    TWaveColumns(const TWaveColumns&) = delete;
+    TWaveColumns& operator=(const TWaveColumns&) = delete;
+    ~TWaveColumns() { Flush(); }
+    // DrawWaveColumn (s, x, t1, t2, b1, b2, color, gamma, opacity), held.
+    void Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity);
+    // The same span into column x at opacity and into x + 1 at nextOpacity.
+    void Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity);
+    void Flush();
+
+    static constexpr Int32 MaxDraws = 4;
+    // One draw made ready: its rows (clipped), its ramps, a run of rows
+    // where both ramps are full (empty when Fa > Fb) and its opacity.
+    struct TDraw {
+        Int32 Y0, Y1, Fa, Fb, Opacity;
+        double T1, B2, Tk, Bk;
+    };
+
+  private:
+    struct TColumn {
+        Int32 X = 0, N = 0;
+        TDraw D[MaxDraws];
+    };
+    TSurface S;
+    TPixel Color;
+    Int32 Gamma;
+    bool Direct;
+    TColumn Held[2];
+    void Hold(Int32 x, const TDraw& P, Int32 opacity);
+};
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);
 // Chooses the line's pixel loop for 32-bit surfaces in the normal pen mode

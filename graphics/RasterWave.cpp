@@ -27,58 +27,17 @@ struct TGammaInit {
 
 const Single WaveStyleWidths[5] = {-0.25f, -0.125f, 0.0f, 0.125f, 0.25f};
 
-void TWaveSpan::Update(Single a, Single b, Int32 style, Int32 flags) {
-    const Single lo = std::min(a, b), hi = std::max(a, b);
-    const bool first = (flags & 1) != 0;
-    if (first) {
-        Top = lo;
-        Bottom = hi;
-    } else {
-        PrevTop = Top;
-        PrevBottom = Bottom;
-        if (flags & 2) {
-            Top = lo;
-            Bottom = hi;
-        } else {
-            Top = std::min(lo, LastLow);
-            Bottom = std::max(hi, LastHigh);
-        }
-    }
-    // Styles outside -1..3 take the nearest style.
-    Single d = WaveStyleWidths[std::clamp(style, -1, 3) + 1];
-    if (d < 0) d = (Bottom > Top) ? std::max(d, (Top - Bottom) * 0.5f) : 0.0f;
-    Top -= d;
-    Bottom += d;
-    if (first) {
-        PrevTop = Top;
-        PrevBottom = Bottom;
-    }
-    LastLow = lo;
-    LastHigh = hi;
-}
-
 namespace {
 
-// A column span made ready to draw: its rows, its ramps and its run of full
-// rows [Fa, Fb] (empty when Fa > Fb).
-struct TPreparedColumn {
-    Int32 Y0, Y1, Fa, Fb, Opacity;
-    double T1, B2, Tk, Bk;
-    // A row's weight of 0..4096 (0 and below: the row stays).
-    Int32 Weight(Int32 y, const Int32* g, bool plain) const {
-        const double topRaw = (y - T1 + 1.0) * Tk;
-        const double botRaw = 1.0 - (y - B2) * Bk;
-        if (topRaw >= 256.0 && botRaw >= 1.0) return 16 * Opacity;
-        const double top = std::clamp(topRaw, 0.0, 256.0);
-        const double bot = std::clamp(botRaw, 0.0, 1.0);
-        return plain ? RoundI(top * bot * Opacity / 16.0) : (g[std::clamp(RoundI(top * bot), 0, 256)] * Opacity) / 16;
-    }
-};
+using TDraw = TWaveColumns::TDraw;
 
-// False when the span draws nothing.
-bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
-                   TPreparedColumn& P) {
-    if (!s.Drawable() || x < s.Clip.Left || x >= s.Clip.Right || opacity <= 0) return false;
+// Spans of at least this many rows look for their run of full rows; on
+// shorter ones weighing every row costs less than the search.
+constexpr Int32 LongSpan = 12;
+
+// The rows and ramps of a span, whatever its column and opacity; false
+// when it draws nothing.
+bool PrepareSpan(const TSurface& s, Single t1, Single t2, Single b1, Single b2, TDraw& P) {
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
     if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
     if (t1 > t2) std::swap(t1, t2);
@@ -88,11 +47,14 @@ bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, 
     if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return false;
     P.Y0 = y0 = std::max(y0, s.Clip.Top);
     P.Y1 = y1 = std::min(y1, s.Clip.Bottom - 1);
-    P.Opacity = std::min(opacity, 256);
+    if (y0 > y1) return false;
     P.T1 = t1;
     P.B2 = b2;
     P.Tk = 256.0 / (double(t2) - t1 + 1.0);
     P.Bk = 1.0 / (double(b1) - b2 + 1.0);
+    P.Fa = y1 + 1;
+    P.Fb = y1;
+    if (y1 - y0 + 1 < LongSpan) return true;
     // Both ramps only grow towards the middle, so the full rows are one run,
     // found with the same expressions the rows use.
     auto topFull = [&](Int32 y) { return (y - P.T1 + 1.0) * P.Tk >= 256.0; };
@@ -106,6 +68,10 @@ bool PrepareColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, 
     P.Fa = fa;
     P.Fb = fb;
     return true;
+}
+
+inline bool ColumnDrawn(const TSurface& s, Int32 x, Int32 opacity) {
+    return s.Drawable() && x >= s.Clip.Left && x < s.Clip.Right && opacity > 0;
 }
 
 // p + floor((c - p) m / 4096) per 16-bit lane, m of 0..4096: the upper half
@@ -124,51 +90,114 @@ inline void StorePixel16(Byte* p, __m128i v16) {
     std::memcpy(p, &v, 4);
 }
 
-// The rows on a 32-bit surface in the normal pen mode: every row is
-// p + floor((c - p) m / 4096) per byte, m = 16 opacity on the full rows.
-void DrawColumnDirect(const TSurface& s, Int32 x, const TPreparedColumn& P, TPixel color, const Int32* g,
-                      bool plain) {
+// A draw's numbers in both halves of a register, for two rows a step.
+struct TPairDraw {
+    __m128d T1, B2, Tk, Bk, Op, First, Last;
+    __m128i Full; // the weight of its full rows, 16 opacity, in every lane
+    Int32 Y0, Y1, Fa, Fb, Opacity;
+};
+
+// Draw D's weights (0..4096) of rows y and y + 1 (vy holds both) in the
+// lanes of their pixels, 0 outside its rows: m = Round(top bottom opacity /
+// 16), or with a table (g[Round(top bottom)] opacity) div 16, with top and
+// bottom the ramps held to 0..256 and 0..1, in the same double arithmetic as
+// one row at a time.
+inline __m128i PairWeights(const TPairDraw& D, __m128d vy, const Int32* g, bool plain) {
+    const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd(), big = _mm_set1_pd(6755399441055744.0);
+    __m128d top = _mm_mul_pd(_mm_add_pd(_mm_sub_pd(vy, D.T1), one), D.Tk);
+    __m128d bot = _mm_sub_pd(one, _mm_mul_pd(_mm_sub_pd(vy, D.B2), D.Bk));
+    top = _mm_min_pd(_mm_max_pd(top, zero), _mm_set1_pd(256.0));
+    bot = _mm_min_pd(_mm_max_pd(bot, zero), one);
+    const __m128d inside = _mm_and_pd(_mm_cmpge_pd(vy, D.First), _mm_cmple_pd(vy, D.Last));
+    const __m128d tb = _mm_mul_pd(top, bot);
+    __m128i w;
+    if (plain) {
+        const __m128d m = _mm_mul_pd(_mm_mul_pd(tb, D.Op), _mm_set1_pd(1.0 / 16));
+        w = _mm_cvttpd_epi32(_mm_and_pd(_mm_sub_pd(_mm_add_pd(m, big), big), inside));
+    } else {
+        // Outside the draw the coverage is 0, and every table gives 0 for it.
+        const __m128i cov = _mm_cvttpd_epi32(_mm_and_pd(_mm_sub_pd(_mm_add_pd(tb, big), big), inside));
+        const Int32 m0 = (g[_mm_cvtsi128_si32(cov)] * D.Opacity) >> 4;
+        const Int32 m1 = (g[_mm_cvtsi128_si32(_mm_srli_si128(cov, 4))] * D.Opacity) >> 4;
+        w = _mm_unpacklo_epi32(_mm_cvtsi32_si128(m0), _mm_cvtsi32_si128(m1));
+    }
+    w = _mm_packs_epi32(w, w);
+    w = _mm_unpacklo_epi16(w, w);
+    return _mm_unpacklo_epi32(w, w);
+}
+
+// The rows of column x on a 32-bit surface in the normal pen mode, each
+// blended by the draws in their order: p + floor((c - p) m / 4096) per byte
+// for each, which leaves p at m = 0 and gives c at m = 4096. A row that one
+// draw sets to the colour (its full rows at full opacity) ends as the
+// colour whatever the others do, since blending c over c gives c.
+void WriteColumn(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel color, const Int32* g, bool plain) {
+    TPairDraw d[TWaveColumns::MaxDraws];
+    // The runs of solid rows, by their first row.
+    Int32 sa[TWaveColumns::MaxDraws], sb[TWaveColumns::MaxDraws], ns = 0;
+    Int32 y0 = INT32_MAX, y1 = INT32_MIN;
+    for (Int32 k = 0; k < n; ++k) {
+        const TDraw& P = Draws[k];
+        d[k] = {_mm_set1_pd(P.T1), _mm_set1_pd(P.B2), _mm_set1_pd(P.Tk), _mm_set1_pd(P.Bk),
+                _mm_set1_pd(double(P.Opacity)), _mm_set1_pd(double(P.Y0)), _mm_set1_pd(double(P.Y1)),
+                _mm_set1_epi16(Int16(16 * P.Opacity)), P.Y0, P.Y1, P.Fa, P.Fb, P.Opacity};
+        y0 = std::min(y0, P.Y0);
+        y1 = std::max(y1, P.Y1);
+        if (P.Opacity == 256 && P.Fa <= P.Fb) {
+            Int32 i = ns++;
+            for (; i > 0 && sa[i - 1] > P.Fa; --i) {
+                sa[i] = sa[i - 1];
+                sb[i] = sb[i - 1];
+            }
+            sa[i] = P.Fa;
+            sb[i] = P.Fb;
+        }
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(color)), zero);
-    const Int32 fullM = 16 * P.Opacity;
-    Byte* p = s.At(x, P.Y0);
-    // The run of full rows within the rows drawn.
-    const Int32 ra = std::max(P.Fa, P.Y0), rb = std::min(P.Fb, P.Y1);
-    for (Int32 y = P.Y0; y <= P.Y1; ++y, p += s.Stride) {
-        if (y == ra && ra <= rb) {
-            const Int32 n = rb - ra + 1;
-            if (fullM == 4096) {
-                for (Int32 i = 0; i < n; ++i, p += s.Stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
-            } else {
-                // Two rows a step: both pixels in one register.
-                const __m128i w = _mm_set1_epi16(Int16(fullM));
-                const __m128i cc = _mm_unpacklo_epi64(c16, c16);
-                Int32 i = 0;
-                for (; i + 2 <= n; i += 2, p += 2 * s.Stride) {
-                    Int32 v0, v1;
-                    std::memcpy(&v0, p, 4);
-                    std::memcpy(&v1, p + s.Stride, 4);
-                    const __m128i p16 =
-                        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), zero);
-                    const __m128i r = _mm_packus_epi16(WeighTowards(p16, cc, w), zero);
-                    v0 = _mm_cvtsi128_si32(r);
-                    v1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
-                    std::memcpy(p, &v0, 4);
-                    std::memcpy(p + s.Stride, &v1, 4);
-                }
-                if (i < n) {
-                    StorePixel16(p, WeighTowards(LoadPixel16(p), c16, w));
-                    p += s.Stride;
-                }
-            }
-            y = rb;
-            p -= s.Stride; // the loop steps it on
+    const __m128i cc = _mm_unpacklo_epi64(c16, c16);
+    const Int64 stride = s.Stride;
+    Byte* p = s.At(x, y0);
+    Int32 y = y0, si = 0;
+    while (y <= y1) {
+        while (si < ns && sb[si] < y) ++si;
+        if (si < ns && sa[si] <= y) {
+            // A solid run, joined with the runs that overlap or touch it.
+            Int32 e = sb[si];
+            for (Int32 j = si + 1; j < ns && sa[j] <= e + 1; ++j) e = std::max(e, sb[j]);
+            for (; y <= e; ++y, p += stride)
+                std::memcpy(p, &color, 4); // bytes in ByteOf order
             continue;
         }
-        const Int32 m = P.Weight(y, g, plain);
-        if (m <= 0) continue;
-        if (m == 4096) std::memcpy(p, &color, 4);
-        else StorePixel16(p, WeighTowards(LoadPixel16(p), c16, _mm_set1_epi16(Int16(m))));
+        // Rows up to the next solid run, two a step; a last one alone reads
+        // and writes only its own pixel.
+        const Int32 e = si < ns ? sa[si] - 1 : y1;
+        __m128d vy = _mm_setr_pd(double(y), double(y) + 1.0);
+        for (; y <= e; y += 2, p += 2 * stride, vy = _mm_add_pd(vy, _mm_set1_pd(2.0))) {
+            const bool pair = y < e;
+            Int32 v0, v1 = 0;
+            std::memcpy(&v0, p, 4);
+            if (pair) std::memcpy(&v1, p + stride, 4);
+            __m128i p16 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), zero);
+            for (Int32 k = 0; k < n; ++k) {
+                const TPairDraw& D = d[k];
+                if (y + 1 < D.Y0 || y > D.Y1) continue;
+                const __m128i m = y >= D.Fa && y + 1 <= D.Fb ? D.Full : PairWeights(D, vy, g, plain);
+                p16 = WeighTowards(p16, cc, m);
+            }
+            const __m128i r = _mm_packus_epi16(p16, zero);
+            v0 = _mm_cvtsi128_si32(r);
+            std::memcpy(p, &v0, 4);
+            if (pair) {
+                v1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+                std::memcpy(p + stride, &v1, 4);
+            }
+        }
+        // A last row alone stepped one too far.
+        if (y > e + 1) {
+            y = e + 1;
+            p -= stride;
+        }
     }
 }
 
@@ -177,7 +206,7 @@ bool DirectRows(const TSurface& s) {
 }
 
 // Any other surface: each row through the pen mode's blend.
-void DrawColumnBlended(const TSurface& s, Int32 x, const TPreparedColumn& P, TPixel color, const Int32* g) {
+void DrawColumnBlended(const TSurface& s, Int32 x, const TDraw& P, TPixel color, const Int32* g) {
     for (Int32 y = P.Y0; y <= P.Y1; ++y) {
         const double topRaw = (y - P.T1 + 1.0) * P.Tk;
         const double botRaw = 1.0 - (y - P.B2) * P.Bk;
@@ -193,38 +222,66 @@ void DrawColumnBlended(const TSurface& s, Int32 x, const TPreparedColumn& P, TPi
 
 void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
                     Int32 gamma, Int32 opacity) {
-    DrawWaveColumn(s, x, t1, t2, b1, b2, color, gamma, opacity, INT32_MAX, INT32_MIN);
-}
-
-void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, TPixel color,
-                    Int32 gamma, Int32 opacity, Int32 SkipFrom, Int32 SkipTo) {
-    TPreparedColumn P;
-    if (!PrepareColumn(s, x, t1, t2, b1, b2, opacity, P)) return;
+    TDraw P;
+    if (!ColumnDrawn(s, x, opacity) || !PrepareSpan(s, t1, t2, b1, b2, P)) return;
+    P.Opacity = std::min(opacity, 256);
     // A gamma outside 0..3 takes the nearest table, on both paths.
     const Int32* g = GammaTable(gamma);
-    // The rows above the left-out ones, then those below.
-    TPreparedColumn parts[2] = {P, P};
-    Int32 n = 1;
-    if (SkipFrom <= SkipTo && SkipTo >= P.Y0 && SkipFrom <= P.Y1) {
-        parts[0].Y1 = SkipFrom - 1;
-        parts[1].Y0 = SkipTo + 1;
-        n = 2;
-    }
-    for (Int32 i = 0; i < n; ++i) {
-        if (parts[i].Y0 > parts[i].Y1) continue;
-        if (DirectRows(s)) DrawColumnDirect(s, x, parts[i], color, g, gamma <= 0);
-        else DrawColumnBlended(s, x, parts[i], color, g);
-    }
+    if (DirectRows(s)) WriteColumn(s, x, &P, 1, color, g, gamma <= 0);
+    else DrawColumnBlended(s, x, P, color, g);
 }
 
-bool WaveColumnSolidRows(const TSurface& s, Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity,
-                         Int32& From, Int32& To) {
-    TPreparedColumn P;
-    // Only the direct rows at full opacity write the colour over anything.
-    if (!DirectRows(s) || !PrepareColumn(s, x, t1, t2, b1, b2, opacity, P) || P.Opacity < 256) return false;
-    From = std::max(P.Fa, P.Y0);
-    To = std::min(P.Fb, P.Y1);
-    return From <= To;
+TWaveColumns::TWaveColumns(const TSurface& s, TPixel color, Int32 gamma)
+    : S(s), Color(color), Gamma(gamma), Direct(DirectRows(s)) {}
+
+void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity) {
+    if (!Direct) {
+        DrawWaveColumn(S, x, t1, t2, b1, b2, Color, Gamma, opacity);
+        return;
+    }
+    TDraw P;
+    if (!ColumnDrawn(S, x, opacity) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
+    Hold(x, P, std::min(opacity, 256));
+}
+
+void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
+    if (!Direct) {
+        DrawWaveColumn(S, x, t1, t2, b1, b2, Color, Gamma, opacity);
+        DrawWaveColumn(S, x + 1, t1, t2, b1, b2, Color, Gamma, nextOpacity);
+        return;
+    }
+    const bool here = ColumnDrawn(S, x, opacity), next = x < INT32_MAX && ColumnDrawn(S, x + 1, nextOpacity);
+    TDraw P;
+    if (!(here || next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
+    if (here) Hold(x, P, std::min(opacity, 256));
+    if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
+}
+
+void TWaveColumns::Hold(Int32 x, const TDraw& P, Int32 opacity) {
+    TColumn* c = Held[0].N > 0 && Held[0].X == x ? &Held[0] : Held[1].N > 0 && Held[1].X == x ? &Held[1] : nullptr;
+    if (!c) {
+        // A new column: a free place, else the one further left goes out
+        // (the drawers move to the right).
+        c = Held[0].N == 0 ? &Held[0] : Held[1].N == 0 ? &Held[1] : Held[0].X < Held[1].X ? &Held[0] : &Held[1];
+        if (c->N > 0) {
+            WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+            c->N = 0;
+        }
+        c->X = x;
+    } else if (c->N == MaxDraws) {
+        WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+        c->N = 0;
+    }
+    TDraw& d = c->D[c->N++];
+    d = P;
+    d.Opacity = opacity;
+}
+
+void TWaveColumns::Flush() {
+    for (TColumn& c : Held) {
+        if (c.N > 0) WriteColumn(S, c.X, c.D, c.N, Color, GammaTable(Gamma), Gamma <= 0);
+        c.N = 0;
+    }
 }
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -621,3 +623,92 @@ TEST_F(ScopeTest, ReassignedRowsBeyondTheBinsKeepTheirPlace) {
 }
 
 } // namespace
+
+// The drawers' pixels over a table of settings on a ground of random
+// pixels: the digest of each case as the drawers gave it when every column
+// draw went to the bitmap on its own, so a faster way of writing the rows
+// must come out the same to the byte.
+TEST_F(ScopeTest, DrawersKeepTheirPixelsToTheByte) {
+    auto digest = [](const std::vector<TPixel>& Mem) { // FNV-1a over the pixels and the guards
+        UInt64 h = 14695981039346656037ull;
+        for (TPixel p : Mem) h = (h ^ p) * 1099511628211ull;
+        return h;
+    };
+    // Two tones, noise, a stretch of square wave (tall columns), a spike
+    // past full scale; the broken sample adds NaN and infinities.
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    auto signal = [&](bool Broken) {
+        return MakeSample(2, 4000, [&, Broken](Int32 i, Int32 c) {
+            if (Broken && i % 97 == 13) return c ? std::numeric_limits<Single>::infinity() : std::nanf("");
+            if (Broken && i % 89 == 7) return -std::numeric_limits<Single>::infinity();
+            if (i == 2500) return 1.5f;
+            if (i >= 1000 && i < 1300) return ((i / 37) % 2 ? 0.9f : -0.9f) + noise(rng);
+            const Double t = i / 44100.0;
+            return Single((c ? 0.5 * std::sin(2 * kPi * 660 * t) : 0.7 * std::sin(2 * kPi * 440 * t)) + noise(rng));
+        });
+    };
+    TOwned<TWAVSample> plain = signal(false), broken = signal(true);
+    struct Case {
+        const char* Name;
+        TDrawer Drawer;
+        bool HalfPixels;
+        Byte Gamma;
+        Int32 MipMap;
+        Double SamplesPerPixel;
+        Int64 X0;
+        Int32 Opacity;
+        Int8 Channel;
+        Int32 Height; // lane scale is a third of it
+        bool Pinch, Clip, Add, Broken;
+        UInt64 Digest;
+    } cases[] = {
+        {"half pixels, both channels", kMinMax, true, 1, -96, 3.3, 0, 256, -1, 90, false, false, false, false, 0x67d10ba7b600a7c5},
+        {"half pixels, translucent", kMinMax, true, 1, -96, 3.3, 0, 200, -1, 90, false, false, false, false, 0xfa86f9e058ecf9eb},
+        {"half pixels, tall, under a pixel per frame", kMinMax, true, 1, -96, 0.85, 0, 256, -1, 300, false, false, false, false, 0x8eb9bde2f2ef8aba},
+        {"whole pixels, table 1, left", kMinMax, false, 1, 0, 3.3, 0, 256, 0, 90, false, false, false, false, 0x71353c9a0bd877e2},
+        {"whole pixels, table 2, right, translucent", kMinMax, false, 2, 0, 0.6, 0, 170, 1, 90, false, false, false, false, 0x3c9011742bd97055},
+        {"whole pixels, table 3, summaries", kMinMax, false, 3, -96, 150, 0, 256, -1, 90, false, false, false, false, 0xb3d003ee956b35f9},
+        {"half pixels, coarse summaries", kMinMax, true, 1, -96, 400, 0, 256, -1, 90, false, false, false, false, 0x8eec8972b9378c4f},
+        {"half pixels, far left, clipped, pinched", kMinMax, true, 1, -96, 1.3, -50, 230, 0, 90, true, true, false, false, 0xe73d824037be74c4},
+        {"whole pixels, clipped, pinched", kMinMax, false, 1, 0, 2.2, 7, 256, -1, 90, true, true, false, false, 0x213940e9cf114646},
+        {"half pixels, additive pen", kMinMax, true, 1, -96, 3.3, 0, 256, -1, 90, false, false, true, false, 0x4da5a54d50850957},
+        {"whole pixels, additive pen", kMinMax, false, 2, 0, 3.3, 0, 140, 0, 90, false, false, true, false, 0xcdfd13fbdab66e63},
+        {"half pixels, broken audio", kMinMax, true, 1, -96, 3.3, 0, 256, -1, 90, false, false, false, true, 0xea11707a1d891d08},
+        {"whole pixels, broken audio, summaries", kMinMax, false, 1, -96, 130, 0, 256, 0, 90, false, false, false, true, 0x5d9a739d95adb315},
+        {"interpolated, table 1", kInterpolated, false, 1, 0, 0.5, 0, 256, -1, 90, false, false, false, false, 0x7f4ae0035ae823c2},
+        {"interpolated, table 0, translucent, tall", kInterpolated, false, 0, 0, 1.5, 0, 180, 0, 300, false, false, false, false, 0x23d8c576b9ff9531},
+        {"interpolated, clipped, pinched", kInterpolated, false, 3, 0, 0.9, -20, 256, 1, 90, true, true, false, false, 0x1c751f8b7612f1d2},
+        {"interpolated, additive pen", kInterpolated, false, 1, 0, 0.7, 0, 256, -1, 90, false, false, true, false, 0xbe495b745f7c8aad},
+    };
+    constexpr Int32 W = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGuardedDIB b(W, c.Height);
+        std::mt19937 ground(7);
+        for (Int32 y = 0; y < c.Height; ++y)
+            for (Int32 x = 0; x < W; ++x) {
+                const Cardinal a = ground() & 255, v = Cardinal(ground());
+                TPixel p = a << 24;
+                for (Int32 i = 0; i < 3; ++i) p |= (((v >> (8 * i)) & 255) * a / 255) << (8 * i);
+                b.At(x, y) = p;
+            }
+        const UInt64 before = digest(b.Mem);
+        if (c.Clip) b.DIB->SetClipRect(TRect{9, 5, W - 13, c.Height - 4}, 1);
+        if (c.Add) b.DIB->SetPenMode(pmAdd);
+        Scope->FHalfPixelColumns = c.HalfPixels;
+        Scope->FGammaIndex = c.Gamma;
+        Scope->FMipMapStep = c.MipMap;
+        Scope->FPinchEnvelope.clear();
+        if (c.Pinch)
+            for (Int32 i = 0; i < W; ++i) Scope->FPinchEnvelope.push_back(Single(0.4 + 0.6 * std::sin(i * 0.05) * std::sin(i * 0.05)));
+        Scope->SetSample(c.Broken ? broken.get() : plain.get());
+        ((*Scope).*(c.Drawer))(b.DIB.get(), c.X0, c.SamplesPerPixel, c.Height / 2.0, c.Height / 3.0, 0xF0E0C0A0u,
+                               c.Opacity, c.Channel);
+        EXPECT_TRUE(b.GuardsIntact());
+        const UInt64 h = digest(b.Mem);
+        EXPECT_NE(h, before); // something was drawn
+        EXPECT_EQ(h, c.Digest) << std::hex << "0x" << h;
+    }
+    Scope->SetSample(nullptr);
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -360,4 +361,41 @@ TEST_F(WAVTest, ExactAndCoarseQueries) {
         ASSERT_EQ(b[2], he1 >> 1) << n;
         ASSERT_EQ(b[3], ho1 >> 1) << n;
     }
+}
+
+// The frames' own min and max, merged over a short range, give what
+// DrawWaveData gives for the range: random values with NaN, infinities and
+// values past full scale, mono and stereo, every channel mode.
+TEST_F(WAVTest, FrameMinMaxMergesToTheRangeResult) {
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<double> v(-2.5, 2.5);
+    for (Byte ch : {Byte(1), Byte(2)}) {
+        std::vector<double> x(size_t(ch) * 400);
+        for (double& e : x) {
+            const Cardinal r = rng() % 40;
+            e = r == 0 ? NAN : r == 1 ? INFINITY : r == 2 ? -INFINITY : v(rng);
+        }
+        Owned s = Make(ch, 1, x);
+        for (Byte mode : {Byte(0), Byte(1), Byte(0xFF)}) {
+            SCOPED_TRACE(testing::Message() << int(ch) << " channels, mode " << int(mode));
+            std::vector<Int32> frames(400);
+            ASSERT_TRUE(FrameMinMax(s.get(), 0, 400, mode, frames.data()));
+            for (Int32 first = 0; first < 390; ++first)
+                for (Int32 n = 1; n <= ShortFrameRange(ch); ++n) {
+                    Int32 want = Untouched, got = Untouched;
+                    DrawWaveData(s.get(), first, n, mode, want, nullptr, false);
+                    for (Int32 i = first; i < first + n; ++i) MergeMinMax(got, frames[size_t(i)]);
+                    ASSERT_EQ(got, want) << first << "+" << n;
+                }
+        }
+    }
+    // Samples it does not cover: 16-bit, and ranges outside the sample.
+    Owned i16(New<TWAVSample>());
+    i16->SetFormat(2, 0);
+    i16->Allocate(8, true);
+    Int32 p[8];
+    EXPECT_FALSE(FrameMinMax(i16.get(), 0, 8, 0, p));
+    Owned f = Make(1, 1, {0.5, 0.25});
+    EXPECT_FALSE(FrameMinMax(f.get(), 1, 2, 0, p));
+    EXPECT_TRUE(FrameMinMax(f.get(), 0, 2, 0, p));
 }

@@ -96,44 +96,73 @@ bool Same(const TBuf& A, const TBuf& B) {
     return A.Mem == B.Mem;
 }
 
+// Two bitmaps on the same random ground, now and then with a clip inside
+// them or a pen mode that blends.
+void RandomBitmaps(TBuf& A, TBuf& B, std::mt19937& rng, bool Clip, bool Blend) {
+    RandomGround(A, B, rng);
+    if (Clip) A.S.Clip = B.S.Clip = TRect{1, Int32(rng() % 30), 5, 100 - Int32(rng() % 30)};
+    if (Blend) A.S.PenMode = B.S.PenMode = 1 + Int32(rng() % 3);
+}
+
+// A random column draw: spans short and tall, edges crossed, flat, off the
+// bitmap, opacities and tables in and out of range.
+struct TRandomDraw {
+    Int32 X;
+    float T1, T2, B1, B2;
+    Int32 Opacity, Gamma;
+};
+TRandomDraw RandomDraw(std::mt19937& rng, Int32 k, Int32 Columns) {
+    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), len(0.0f, 40.0f);
+    TRandomDraw d;
+    d.T1 = pos(rng);
+    d.T2 = k % 7 == 0 ? d.T1 : d.T1 + len(rng) * (k % 3 == 0 ? -1.0f : 1.0f);
+    d.B2 = d.T2 + len(rng) * 2;
+    d.B1 = k % 11 == 0 ? d.B2 : d.B2 + len(rng);
+    d.Opacity = k % 4 == 0 ? 256 : Int32(rng() % 300) - 20;
+    d.Gamma = Int32(rng() % 6) - 1;
+    d.X = Int32(rng() % Columns);
+    return d;
+}
+
 } // namespace
 
 TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
     std::mt19937 rng(44);
-    Int32 solids = 0;
-    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), len(0.0f, 40.0f);
     for (Int32 k = 0; k < 3000; ++k) {
         TBuf a(6, 100), b(6, 100);
-        RandomGround(a, b, rng);
-        // Now and then a clip inside the bitmap.
-        if (k % 5 == 0) a.S.Clip = b.S.Clip = TRect{1, Int32(rng() % 30), 5, 100 - Int32(rng() % 30)};
-        const float t1 = pos(rng), t2 = k % 7 == 0 ? t1 : t1 + len(rng) * (k % 3 == 0 ? -1.0f : 1.0f);
-        const float b2 = t2 + len(rng) * 2, b1 = k % 11 == 0 ? b2 : b2 + len(rng);
-        const Int32 op = k % 4 == 0 ? 256 : Int32(rng() % 300) - 20, gamma = Int32(rng() % 6) - 1;
+        RandomBitmaps(a, b, rng, k % 5 == 0, k % 9 == 0);
+        const TRandomDraw d = RandomDraw(rng, k, 6);
         const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
-        const Int32 x = Int32(rng() % 6);
-        TBuf ground = a;
-        ground.S.Pixels = ground.Mem.data() + (a.S.Pixels - a.Mem.data());
-        // The rows a draw sets to the colour whatever they held...
-        Int32 from = 0, to = -1;
-        const bool solid = WaveColumnSolidRows(a.S, x, t1, t2, b1, b2, op, from, to);
-        RefDrawWaveColumn(b.S, x, t1, t2, b1, b2, c, gamma, op);
-        if (solid) {
-            for (Int32 y = from; y <= to; ++y) ASSERT_EQ(b.Get(x, y), c) << "case " << k << " row " << y;
-        }
-        if (k % 2) {
-            DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op);
-        } else {
-            // ...and a draw that leaves rows out.
-            const Int32 s0 = Int32(rng() % 110) - 5, s1 = s0 + Int32(rng() % 40) - 5;
-            DrawWaveColumn(a.S, x, t1, t2, b1, b2, c, gamma, op, s0, s1);
-            for (Int32 y = std::max(s0, 0); y <= std::min(s1, 99); ++y) b.Set(x, y, ground.Get(x, y));
-        }
-        ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << t1 << " " << t2 << " " << b1 << " " << b2 << " op " << op
-                                << " gamma " << gamma;
-        solids += solid;
+        DrawWaveColumn(a.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
+        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
+        ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << d.T1 << " " << d.T2 << " " << d.B1 << " " << d.B2
+                                << " op " << d.Opacity << " gamma " << d.Gamma;
     }
-    EXPECT_GT(solids, 300);
+}
+
+// Held columns, whose draws are written together row by row, give what the
+// same draws one after another give: runs of draws over a few columns, in
+// any order, more draws to a column than it holds, a flush between them.
+TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
+    std::mt19937 rng(46);
+    for (Int32 k = 0; k < 1500; ++k) {
+        TBuf a(6, 100), b(6, 100);
+        RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
+        const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+        const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 14);
+        // Few columns, so that they fill up and go out while others are held.
+        const Int32 columns = 1 + Int32(rng() % 4);
+        {
+            TWaveColumns held(a.S, c, gamma);
+            for (Int32 i = 0; i < n; ++i) {
+                const TRandomDraw d = RandomDraw(rng, k + i, columns);
+                held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
+                RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                if (k % 17 == 0 && i == n / 2) held.Flush();
+            }
+        }
+        ASSERT_TRUE(Same(a, b)) << "case " << k;
+    }
 }
 
 // FNV-1a over the bitmap and its guards.
