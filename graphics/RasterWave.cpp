@@ -377,6 +377,28 @@ struct TLineConstsAvx {
     return _mm_and_si128(_mm_cvtps_epi32(v0), _mm_cmplt_epi32(C.Lane, _mm_set1_epi32(m)));
 }
 
+// BlendFour for the AVX loops: each lane's weight spread over its pixel's
+// four channels by one byte shuffle per half.
+[[gnu::target("avx"), gnu::always_inline]] inline void BlendFourAvx(Byte* q, __m128i w, __m128i c16x2, Int32 m,
+                                                                   bool whole) {
+    const __m128i z = _mm_setzero_si128();
+    w = _mm_slli_epi32(w, 4); // 0..4096
+    const __m128i w01 = _mm_shuffle_epi8(w, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    const __m128i w23 = _mm_shuffle_epi8(w, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    alignas(16) Byte q4[16] = {};
+    Byte* r = q;
+    if (!whole) {
+        for (Int32 i = 0; i < m; ++i) std::memcpy(q4 + 4 * i, q + 4 * i, 4);
+        r = q4;
+    }
+    const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    const __m128i r0 = WeighTowards(_mm_unpacklo_epi8(pv, z), c16x2, w01);
+    const __m128i r1 = WeighTowards(_mm_unpackhi_epi8(pv, z), c16x2, w23);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r), _mm_packus_epi16(r0, r1));
+    if (!whole)
+        for (Int32 i = 0; i < m; ++i) std::memcpy(q + 4 * i, q4 + 4 * i, 4);
+}
+
 // A line of no length (both ends shortened to its middle, as most of a
 // vectorscope's short steps are): t is 0 at every pixel and both ends are
 // the same point, so the squared distance is px px + py py, the same sum
@@ -408,7 +430,61 @@ struct TLineConstsAvx {
             __m128i w = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_min_ps(l, full), lo), hi));
             const Int32 m = g + 1 < groups ? 4 : n - 4 * g;
             if (m < 4) w = _mm_and_si128(w, lastDrawn);
-            BlendFour(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+            BlendFourAvx(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+        }
+    }
+}
+
+// A line whose box is at most 64 columns wide (a vectorscope's stubs): the
+// column terms of the squared distance, px, px Dx, px px and qx qx, made once
+// per column for all the rows, each the same operation on the same values.
+[[gnu::target("avx")]] void NarrowRowsAvx(const TSurface& S, const TLineRows& Line, __m128i c16x2) {
+    const TSurface s = S;
+    const TLineRows L = Line;
+    constexpr Int32 MaxGroups = 17; // 64 columns and the three a last group may run past them
+    const Int32 x0 = L.Box.Left, groups = (L.Box.Right - x0 + 3 + 3) / 4;
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256d X1 = _mm256_set1_pd(L.X1), X2 = _mm256_set1_pd(L.X2), dx = _mm256_set1_pd(L.Dx);
+    const __m256d dy = _mm256_set1_pd(L.Dy), len2 = _mm256_set1_pd(L.Len2), zero = _mm256_setzero_pd();
+    alignas(32) double pxs[4 * MaxGroups], pxdx[4 * MaxGroups], pxpx[4 * MaxGroups], qxqx[4 * MaxGroups];
+    for (Int32 g = 0; g < groups; ++g) {
+        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + 4 * g), lane));
+        const __m256d px = _mm256_sub_pd(col, X1), qx = _mm256_sub_pd(col, X2);
+        _mm256_store_pd(pxs + 4 * g, px);
+        _mm256_store_pd(pxdx + 4 * g, _mm256_mul_pd(px, dx));
+        _mm256_store_pd(pxpx + 4 * g, _mm256_mul_pd(px, px));
+        _mm256_store_pd(qxqx + 4 * g, _mm256_mul_pd(qx, qx));
+    }
+    const __m256d level = _mm256_set1_pd(L.Level), hw = _mm256_set1_pd(L.HW);
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(256.0f), full = _mm_set1_ps(L.Full);
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        Int32 a, b;
+        if (!L.Columns(y, a, b)) continue;
+        const double py = y - L.Y1, qy = y - L.Y2;
+        const __m256d vpy = _mm256_set1_pd(py), pydy = _mm256_mul_pd(vpy, dy);
+        const __m256d pypy = _mm256_mul_pd(vpy, vpy), qyqy = _mm256_set1_pd(qy * qy);
+        for (Int32 x = a; x <= b; x += 4) {
+            const Int32 i = x - x0;
+            const __m256d t = _mm256_add_pd(_mm256_loadu_pd(pxdx + i), pydy);
+            const __m256d e1 = _mm256_add_pd(_mm256_loadu_pd(pxpx + i), pypy);
+            const __m256d e2 = _mm256_add_pd(_mm256_loadu_pd(qxqx + i), qyqy);
+            const __m256d ends = _mm256_min_pd(e2, e1); // std::min(e1, e2)
+            const __m256d inside =
+                _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GT_OS), _mm256_cmp_pd(t, len2, _CMP_LE_OS));
+            __m256d d2 = ends;
+            if (_mm256_movemask_pd(inside) != 0) {
+                const __m256d f = _mm256_div_pd(t, len2);
+                const __m256d ex = _mm256_sub_pd(_mm256_loadu_pd(pxs + i), _mm256_mul_pd(f, dx));
+                const __m256d ey = _mm256_sub_pd(vpy, _mm256_mul_pd(f, dy));
+                const __m256d along = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
+                d2 = _mm256_or_pd(_mm256_and_pd(inside, along), _mm256_andnot_pd(inside, ends));
+            }
+            const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
+            const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(d))));
+            __m128i w = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_min_ps(l, full), lo), hi));
+            const Int32 m = std::min(4, b - x + 1);
+            if (m < 4) w = _mm_and_si128(w, _mm_cmplt_epi32(lane, _mm_set1_epi32(m)));
+            BlendFourAvx(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
         }
     }
 }
@@ -427,6 +503,10 @@ struct TLineConstsAvx {
             return;
         }
     }
+    if (L.Box.Right - L.Box.Left <= 64) {
+        NarrowRowsAvx(s, L, c16x2);
+        return;
+    }
     TLineConstsAvx C;
     C.X1 = _mm256_set1_pd(L.X1), C.X2 = _mm256_set1_pd(L.X2), C.Dx = _mm256_set1_pd(L.Dx);
     C.Dy = _mm256_set1_pd(L.Dy), C.Len2 = _mm256_set1_pd(L.Len2), C.Zero = _mm256_setzero_pd();
@@ -438,7 +518,7 @@ struct TLineConstsAvx {
         if (!L.Columns(y, a, b)) continue;
         for (Int32 x = a; x <= b; x += 4) {
             const Int32 m = std::min(4, b - x + 1);
-            BlendFour(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), c16x2, m, x + 3 < s.Clip.Right);
+            BlendFourAvx(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), c16x2, m, x + 3 < s.Clip.Right);
         }
     }
 }
