@@ -312,17 +312,16 @@ struct TLineRows {
     }
 };
 
-// The four pixels at q blended with the colour at the weights w (0..256 in
-// 32-bit lanes): p + floor((c - p) w / 256) per byte, which is the colour
-// itself at 256 and leaves the pixel as it was at 0. Only the first m (1..4)
-// pixels are read and written when the group runs past the clip's right edge;
+// The four pixels at q blended with the colour at the weights w01 (pixels 0
+// and 1) and w23 (2 and 3), each 0..4096 in the four 16-bit channel lanes of
+// its pixel: p + floor((c - p) w / 4096) per byte, which is the colour itself
+// at 4096 and leaves the pixel as it was at 0. Only the first m (1..4) pixels
+// are read and written when the group runs past the clip's right edge;
 // otherwise the lanes past the row's end (weight 0) are written back as they
 // were.
-inline void BlendFour(Byte* q, __m128i w, __m128i c16x2, Int32 m, bool whole) {
+[[gnu::always_inline]] inline void BlendFourSpread(Byte* q, __m128i w01, __m128i w23, __m128i c16x2, Int32 m,
+                                                   bool whole) {
     const __m128i z = _mm_setzero_si128();
-    w = _mm_slli_epi32(w, 4); // 0..4096
-    const __m128i w16 = _mm_packs_epi32(w, w);
-    const __m128i ww = _mm_unpacklo_epi16(w16, w16);
     alignas(16) Byte q4[16] = {};
     Byte* r = q;
     if (!whole) {
@@ -330,11 +329,19 @@ inline void BlendFour(Byte* q, __m128i w, __m128i c16x2, Int32 m, bool whole) {
         r = q4;
     }
     const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-    const __m128i r0 = WeighTowards(_mm_unpacklo_epi8(pv, z), c16x2, _mm_unpacklo_epi32(ww, ww));
-    const __m128i r1 = WeighTowards(_mm_unpackhi_epi8(pv, z), c16x2, _mm_unpackhi_epi32(ww, ww));
+    const __m128i r0 = WeighTowards(_mm_unpacklo_epi8(pv, z), c16x2, w01);
+    const __m128i r1 = WeighTowards(_mm_unpackhi_epi8(pv, z), c16x2, w23);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(r), _mm_packus_epi16(r0, r1));
     if (!whole)
         for (Int32 i = 0; i < m; ++i) std::memcpy(q + 4 * i, q4 + 4 * i, 4);
+}
+
+// The same at the weights w (0..256 in 32-bit lanes).
+inline void BlendFour(Byte* q, __m128i w, __m128i c16x2, Int32 m, bool whole) {
+    w = _mm_slli_epi32(w, 4); // 0..4096
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i ww = _mm_unpacklo_epi16(w16, w16);
+    BlendFourSpread(q, _mm_unpacklo_epi32(ww, ww), _mm_unpackhi_epi32(ww, ww), c16x2, m, whole);
 }
 
 // The rows four pixels a step in SSE2 doubles, any surface. Each lane's
@@ -405,33 +412,58 @@ struct TLineConstsAvx {
     __m128 Lo, Hi, Full;
     __m128i Lane;
 };
+// The weights of four pixels from their squared distances: the chain of the
+// pixel-at-a-time arithmetic (float distance, level in doubles, held to
+// min(level, full) and 0..256, rounded under the default mode), lane by lane.
+[[gnu::target("avx"), gnu::always_inline]] inline __m128i WeightsAvx(__m256d d2, __m256d level, __m256d hw, __m128 lo,
+                                                                   __m128 hi, __m128 full) {
+    const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
+    const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(d))));
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_min_ps(l, full), lo), hi));
+}
+
+// The squared distance of four pixels of a row from their column terms px,
+// px Dx, px px and qx qx and the row's py, py Dy, py py and qy qy: to the foot
+// point where 0 < t <= len2, else to the nearer end.
+[[gnu::target("avx"), gnu::always_inline]] inline __m256d SquaredDistAvx(const TLineConstsAvx& C, __m256d px,
+                                                                       __m256d pxdx, __m256d pxpx, __m256d qxqx,
+                                                                       __m256d vpy, __m256d pydy, __m256d pypy,
+                                                                       __m256d qyqy) {
+    const __m256d t = _mm256_add_pd(pxdx, pydy);
+    const __m256d e1 = _mm256_add_pd(pxpx, pypy);
+    const __m256d e2 = _mm256_add_pd(qxqx, qyqy);
+    const __m256d ends = _mm256_min_pd(e2, e1); // std::min(e1, e2)
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(t, C.Zero, _CMP_GT_OS), _mm256_cmp_pd(t, C.Len2, _CMP_LE_OS));
+    // The foot point costs a division: only when a lane needs it.
+    if (_mm256_movemask_pd(inside) == 0) return ends;
+    const __m256d f = _mm256_div_pd(t, C.Len2);
+    const __m256d ex = _mm256_sub_pd(px, _mm256_mul_pd(f, C.Dx));
+    const __m256d ey = _mm256_sub_pd(vpy, _mm256_mul_pd(f, C.Dy));
+    const __m256d along = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
+    return _mm256_or_pd(_mm256_and_pd(inside, along), _mm256_andnot_pd(inside, ends));
+}
+
 [[gnu::target("avx"), gnu::always_inline]] inline __m128i GroupWeightsAvx(const TLineConstsAvx& C, const TLineRows& L,
                                                                         Int32 x, Int32 y, Int32 m) {
     const double py = y - L.Y1, qy = y - L.Y2;
     const __m256d vpy = _mm256_set1_pd(py), pydy = _mm256_mul_pd(vpy, C.Dy);
     const __m256d pypy = _mm256_mul_pd(vpy, vpy), qyqy = _mm256_set1_pd(qy * qy);
     const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), C.Lane));
-    const __m256d px = _mm256_sub_pd(col, C.X1);
-    const __m256d t = _mm256_add_pd(_mm256_mul_pd(px, C.Dx), pydy);
-    const __m256d qx = _mm256_sub_pd(col, C.X2);
-    const __m256d e1 = _mm256_add_pd(_mm256_mul_pd(px, px), pypy);
-    const __m256d e2 = _mm256_add_pd(_mm256_mul_pd(qx, qx), qyqy);
-    const __m256d ends = _mm256_min_pd(e2, e1); // std::min(e1, e2)
-    const __m256d inside =
-        _mm256_and_pd(_mm256_cmp_pd(t, C.Zero, _CMP_GT_OS), _mm256_cmp_pd(t, C.Len2, _CMP_LE_OS));
-    __m256d d2 = ends;
-    // The foot point costs a division: only when a lane needs it.
-    if (_mm256_movemask_pd(inside) != 0) {
-        const __m256d f = _mm256_div_pd(t, C.Len2);
-        const __m256d ex = _mm256_sub_pd(px, _mm256_mul_pd(f, C.Dx));
-        const __m256d ey = _mm256_sub_pd(vpy, _mm256_mul_pd(f, C.Dy));
-        const __m256d along = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
-        d2 = _mm256_or_pd(_mm256_and_pd(inside, along), _mm256_andnot_pd(inside, ends));
-    }
-    const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
-    const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(C.Level, _mm256_sub_pd(C.HW, _mm256_cvtps_pd(d))));
-    const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(l, C.Full), C.Lo), C.Hi);
-    return _mm_and_si128(_mm_cvtps_epi32(v0), _mm_cmplt_epi32(C.Lane, _mm_set1_epi32(m)));
+    const __m256d px = _mm256_sub_pd(col, C.X1), qx = _mm256_sub_pd(col, C.X2);
+    const __m256d d2 = SquaredDistAvx(C, px, _mm256_mul_pd(px, C.Dx), _mm256_mul_pd(px, px), _mm256_mul_pd(qx, qx),
+                                      vpy, pydy, pypy, qyqy);
+    return _mm_and_si128(WeightsAvx(d2, C.Level, C.HW, C.Lo, C.Hi, C.Full), _mm_cmplt_epi32(C.Lane, _mm_set1_epi32(m)));
+}
+
+// BlendFour for the AVX loops: each lane's weight spread over its pixel's
+// four channels by one byte shuffle per half.
+[[gnu::target("avx"), gnu::always_inline]] inline void BlendFourAvx(Byte* q, __m128i w, __m128i c16x2, Int32 m,
+                                                                   bool whole) {
+    w = _mm_slli_epi32(w, 4); // 0..4096
+    const __m128i w01 = _mm_shuffle_epi8(w, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    const __m128i w23 = _mm_shuffle_epi8(w, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    BlendFourSpread(q, w01, w23, c16x2, m, whole);
 }
 
 // A line of no length (both ends shortened to its middle, as most of a
@@ -460,12 +492,47 @@ struct TLineConstsAvx {
         for (Int32 g = 0; g < groups; ++g) {
             const Int32 x = a + 4 * g;
             const __m256d d2 = _mm256_add_pd(_mm256_load_pd(xx + 4 * g), yy);
-            const __m128 d = _mm_sqrt_ps(_mm256_cvtpd_ps(d2));
-            const __m128 l = _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(d))));
-            __m128i w = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_min_ps(l, full), lo), hi));
+            __m128i w = WeightsAvx(d2, level, hw, lo, hi, full);
             const Int32 m = g + 1 < groups ? 4 : n - 4 * g;
             if (m < 4) w = _mm_and_si128(w, lastDrawn);
-            BlendFour(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+            BlendFourAvx(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
+        }
+    }
+}
+
+// A line whose box is at most 64 columns wide (a vectorscope's stubs): the
+// column terms of the squared distance, px, px Dx, px px and qx qx, made once
+// per column for all the rows, each the same operation on the same values.
+[[gnu::target("avx")]] void NarrowRowsAvx(const TSurface& S, const TLineRows& Line, const TLineConstsAvx& C,
+                                           __m128i c16x2) {
+    const TSurface s = S;
+    const TLineRows L = Line;
+    constexpr Int32 MaxGroups = 17; // 64 columns and the three a last group may run past them
+    const Int32 x0 = L.Box.Left, groups = (L.Box.Right - x0 + 3 + 3) / 4;
+    alignas(32) double pxs[4 * MaxGroups], pxdx[4 * MaxGroups], pxpx[4 * MaxGroups], qxqx[4 * MaxGroups];
+    for (Int32 g = 0; g < groups; ++g) {
+        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + 4 * g), C.Lane));
+        const __m256d px = _mm256_sub_pd(col, C.X1), qx = _mm256_sub_pd(col, C.X2);
+        _mm256_store_pd(pxs + 4 * g, px);
+        _mm256_store_pd(pxdx + 4 * g, _mm256_mul_pd(px, C.Dx));
+        _mm256_store_pd(pxpx + 4 * g, _mm256_mul_pd(px, px));
+        _mm256_store_pd(qxqx + 4 * g, _mm256_mul_pd(qx, qx));
+    }
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        Int32 a, b;
+        if (!L.Columns(y, a, b)) continue;
+        const double py = y - L.Y1, qy = y - L.Y2;
+        const __m256d vpy = _mm256_set1_pd(py), pydy = _mm256_mul_pd(vpy, C.Dy);
+        const __m256d pypy = _mm256_mul_pd(vpy, vpy), qyqy = _mm256_set1_pd(qy * qy);
+        for (Int32 x = a; x <= b; x += 4) {
+            const Int32 i = x - x0;
+            const __m256d d2 = SquaredDistAvx(C, _mm256_loadu_pd(pxs + i), _mm256_loadu_pd(pxdx + i),
+                                              _mm256_loadu_pd(pxpx + i), _mm256_loadu_pd(qxqx + i), vpy, pydy, pypy,
+                                              qyqy);
+            __m128i w = WeightsAvx(d2, C.Level, C.HW, C.Lo, C.Hi, C.Full);
+            const Int32 m = std::min(4, b - x + 1);
+            if (m < 4) w = _mm_and_si128(w, _mm_cmplt_epi32(C.Lane, _mm_set1_epi32(m)));
+            BlendFourAvx(s.At(x, y), w, c16x2, m, x + 3 < s.Clip.Right);
         }
     }
 }
@@ -490,12 +557,16 @@ struct TLineConstsAvx {
     C.Level = _mm256_set1_pd(L.Level), C.HW = _mm256_set1_pd(L.HW);
     C.Lo = _mm_setzero_ps(), C.Hi = _mm_set1_ps(256.0f), C.Full = _mm_set1_ps(L.Full);
     C.Lane = _mm_setr_epi32(0, 1, 2, 3);
+    if (L.Box.Right - L.Box.Left <= 64) {
+        NarrowRowsAvx(s, L, C, c16x2);
+        return;
+    }
     for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
         Int32 a, b;
         if (!L.Columns(y, a, b)) continue;
         for (Int32 x = a; x <= b; x += 4) {
             const Int32 m = std::min(4, b - x + 1);
-            BlendFour(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), c16x2, m, x + 3 < s.Clip.Right);
+            BlendFourAvx(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), c16x2, m, x + 3 < s.Clip.Right);
         }
     }
 }

@@ -241,3 +241,33 @@ TEST(LineAAExact, ShortStepsOfATraceMatchThePixelByPixelArithmetic) {
         EXPECT_EQ(h, 0x2cfd51e387622ac7ull);
     });
 }
+
+TEST(LineAAExact, WideAndNarrowBoxesMatchThePixelByPixelArithmetic) {
+    // Boxes of either side of 64 columns, where the lines take different
+    // loops: random lines across a wide bitmap, then nearly level lines whose
+    // boxes step one column at a time through 64. The digest as the
+    // one-pixel-at-a-time arithmetic drew them.
+    ForEachLineLoop([] {
+        std::mt19937 rng(47);
+        std::uniform_real_distribution<float> px(-20.0f, 180.0f), py(-10.0f, 58.0f), width(0.2f, 12.0f),
+            sharp(0.05f, 3.0f), frac(0.0f, 1.0f);
+        UInt64 h = 14695981039346656037ull;
+        for (Int32 k = 0; k < 300; ++k) {
+            TBuf a(160, 48), unused(160, 48);
+            RandomGround(a, unused, rng);
+            if (k % 4 == 0) a.S.Clip = TRect{Int32(rng() % 30), 2, 160 - Int32(rng() % 30), 45};
+            const Cardinal flags = k % 2 ? 0x80008000u : k % 3 ? 0u : 0x40002000u;
+            const TPixel c = Cardinal(rng()) | 0xFF000000u;
+            const float hw = width(rng), sh = sharp(rng);
+            if (k < 150) {
+                LineAA(a.S, px(rng), py(rng), px(rng), py(rng), hw, c, flags, sh);
+            } else {
+                // The box is the ends' span and 2 hw + 1 more: 58 .. 70 columns.
+                const float x1 = 20 + frac(rng), y1 = 10 + 20 * frac(rng), len = 54.0f + (k - 150) * 0.08f;
+                LineAA(a.S, x1, y1, x1 + len, y1 + 3 * frac(rng), 1.5f, c, 0, sh);
+            }
+            h = Digest(a, h);
+        }
+        EXPECT_EQ(h, 0x8c679c6b2bad3dceull);
+    });
+}
