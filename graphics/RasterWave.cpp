@@ -37,7 +37,10 @@ constexpr Int32 LongSpan = 12;
 
 // The rows and ramps of a span, whatever its column and opacity; false
 // when it draws nothing.
-bool PrepareSpan(const TSurface& s, Single t1, Single t2, Single b1, Single b2, TDraw& P) {
+// Inline: where it is called the draw goes on to be held, and a copy of it
+// read back from memory just written field by field stalls on each read.
+[[gnu::always_inline]] inline bool PrepareSpan(const TSurface& s, Single t1, Single t2, Single b1, Single b2,
+                                               TDraw& P) {
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
     if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
     if (t1 > t2) std::swap(t1, t2);
@@ -231,6 +234,26 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     else DrawColumnBlended(s, x, P, color, g);
 }
 
+[[gnu::always_inline]] inline void TWaveColumns::Hold(Int32 x, const TDraw& P, Int32 opacity) {
+    TColumn* c = Held[0].N > 0 && Held[0].X == x ? &Held[0] : Held[1].N > 0 && Held[1].X == x ? &Held[1] : nullptr;
+    if (!c) {
+        // A new column: a free place, else the one further left goes out
+        // (the drawers move to the right).
+        c = Held[0].N == 0 ? &Held[0] : Held[1].N == 0 ? &Held[1] : Held[0].X < Held[1].X ? &Held[0] : &Held[1];
+        if (c->N > 0) {
+            WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+            c->N = 0;
+        }
+        c->X = x;
+    } else if (c->N == MaxDraws) {
+        WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+        c->N = 0;
+    }
+    TDraw& d = c->D[c->N++];
+    d = P;
+    d.Opacity = opacity;
+}
+
 TWaveColumns::TWaveColumns(const TSurface& s, TPixel color, Int32 gamma)
     : S(s), Color(color), Gamma(gamma), Direct(DirectRows(s)) {}
 
@@ -255,26 +278,6 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     if (!(here || next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
     if (here) Hold(x, P, std::min(opacity, 256));
     if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
-}
-
-void TWaveColumns::Hold(Int32 x, const TDraw& P, Int32 opacity) {
-    TColumn* c = Held[0].N > 0 && Held[0].X == x ? &Held[0] : Held[1].N > 0 && Held[1].X == x ? &Held[1] : nullptr;
-    if (!c) {
-        // A new column: a free place, else the one further left goes out
-        // (the drawers move to the right).
-        c = Held[0].N == 0 ? &Held[0] : Held[1].N == 0 ? &Held[1] : Held[0].X < Held[1].X ? &Held[0] : &Held[1];
-        if (c->N > 0) {
-            WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
-            c->N = 0;
-        }
-        c->X = x;
-    } else if (c->N == MaxDraws) {
-        WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
-        c->N = 0;
-    }
-    TDraw& d = c->D[c->N++];
-    d = P;
-    d.Opacity = opacity;
 }
 
 void TWaveColumns::Flush() {
