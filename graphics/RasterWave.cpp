@@ -95,7 +95,7 @@ inline void StorePixel16(Byte* p, __m128i v16) {
 
 // A draw's numbers in both halves of a register, for two rows a step.
 struct TPairDraw {
-    __m128d T1, B2, Tk, Bk, Op, First, Last;
+    __m128d T1, B2, Tk, Bk, Op;
     __m128i Full; // the weight of its full rows, 16 opacity, in every lane
     Int32 Y0, Y1, Fa, Fb, Opacity;
 };
@@ -105,25 +105,26 @@ struct TPairDraw {
 // 16), or with a table (g[Round(top bottom)] opacity) div 16, with top and
 // bottom the ramps held to 0..256 and 0..1, in the same double arithmetic as
 // one row at a time.
-inline __m128i PairWeights(const TPairDraw& D, __m128d vy, const Int32* g, bool plain) {
+inline __m128i PairWeights(const TPairDraw& D, Int32 y, __m128d vy, const Int32* g, bool plain) {
     const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd(), big = _mm_set1_pd(6755399441055744.0);
     __m128d top = _mm_mul_pd(_mm_add_pd(_mm_sub_pd(vy, D.T1), one), D.Tk);
     __m128d bot = _mm_sub_pd(one, _mm_mul_pd(_mm_sub_pd(vy, D.B2), D.Bk));
     top = _mm_min_pd(_mm_max_pd(top, zero), _mm_set1_pd(256.0));
     bot = _mm_min_pd(_mm_max_pd(bot, zero), one);
-    const __m128d inside = _mm_and_pd(_mm_cmpge_pd(vy, D.First), _mm_cmple_pd(vy, D.Last));
     const __m128d tb = _mm_mul_pd(top, bot);
     __m128i w;
     if (plain) {
         const __m128d m = _mm_mul_pd(_mm_mul_pd(tb, D.Op), _mm_set1_pd(1.0 / 16));
-        w = _mm_cvttpd_epi32(_mm_and_pd(_mm_sub_pd(_mm_add_pd(m, big), big), inside));
+        w = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(m, big), big));
     } else {
-        // Outside the draw the coverage is 0, and every table gives 0 for it.
-        const __m128i cov = _mm_cvttpd_epi32(_mm_and_pd(_mm_sub_pd(_mm_add_pd(tb, big), big), inside));
+        const __m128i cov = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(tb, big), big));
         const Int32 m0 = (g[_mm_cvtsi128_si32(cov)] * D.Opacity) >> 4;
         const Int32 m1 = (g[_mm_cvtsi128_si32(_mm_srli_si128(cov, 4))] * D.Opacity) >> 4;
         w = _mm_unpacklo_epi32(_mm_cvtsi32_si128(m0), _mm_cvtsi32_si128(m1));
     }
+    // A pair that reaches past the draw's first or last row: 0 for the row
+    // outside (its ramps are held, so its weight above is a number).
+    if (y < D.Y0 || y >= D.Y1) w = _mm_and_si128(w, _mm_setr_epi32(y >= D.Y0 ? -1 : 0, y < D.Y1 ? -1 : 0, 0, 0));
     w = _mm_packs_epi32(w, w);
     w = _mm_unpacklo_epi16(w, w);
     return _mm_unpacklo_epi32(w, w);
@@ -142,7 +143,7 @@ void WriteColumn(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel
     for (Int32 k = 0; k < n; ++k) {
         const TDraw& P = Draws[k];
         d[k] = {_mm_set1_pd(P.T1), _mm_set1_pd(P.B2), _mm_set1_pd(P.Tk), _mm_set1_pd(P.Bk),
-                _mm_set1_pd(double(P.Opacity)), _mm_set1_pd(double(P.Y0)), _mm_set1_pd(double(P.Y1)),
+                _mm_set1_pd(double(P.Opacity)),
                 _mm_set1_epi16(Int16(16 * P.Opacity)), P.Y0, P.Y1, P.Fa, P.Fb, P.Opacity};
         y0 = std::min(y0, P.Y0);
         y1 = std::max(y1, P.Y1);
@@ -185,7 +186,7 @@ void WriteColumn(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel
             for (Int32 k = 0; k < n; ++k) {
                 const TPairDraw& D = d[k];
                 if (y + 1 < D.Y0 || y > D.Y1) continue;
-                const __m128i m = y >= D.Fa && y + 1 <= D.Fb ? D.Full : PairWeights(D, vy, g, plain);
+                const __m128i m = y >= D.Fa && y + 1 <= D.Fb ? D.Full : PairWeights(D, y, vy, g, plain);
                 p16 = WeighTowards(p16, cc, m);
             }
             const __m128i r = _mm_packus_epi16(p16, zero);
