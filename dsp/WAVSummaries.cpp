@@ -114,7 +114,40 @@ bool FrameMinMax(const TWAVSample* Sample, Int32 First, Int32 Count, Byte Channe
     // The pairs' starting values, and the channels RangeMinMax reads.
     const bool left = ch == 1 || (ChannelMode & 0x80) || ChannelMode != 1;
     const bool right = ch == 2 && ((ChannelMode & 0x80) || ChannelMode == 1);
-    for (Int32 i = 0; i < Count; ++i, s += ch) {
+    // Four frames a step: std::min (m, v) is _mm_min_ps (v, m) and std::max
+    // (m, v) is _mm_max_ps (v, m), NaN included, and ToSummary's steps in
+    // the same order.
+    const __m128 big = _mm_set1_ps(12582912.0f), scale = _mm_set1_ps(16384.0f);
+    const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+    auto summary = [&](__m128 v) {
+        const __m128 x = _mm_mul_ps(v, scale);
+        const __m128 r = _mm_max_ps(_mm_min_ps(_mm_sub_ps(_mm_add_ps(x, big), big), hi), lo);
+        return _mm_cvtps_epi32(_mm_andnot_ps(_mm_cmpunord_ps(x, x), r));
+    };
+    Int32 i = 0;
+    for (; i + 4 <= Count; i += 4, s += 4 * ch) {
+        __m128 l, r;
+        if (ch == 1) {
+            l = r = _mm_loadu_ps(s);
+        } else {
+            const __m128 a = _mm_loadu_ps(s), b = _mm_loadu_ps(s + 4);
+            l = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            r = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        }
+        __m128 mn = _mm_set1_ps(16.0f), mx = _mm_set1_ps(-16.0f);
+        if (left) {
+            mn = _mm_min_ps(l, mn);
+            mx = _mm_max_ps(l, mx);
+        }
+        if (right) {
+            mn = _mm_min_ps(r, mn);
+            mx = _mm_max_ps(r, mx);
+        }
+        const __m128i p = _mm_or_si128(_mm_and_si128(summary(mn), _mm_set1_epi32(0xFFFF)),
+                                       _mm_slli_epi32(summary(mx), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Packed + i), p);
+    }
+    for (; i < Count; ++i, s += ch) {
         Single mn = 16.0f, mx = -16.0f;
         if (left) {
             mn = std::min(mn, s[0]);

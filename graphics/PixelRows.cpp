@@ -297,30 +297,51 @@ void FillBlendRow32(const void* Src, void* Dst, Int32 Count, UInt64 Add, UInt64 
 namespace {
 
 // min(255, (b * f) >> 8) for 16 bytes, f the 16-bit lanes of one pixel pair.
+// (b << 8) * f, upper 16 bits = (b * f) >> 8, which reaches 65280; below
+// 32768 the signed pack alone holds it to 255, which every factor up to
+// SmallFactor keeps it (255 f < 32768 x 256).
+constexpr Word SmallFactor = 32896;
+template <bool Small>
 inline __m128i Scale16(__m128i v, __m128i f) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
-    // (b << 8) * f, upper 16 bits = (b * f) >> 8, which reaches 65280
     __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, v), f);
     __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, v), f);
-    lo = _mm_sub_epi16(lo, _mm_subs_epu16(lo, c255));
-    hi = _mm_sub_epi16(hi, _mm_subs_epu16(hi, c255));
+    if constexpr (!Small) {
+        const __m128i c255 = _mm_set1_epi16(255);
+        lo = _mm_sub_epi16(lo, _mm_subs_epu16(lo, c255));
+        hi = _mm_sub_epi16(hi, _mm_subs_epu16(hi, c255));
+    }
     return _mm_packus_epi16(lo, hi);
 }
 
-void ScaleLanes(const void* Src, void* Dst, Int32 Count, UInt64 Factors) {
-    const Byte* s = static_cast<const Byte*>(Src);
-    Byte* d = static_cast<Byte*>(Dst);
+template <bool Small>
+void ScaleRow(const Byte* s, Byte* d, Int32 Count, UInt64 Factors) {
     const __m128i f = _mm_set1_epi64x(static_cast<long long>(Factors));
     Int32 i = 0;
-    for (; i + 4 <= Count; i += 4) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), Scale16(v, f));
+    for (; i + 8 <= Count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), Scale16<Small>(a, f));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i + 16), Scale16<Small>(b, f));
+    }
+    if (i + 4 <= Count) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), Scale16<Small>(v, f));
+        i += 4;
     }
     for (; i < Count; ++i)
         for (int c = 0; c < 4; ++c)
             d[4 * i + c] =
                 static_cast<Byte>(std::min<UInt64>(255, (UInt64(s[4 * i + c]) * Lane(Factors, c)) >> 8));
+}
+
+void ScaleLanes(const void* Src, void* Dst, Int32 Count, UInt64 Factors) {
+    const Byte* s = static_cast<const Byte*>(Src);
+    Byte* d = static_cast<Byte*>(Dst);
+    bool small = true;
+    for (int c = 0; c < 4; ++c) small = small && Lane(Factors, c) <= SmallFactor;
+    if (small) ScaleRow<true>(s, d, Count, Factors);
+    else ScaleRow<false>(s, d, Count, Factors);
 }
 
 } // namespace

@@ -37,7 +37,10 @@ constexpr Int32 LongSpan = 12;
 
 // The rows and ramps of a span, whatever its column and opacity; false
 // when it draws nothing.
-bool PrepareSpan(const TSurface& s, Single t1, Single t2, Single b1, Single b2, TDraw& P) {
+// Inline: where it is called the draw goes on to be held, and a copy of it
+// read back from memory just written field by field stalls on each read.
+[[gnu::always_inline]] inline bool PrepareSpan(const TSurface& s, Single t1, Single t2, Single b1, Single b2,
+                                               TDraw& P) {
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
     if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
     if (t1 > t2) std::swap(t1, t2);
@@ -92,7 +95,7 @@ inline void StorePixel16(Byte* p, __m128i v16) {
 
 // A draw's numbers in both halves of a register, for two rows a step.
 struct TPairDraw {
-    __m128d T1, B2, Tk, Bk, Op, First, Last;
+    __m128d T1, B2, Tk, Bk, Op;
     __m128i Full; // the weight of its full rows, 16 opacity, in every lane
     Int32 Y0, Y1, Fa, Fb, Opacity;
 };
@@ -102,25 +105,26 @@ struct TPairDraw {
 // 16), or with a table (g[Round(top bottom)] opacity) div 16, with top and
 // bottom the ramps held to 0..256 and 0..1, in the same double arithmetic as
 // one row at a time.
-inline __m128i PairWeights(const TPairDraw& D, __m128d vy, const Int32* g, bool plain) {
+inline __m128i PairWeights(const TPairDraw& D, Int32 y, __m128d vy, const Int32* g, bool plain) {
     const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd(), big = _mm_set1_pd(6755399441055744.0);
     __m128d top = _mm_mul_pd(_mm_add_pd(_mm_sub_pd(vy, D.T1), one), D.Tk);
     __m128d bot = _mm_sub_pd(one, _mm_mul_pd(_mm_sub_pd(vy, D.B2), D.Bk));
     top = _mm_min_pd(_mm_max_pd(top, zero), _mm_set1_pd(256.0));
     bot = _mm_min_pd(_mm_max_pd(bot, zero), one);
-    const __m128d inside = _mm_and_pd(_mm_cmpge_pd(vy, D.First), _mm_cmple_pd(vy, D.Last));
     const __m128d tb = _mm_mul_pd(top, bot);
     __m128i w;
     if (plain) {
         const __m128d m = _mm_mul_pd(_mm_mul_pd(tb, D.Op), _mm_set1_pd(1.0 / 16));
-        w = _mm_cvttpd_epi32(_mm_and_pd(_mm_sub_pd(_mm_add_pd(m, big), big), inside));
+        w = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(m, big), big));
     } else {
-        // Outside the draw the coverage is 0, and every table gives 0 for it.
-        const __m128i cov = _mm_cvttpd_epi32(_mm_and_pd(_mm_sub_pd(_mm_add_pd(tb, big), big), inside));
+        const __m128i cov = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(tb, big), big));
         const Int32 m0 = (g[_mm_cvtsi128_si32(cov)] * D.Opacity) >> 4;
         const Int32 m1 = (g[_mm_cvtsi128_si32(_mm_srli_si128(cov, 4))] * D.Opacity) >> 4;
         w = _mm_unpacklo_epi32(_mm_cvtsi32_si128(m0), _mm_cvtsi32_si128(m1));
     }
+    // A pair that reaches past the draw's first or last row: 0 for the row
+    // outside (its ramps are held, so its weight above is a number).
+    if (y < D.Y0 || y >= D.Y1) w = _mm_and_si128(w, _mm_setr_epi32(y >= D.Y0 ? -1 : 0, y < D.Y1 ? -1 : 0, 0, 0));
     w = _mm_packs_epi32(w, w);
     w = _mm_unpacklo_epi16(w, w);
     return _mm_unpacklo_epi32(w, w);
@@ -139,7 +143,7 @@ void WriteColumn(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel
     for (Int32 k = 0; k < n; ++k) {
         const TDraw& P = Draws[k];
         d[k] = {_mm_set1_pd(P.T1), _mm_set1_pd(P.B2), _mm_set1_pd(P.Tk), _mm_set1_pd(P.Bk),
-                _mm_set1_pd(double(P.Opacity)), _mm_set1_pd(double(P.Y0)), _mm_set1_pd(double(P.Y1)),
+                _mm_set1_pd(double(P.Opacity)),
                 _mm_set1_epi16(Int16(16 * P.Opacity)), P.Y0, P.Y1, P.Fa, P.Fb, P.Opacity};
         y0 = std::min(y0, P.Y0);
         y1 = std::max(y1, P.Y1);
@@ -182,7 +186,7 @@ void WriteColumn(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel
             for (Int32 k = 0; k < n; ++k) {
                 const TPairDraw& D = d[k];
                 if (y + 1 < D.Y0 || y > D.Y1) continue;
-                const __m128i m = y >= D.Fa && y + 1 <= D.Fb ? D.Full : PairWeights(D, vy, g, plain);
+                const __m128i m = y >= D.Fa && y + 1 <= D.Fb ? D.Full : PairWeights(D, y, vy, g, plain);
                 p16 = WeighTowards(p16, cc, m);
             }
             const __m128i r = _mm_packus_epi16(p16, zero);
@@ -231,6 +235,26 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     else DrawColumnBlended(s, x, P, color, g);
 }
 
+[[gnu::always_inline]] inline void TWaveColumns::Hold(Int32 x, const TDraw& P, Int32 opacity) {
+    TColumn* c = Held[0].N > 0 && Held[0].X == x ? &Held[0] : Held[1].N > 0 && Held[1].X == x ? &Held[1] : nullptr;
+    if (!c) {
+        // A new column: a free place, else the one further left goes out
+        // (the drawers move to the right).
+        c = Held[0].N == 0 ? &Held[0] : Held[1].N == 0 ? &Held[1] : Held[0].X < Held[1].X ? &Held[0] : &Held[1];
+        if (c->N > 0) {
+            WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+            c->N = 0;
+        }
+        c->X = x;
+    } else if (c->N == MaxDraws) {
+        WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+        c->N = 0;
+    }
+    TDraw& d = c->D[c->N++];
+    d = P;
+    d.Opacity = opacity;
+}
+
 TWaveColumns::TWaveColumns(const TSurface& s, TPixel color, Int32 gamma)
     : S(s), Color(color), Gamma(gamma), Direct(DirectRows(s)) {}
 
@@ -255,26 +279,6 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     if (!(here || next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
     if (here) Hold(x, P, std::min(opacity, 256));
     if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
-}
-
-void TWaveColumns::Hold(Int32 x, const TDraw& P, Int32 opacity) {
-    TColumn* c = Held[0].N > 0 && Held[0].X == x ? &Held[0] : Held[1].N > 0 && Held[1].X == x ? &Held[1] : nullptr;
-    if (!c) {
-        // A new column: a free place, else the one further left goes out
-        // (the drawers move to the right).
-        c = Held[0].N == 0 ? &Held[0] : Held[1].N == 0 ? &Held[1] : Held[0].X < Held[1].X ? &Held[0] : &Held[1];
-        if (c->N > 0) {
-            WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
-            c->N = 0;
-        }
-        c->X = x;
-    } else if (c->N == MaxDraws) {
-        WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
-        c->N = 0;
-    }
-    TDraw& d = c->D[c->N++];
-    d = P;
-    d.Opacity = opacity;
 }
 
 void TWaveColumns::Flush() {

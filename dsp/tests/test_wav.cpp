@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -373,13 +374,19 @@ TEST_F(WAVTest, FrameMinMaxMergesToTheRangeResult) {
         std::vector<double> x(size_t(ch) * 400);
         for (double& e : x) {
             const Cardinal r = rng() % 40;
-            e = r == 0 ? NAN : r == 1 ? INFINITY : r == 2 ? -INFINITY : v(rng);
+            // Halves of a summary step round to even.
+            const double half = (Int32(rng() % 65536) - 32768 + 0.5) / 16384;
+            e = r == 0 ? NAN : r == 1 ? INFINITY : r == 2 ? -INFINITY : r < 6 ? half : v(rng);
         }
         Owned s = Make(ch, 1, x);
         for (Byte mode : {Byte(0), Byte(1), Byte(0xFF)}) {
             SCOPED_TRACE(testing::Message() << int(ch) << " channels, mode " << int(mode));
             std::vector<Int32> frames(400);
             ASSERT_TRUE(FrameMinMax(s.get(), 0, 400, mode, frames.data()));
+            // Started elsewhere and ended off a group of four: the same frames.
+            std::vector<Int32> part(397);
+            ASSERT_TRUE(FrameMinMax(s.get(), 3, 397, mode, part.data()));
+            EXPECT_TRUE(std::equal(part.begin(), part.end(), frames.begin() + 3));
             for (Int32 first = 0; first < 390; ++first)
                 for (Int32 n = 1; n <= ShortFrameRange(ch); ++n) {
                     Int32 want = Untouched, got = Untouched;

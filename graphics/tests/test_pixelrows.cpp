@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -124,7 +125,9 @@ TEST(PixelRows, FillBlendRows) {
 
 TEST(PixelRows, ScaleBytesAndChannels) {
     for (Int32 n : kWidths)
-        for (Cardinal f : {0u, 1u, 128u, 255u, 256u, 512u, 65535u}) {
+        // 32896 is the largest factor that cannot pass 32767 before the
+        // hold to 255.
+        for (Cardinal f : {0u, 1u, 128u, 255u, 256u, 512u, 32896u, 32897u, 65535u}) {
             auto s = RandomBytes(size_t(n) * 4 + 4, 7 + n), d = s;
             ScaleBytes(s.data(), d.data(), n, f);
             for (Int32 i = 0; i < 4 * n; ++i)
@@ -135,10 +138,11 @@ TEST(PixelRows, ScaleBytesAndChannels) {
             EXPECT_EQ(d[4 * n], s[4 * n]);
         }
     auto s = RandomBytes(9 * 4, 1), d = s;
-    ScalePixelChannels(s.data(), d.data(), 9, PackLanes(256, 512, 0, 300));
-    const int f[4] = {256, 512, 0, 300};
-    for (int i = 0; i < 36; ++i)
-        EXPECT_EQ(d[i], std::min(255, (s[i] * f[i % 4]) >> 8));
+    for (const std::array<Word, 4>& f : {std::array<Word, 4>{256, 512, 0, 300}, std::array<Word, 4>{1, 40000, 256, 65535}}) {
+        ScalePixelChannels(s.data(), d.data(), 9, PackLanes(f[0], f[1], f[2], f[3]));
+        for (int i = 0; i < 36; ++i)
+            EXPECT_EQ(d[i], std::min(255, (s[i] * f[i % 4]) >> 8)) << f[i % 4];
+    }
     // In place
     ScaleBytes(d.data(), d.data(), 9, 0);
     EXPECT_EQ(d, std::vector<Byte>(36, 0));

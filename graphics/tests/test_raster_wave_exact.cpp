@@ -142,7 +142,8 @@ TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
 
 // Held columns, whose draws are written together row by row, give what the
 // same draws one after another give: runs of draws over a few columns, in
-// any order, more draws to a column than it holds, a flush between them.
+// any order, more draws to a column than it holds, a flush between them,
+// and the same span into a column and the next at two opacities.
 TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
     std::mt19937 rng(46);
     for (Int32 k = 0; k < 1500; ++k) {
@@ -156,8 +157,15 @@ TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
             TWaveColumns held(a.S, c, gamma);
             for (Int32 i = 0; i < n; ++i) {
                 const TRandomDraw d = RandomDraw(rng, k + i, columns);
-                held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
-                RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                if (i % 3 == 2) {
+                    const Int32 next = Int32(rng() % 300) - 20;
+                    held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next);
+                    RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                    RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
+                } else {
+                    held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
+                    RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                }
                 if (k % 17 == 0 && i == n / 2) held.Flush();
             }
         }
