@@ -164,15 +164,7 @@ bool FrameMinMax(const TWAVSample* Sample, Int32 First, Int32 Count, Byte Channe
 
 void TWAVSample::RangeMinMax(Int32 First, Int32 Count, Byte ChannelMode, Int16* MinMax) {
     if (Count <= 0 || First < 0 || Int64(First) + Count > Length || SampleFormat > 1) return;
-    // In memory the view is the data itself: what Map gives for a range
-    // inside the sample, without the call.
-    const void* p;
-    if (Mapping == 0) {
-        View.Frames = Data;
-        p = Data ? FrameAddress(First) : nullptr;
-    } else {
-        p = View.Map(this, First, First + Count - 1);
-    }
+    const void* p = View.Map(this, First, First + Count - 1);
     if (!p) return;
     const Int32 n = Channels == 2 ? Count * 2 : Count;
     Int16 f[4];

@@ -24,7 +24,7 @@ bool ShapeBox(const TSurface& s, double X, double Y, double rx, double ry, TRect
     return s.Drawable() && Intersect(box, s.Clip);
 }
 
-inline Int32 AlphaOf(double a) { return std::clamp(RoundI(a), 0, 256); }
+inline Int32 AlphaOf(double a) { return std::clamp(Round(a), 0, 256); }
 
 inline void Put(const TSurface& s, Int32 x, Int32 y, TPixel c, Int32 a) {
     if (a > 0) BlendPixel(s, x, y, c, a);
@@ -58,7 +58,7 @@ TPixel LerpColor(TPixel c1, TPixel c2, double t) {
     for (Int32 i = 0; i < 4; ++i) {
         const float a = float(ByteOf(c1, i)), b = float(ByteOf(c2, i));
         const float v = a + (b - a) * float(t);
-        r |= TPixel(std::clamp(RoundI(v), 0, 255)) << (8 * i);
+        r |= TPixel(std::clamp(Round(v), 0, 255)) << (8 * i);
     }
     return r;
 }
@@ -96,7 +96,7 @@ void DiscSpans(const TSurface& s, Single X, Single Y, Single inner, Single R, TP
     // The solid run of a full disc lies inside radius R - 1; below radius 1 there is none.
     const float t = ring ? std::max(inner - 1.0f, kMinHole) : std::max(R - 1.0f, 0.0f);
     const float t2 = t * t, ki = 0.5f / std::max(t, kMinHole);
-    const Int32 cx = std::clamp(RoundI(X), box.Left, box.Right);
+    const Int32 cx = std::clamp(Round(X), box.Left, box.Right);
     const Int32 solid = AlphaOf(A);
     auto edge = [&](Int32 px, Int32 py, float dy) {
         const float dx = px - X, d2 = dx * dx + dy * dy;
@@ -260,7 +260,7 @@ void GlowRing(const TSurface& s, Single X, Single Y, Single R, Single aspect, TP
             const float dx = px - X, u = 1.0f - std::sqrt(dx * dx + dy * dy) / R;
             if (u <= 0) continue;
             const float shape = linear ? std::min(1.0f, u) : std::min(1.0f, (std::pow(1.0f + F, u) - 1.0f) / F);
-            if (additive) AddLevel(s, px, py, RoundI(shape * A * level / 256.0f));
+            if (additive) AddLevel(s, px, py, Round(shape * A * level / 256.0f));
             else Put(s, px, py, color, AlphaOf(shape * A));
         }
     }
@@ -280,7 +280,7 @@ void Ring(const TSurface& s, Single X, Single Y, Single inner, Single outer, TPi
             float u = std::max((d - inner) / W, 0.0f);
             if (steep) u = (u * u) * (u * u);
             const float edge = std::min(1.0f, outer - d);
-            const Int32 a = RoundI(u * edge * A);
+            const Int32 a = Round(u * edge * A);
             if (a >= 256) PlotPixel(s, px, py, color);
             else if (a > 0) BlendPixel(s, px, py, color, a);
         }
@@ -296,7 +296,7 @@ void Arc(const TSurface& s, Single X, Single Y, Single inner, Single R, TPixel c
     const float A = opacity * 256.0f, R2 = R * R;
     const bool ring = inner > 1;
     const float t = std::max(inner - 1.0f, kMinHole), t2 = t * t;
-    const Int32 cx = std::clamp(RoundI(X), box.Left, box.Right);
+    const Int32 cx = std::clamp(Round(X), box.Left, box.Right);
     Int32 level;
     const bool additive = s.PenMode == 1 && s.BytesPerPixel == 4 && GreyLevel(color, level);
     auto frac = [](double v) { return v - std::floor(v); };
@@ -322,7 +322,7 @@ void Arc(const TSurface& s, Single X, Single Y, Single inner, Single R, TPixel c
         if (bias > 0) w += bias;
         if (flags & 8) { const double e = 1.0 - d / R; w *= 1.0 - e * e; }
         if (flags & 16) w *= 1.0 - std::fabs(2.0 * frac(d * ringFreq / 2.0) - 1.0) * ringDepth;
-        const Int32 a = std::clamp(RoundI(cov * w), 0, 256);
+        const Int32 a = std::clamp(Round(cov * w), 0, 256);
         if (a <= 0) return;
         if (additive) AddLevel(s, px, py, (a * level) >> 8);
         else BlendPixel(s, px, py, color, a);

@@ -149,7 +149,7 @@ void GradientRect(TSurface& s, const TRect& rect, TPixel c1, TPixel c2, Int32 op
                 const Int32 e = (yph + c) & 3;
                 for (Int32 k = 0; k < 4; ++k) {
                     const double v = double(v0) + e / 16.0 - 0.4999999701976776 + table[(xph + 2 * e + k) & 3];
-                    pat[4 * k + c] = Byte(std::clamp(RoundI(v), 0, 255));
+                    pat[4 * k + c] = Byte(std::clamp(Round(v), 0, 255));
                 }
             }
             Byte* p = s.At(r.Left, y);
@@ -199,7 +199,7 @@ void FillRectF(const TSurface& s, Single l, Single t, Single r, Single b, TPixel
     if (!(r > l) || !(b > t) || !std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b))
         return;
     auto fix = [](Single v, Int32& i, Int32& f) {
-        const Int32 F = RoundI(double(v) * 256.0 - 0.4999999701976776);
+        const Int32 F = Round(double(v) * 256.0 - 0.4999999701976776);
         i = F >> 8;
         f = F & 255;
     };
@@ -233,7 +233,7 @@ void FillRectF(const TSurface& s, Single l, Single t, Single r, Single b, TPixel
 void MultiplyRect(const TSurface& s, TRect r, Single factor) {
     if (!s.Drawable() || !Intersect(r, s.Clip)) return;
     // The factor lanes are unsigned 16-bit: a negative factor counts as 0.
-    const Int32 v = std::clamp(RoundI(double(factor) * 256.0), 0, 65535);
+    const Int32 v = std::clamp(Round(double(factor) * 256.0), 0, 65535);
     if (s.BytesPerPixel == 4) {
         for (Int32 y = r.Top; y < r.Bottom; ++y) {
             Byte* p = s.At(r.Left, y);
@@ -247,7 +247,7 @@ void MultiplyRect(const TSurface& s, TRect r, Single factor) {
         Byte* p = s.At(r.Left, y);
         for (Int32 i = 0; i < r.Width() * 3; ++i) {
             const double q = std::ldexp(double(p[i] * n), -sh);
-            p[i] = Byte(std::clamp(RoundI(q), 0, 255));
+            p[i] = Byte(std::clamp(Round(q), 0, 255));
         }
     }
 }

@@ -96,24 +96,14 @@ inline bool Intersect(TRect& r, const TRect& c) {
     return r.Left < r.Right && r.Top < r.Bottom;
 }
 
-// Round half to even for the inner loops, saturating, NaN giving 0: the same
-// result as Round, without a library call per pixel. Adding and taking away
-// 1.5 * 2^52 rounds under the default rounding mode.
-inline Int32 RoundI(double x) {
-    if (!(x > -2147483648.0)) return x != x ? 0 : -2147483647 - 1;
-    if (x >= 2147483647.0) return 2147483647;
-    constexpr double big = 6755399441055744.0;
-    return static_cast<Int32>((x + big) - big);
-}
-
-// RoundI for pixel positions that the formulas move by one more: held to +-2^30
+// Round for pixel positions that the formulas move by one more: held to +-2^30
 // so that the step cannot overflow, however far off the bitmap a shape lies.
 inline Int32 RoundPos(double x) {
-    return RoundI(x < -1073741824.0 ? -1073741824.0 : x > 1073741824.0 ? 1073741824.0 : x);
+    return Round(x < -1073741824.0 ? -1073741824.0 : x > 1073741824.0 ? 1073741824.0 : x);
 }
 
 // Round(x - 0.4999999701976776): the floor of the drawing formulas.
-inline Int32 FloorS(double x) { return RoundI(x - 0.4999999701976776); }
+inline Int32 FloorS(double x) { return Round(x - 0.4999999701976776); }
 
 // Coverage-to-opacity tables: entry j of table i is Round(256 * (j/256)^e),
 // e = 1, 5/6, 2/3, 1/2.

@@ -18,7 +18,7 @@ struct TGammaInit {
     TGammaInit() {
         static const double e[4] = {1.0, 5.0 / 6.0, 2.0 / 3.0, 0.5};
         for (Int32 i = 0; i < 4; ++i) {
-            for (Int32 j = 0; j < 257; ++j) GammaTables[i][j] = RoundI(256.0 * std::pow(j / 256.0, e[i]));
+            for (Int32 j = 0; j < 257; ++j) GammaTables[i][j] = Round(256.0 * std::pow(j / 256.0, e[i]));
             GammaTables[i][256] = 256;
         }
     }
@@ -46,7 +46,7 @@ constexpr Int32 LongSpan = 12;
     if (t1 > t2) std::swap(t1, t2);
     if (b1 < b2) std::swap(b1, b2);
     Int32 y0 = FloorS(t1);
-    Int32 y1 = RoundI(double(b1) + 0.4999999701976776);
+    Int32 y1 = Round(double(b1) + 0.4999999701976776);
     if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return false;
     P.Y0 = y0 = std::max(y0, s.Clip.Top);
     P.Y1 = y1 = std::min(y1, s.Clip.Bottom - 1);
@@ -216,7 +216,7 @@ void DrawColumnBlended(const TSurface& s, Int32 x, const TDraw& P, TPixel color,
         const double botRaw = 1.0 - (y - P.B2) * P.Bk;
         const double top = std::clamp(topRaw, 0.0, 256.0);
         const double bot = std::clamp(botRaw, 0.0, 1.0);
-        const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
+        const Int32 cov = std::clamp(Round(top * bot), 0, 256);
         const Int32 a = (P.Opacity * g[cov]) / 256;
         if (a > 0) BlendPixel(s, x, y, color, a);
     }
@@ -307,8 +307,8 @@ struct TLineRows {
             b = FlatR;
         } else {
             const double xs = X0 + y * K;
-            a = RoundI(xs);
-            b = RoundI(xs + Span);
+            a = Round(xs);
+            b = Round(xs + Span);
         }
         a = std::max(a, Box.Left);
         b = std::min(b, Box.Right - 1);
@@ -390,7 +390,7 @@ void LineRowsSse2(const TSurface& s, const TLineRows& L) {
                 _mm_store_ps(dist, d);
                 for (Int32 i = 0; i < m; ++i) {
                     const float v0 = std::min(float(L.Level * (L.HW - dist[i])), L.Full);
-                    const Int32 v = RoundI(v0);
+                    const Int32 v = Round(v0);
                     if (v >= 256) PlotPixel(s, x + i, y, L.Color);
                     else if (v > 0) BlendPixel(s, x + i, y, L.Color, v);
                 }
@@ -399,7 +399,7 @@ void LineRowsSse2(const TSurface& s, const TLineRows& L) {
             const __m128 l01 = _mm_cvtpd_ps(_mm_mul_pd(kv, _mm_sub_pd(hw, _mm_cvtps_pd(d))));
             const __m128 l23 = _mm_cvtpd_ps(_mm_mul_pd(kv, _mm_sub_pd(hw, _mm_cvtps_pd(_mm_movehl_ps(d, d)))));
             // min(level, full) held to 0..256 and rounded under the default
-            // mode, as RoundI does: the same weights as the rounding of the
+            // mode, as Round does: the same weights as the rounding of the
             // unheld value (at most 0 leaves the pixel, 256 and more the
             // colour)
             const __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_min_ps(_mm_movelh_ps(l01, l23), fullv), lo), hi);
@@ -635,7 +635,7 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         R.X0 = X1 - sw - Y1 * R.K + 0.5;
         R.Span = 2 * sw - 1;
     }
-    R.FlatL = RoundI(std::min(X1, X2) - HW), R.FlatR = RoundI(std::max(X1, X2) + HW);
+    R.FlatL = Round(std::min(X1, X2) - HW), R.FlatR = Round(std::max(X1, X2) + HW);
     R.Level = 256.0 * sharpness;
     R.Full = float(R.Level);
     R.Color = color;

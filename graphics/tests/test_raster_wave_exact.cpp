@@ -28,7 +28,7 @@ void RefDrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single 
     if (t1 > t2) std::swap(t1, t2);
     if (b1 < b2) std::swap(b1, b2);
     Int32 y0 = FloorS(t1);
-    Int32 y1 = RoundI(double(b1) + 0.4999999701976776);
+    Int32 y1 = Round(double(b1) + 0.4999999701976776);
     if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return;
     y0 = std::max(y0, s.Clip.Top);
     y1 = std::min(y1, s.Clip.Bottom - 1);
@@ -68,9 +68,9 @@ void RefDrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single 
         }
         const double top = std::clamp(topRaw, 0.0, 256.0);
         const double bot = std::clamp(botRaw, 0.0, 1.0);
-        const Int32 cov = std::clamp(RoundI(top * bot), 0, 256);
+        const Int32 cov = std::clamp(Round(top * bot), 0, 256);
         if (direct) {
-            const Int32 m = plain ? RoundI(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
+            const Int32 m = plain ? Round(top * bot * opacity / 16.0) : (g[cov] * opacity) / 16;
             if (m <= 0) continue;
             for (Int32 i = 0; i < 4; ++i) p[i] = Byte(std::clamp(p[i] + (((c[i] - p[i]) * m) >> 12), 0, 255));
         } else {
