@@ -88,7 +88,7 @@ inline void BlendPixel(const TSurface& s, Int32 x, Int32 y, TPixel c, Int32 a) {
     }
 }
 
-inline bool Intersect(TRect& r, const TRect& c) {
+[[gnu::always_inline]] inline bool Intersect(TRect& r, const TRect& c) {
     r.Left = std::max(r.Left, c.Left);
     r.Top = std::max(r.Top, c.Top);
     r.Right = std::min(r.Right, c.Right);
@@ -98,7 +98,7 @@ inline bool Intersect(TRect& r, const TRect& c) {
 
 // Round for pixel positions that the formulas move by one more: held to +-2^30
 // so that the step cannot overflow, however far off the bitmap a shape lies.
-inline Int32 RoundPos(double x) {
+[[gnu::always_inline]] inline Int32 RoundPos(double x) {
     return Round(x < -1073741824.0 ? -1073741824.0 : x > 1073741824.0 ? 1073741824.0 : x);
 }
 
@@ -202,11 +202,11 @@ class TWaveColumns {
 };
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);
-// Chooses the line's pixel loop for 32-bit surfaces in the normal pen mode
-// (unit start-up: AVX when the processor and system have it); both give the
-// same pixels.
-void InitLineKernels(bool HaveAvx);
-bool LineKernelsUseAvx();
+// Chooses the line's pixel loop for 32-bit surfaces in the normal pen mode:
+// 0 SSE2, 1 AVX, 2 AVX2 (unit start-up: the widest the processor and system
+// have); all give the same pixels.
+void InitLineKernels(Int32 Level);
+Int32 LineKernelLevel();
 
 // ---- Discs, rings, glows and rounded rectangles ----
 void Disc(const TSurface& s, Single x, Single y, Single inner, Single radius, TPixel color, Single opacity);

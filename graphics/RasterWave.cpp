@@ -301,7 +301,8 @@ struct TLineRows {
     float Full;
     TPixel Color;
     // The columns a..b of row y; false when it has none.
-    bool Columns(Int32 y, Int32& a, Int32& b) const {
+    // Inlined also into the loops built for wider instruction sets.
+    [[gnu::always_inline]] bool Columns(Int32 y, Int32& a, Int32& b) const {
         if (Flat) {
             a = FlatL;
             b = FlatR;
@@ -575,18 +576,173 @@ struct TLineConstsAvx {
     }
 }
 
-using TLineRowsProc = void (*)(const TSurface&, const TLineRows&);
-TLineRowsProc DirectLineRows = LineRowsSse2;
+// Eight pixels a step where the processor has AVX2: the weights of two
+// groups of four go through one square root and one hold, and the eight
+// pixels blend in one register; each lane takes the same operations as
+// before.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Weights8(__m256d d2lo, __m256d d2hi, __m256d level,
+                                                                  __m256d hw, __m256 lo, __m256 hi, __m256 full) {
+    const __m256 d = _mm256_sqrt_ps(_mm256_set_m128(_mm256_cvtpd_ps(d2hi), _mm256_cvtpd_ps(d2lo)));
+    const __m128 llo =
+        _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(_mm256_castps256_ps128(d)))));
+    const __m128 lhi =
+        _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1)))));
+    const __m256 l = _mm256_set_m128(lhi, llo);
+    return _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_min_ps(l, full), lo), hi));
+}
 
-} // namespace
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WeighTowards8(__m256i p16, __m256i c16, __m256i m) {
+    return _mm256_add_epi16(p16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, p16), 4), m));
+}
 
-void InitLineKernels(bool HaveAvx) { DirectLineRows = HaveAvx ? LineRowsAvx : LineRowsSse2; }
-bool LineKernelsUseAvx() { return DirectLineRows == LineRowsAvx; }
+// Eight pixels at q, all inside the clip, blended at the weights w (0..256).
+[[gnu::target("avx2"), gnu::always_inline]] inline void BlendEight(Byte* q, __m256i w, __m256i c16) {
+    w = _mm256_slli_epi32(w, 4); // 0..4096
+    const __m256i sA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                        4, 5, 4, 5, 4, 5);
+    const __m256i sB = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
+                                        9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i r0 = WeighTowards8(_mm256_unpacklo_epi8(pv, z), c16, _mm256_shuffle_epi8(w, sA));
+    const __m256i r1 = WeighTowards8(_mm256_unpackhi_epi8(pv, z), c16, _mm256_shuffle_epi8(w, sB));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_packus_epi16(r0, r1));
+}
 
-namespace {
-// AVX counts only when the operating system also saves the wider registers,
-// which the processor check includes.
-const int LineKernelInit = (__builtin_cpu_init(), InitLineKernels(__builtin_cpu_supports("avx")), 0);
+// Lanes 0..m-1 of eight set, from the middle of a run of ones and zeros.
+alignas(32) constexpr Int32 LaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i FirstLanes(Int32 m) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LaneMasks + 8 - m));
+}
+
+// Eight pixels from x at the weights w, the lanes from m on left as they
+// are; near the clip's right edge as two groups of four.
+[[gnu::target("avx2"), gnu::always_inline]] inline void BlendEightAt(const TSurface& s, Int32 x, Int32 y, __m256i w,
+                                                                    __m256i c16, Int32 m) {
+    if (m < 8) w = _mm256_and_si256(w, FirstLanes(m));
+    if (x + 7 < s.Clip.Right) {
+        BlendEight(s.At(x, y), w, c16);
+        return;
+    }
+    const __m128i c16x2 = _mm256_castsi256_si128(c16);
+    BlendFourAvx(s.At(x, y), _mm256_castsi256_si128(w), c16x2, std::min(m, 4), x + 3 < s.Clip.Right);
+    if (m > 4) BlendFourAvx(s.At(x + 4, y), _mm256_extracti128_si256(w, 1), c16x2, m - 4, x + 7 < s.Clip.Right);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void DotRowsAvx2(const TSurface& s, const TLineRows& L, Int32 a,
+                                                                   Int32 b, __m256i c16) {
+    constexpr Int32 MaxGroups = 8; // b - a < 64
+    const Int32 n = b - a + 1, groups = (n + 7) / 8;
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    // Columns past b get an infinite distance, which weighs nothing.
+    alignas(32) double xx[8 * MaxGroups];
+    for (Int32 g = 0; g < 2 * groups; ++g) {
+        const __m128i col = _mm_add_epi32(_mm_set1_epi32(a + 4 * g), lane);
+        const __m256d px = _mm256_sub_pd(_mm256_cvtepi32_pd(col), _mm256_set1_pd(L.X1));
+        const __m256d past = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(col, _mm_set1_epi32(b))));
+        _mm256_store_pd(xx + 4 * g, _mm256_blendv_pd(_mm256_mul_pd(px, px), _mm256_set1_pd(HUGE_VAL), past));
+    }
+    const __m256d level = _mm256_set1_pd(L.Level), hw = _mm256_set1_pd(L.HW);
+    const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(256.0f), full = _mm256_set1_ps(L.Full);
+    const bool whole = a + 8 * groups - 1 < s.Clip.Right;
+    if (groups == 1 && whole) {
+        // The common dot: one group a row.
+        const __m256d x0 = _mm256_load_pd(xx), x1 = _mm256_load_pd(xx + 4);
+        Byte* row = s.At(a, L.Box.Top);
+        for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y, row += s.Stride) {
+            const double py = y - L.Y1;
+            const __m256d yy = _mm256_set1_pd(py * py);
+            BlendEight(row, Weights8(_mm256_add_pd(x0, yy), _mm256_add_pd(x1, yy), level, hw, lo, hi, full), c16);
+        }
+        return;
+    }
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        const double py = y - L.Y1;
+        const __m256d yy = _mm256_set1_pd(py * py);
+        Byte* row = s.At(a, y);
+        for (Int32 g = 0; g < groups; ++g) {
+            const __m256d d2lo = _mm256_add_pd(_mm256_load_pd(xx + 8 * g), yy);
+            const __m256d d2hi = _mm256_add_pd(_mm256_load_pd(xx + 8 * g + 4), yy);
+            const __m256i w = Weights8(d2lo, d2hi, level, hw, lo, hi, full);
+            if (whole) BlendEight(row + 32 * g, w, c16);
+            else BlendEightAt(s, a + 8 * g, y, w, c16, std::min(8, n - 8 * g));
+        }
+    }
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void NarrowRowsAvx2(const TSurface& s, const TLineRows& L,
+                                                                      const TLineConstsAvx& C, __m256i c16) {
+    constexpr Int32 MaxGroups = 18; // 64 columns and the seven a last group may run past them
+    const Int32 x0 = L.Box.Left, groups = (L.Box.Right - x0 + 7 + 3) / 4;
+    alignas(32) double pxs[4 * MaxGroups], pxdx[4 * MaxGroups], pxpx[4 * MaxGroups], qxqx[4 * MaxGroups];
+    for (Int32 g = 0; g < groups; ++g) {
+        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + 4 * g), C.Lane));
+        const __m256d px = _mm256_sub_pd(col, C.X1), qx = _mm256_sub_pd(col, C.X2);
+        _mm256_store_pd(pxs + 4 * g, px);
+        _mm256_store_pd(pxdx + 4 * g, _mm256_mul_pd(px, C.Dx));
+        _mm256_store_pd(pxpx + 4 * g, _mm256_mul_pd(px, px));
+        _mm256_store_pd(qxqx + 4 * g, _mm256_mul_pd(qx, qx));
+    }
+    const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(256.0f), full = _mm256_set1_ps(L.Full);
+    const bool whole = L.Box.Right + 6 < s.Clip.Right;
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        Int32 a, b;
+        if (!L.Columns(y, a, b)) continue;
+        const double py = y - L.Y1, qy = y - L.Y2;
+        const __m256d vpy = _mm256_set1_pd(py), pydy = _mm256_mul_pd(vpy, C.Dy);
+        const __m256d pypy = _mm256_mul_pd(vpy, vpy), qyqy = _mm256_set1_pd(qy * qy);
+        Byte* row = s.At(a, y);
+        for (Int32 x = a; x <= b; x += 8, row += 32) {
+            const Int32 i = x - x0;
+            const __m256d d2lo = SquaredDistAvx(C, _mm256_loadu_pd(pxs + i), _mm256_loadu_pd(pxdx + i),
+                                                _mm256_loadu_pd(pxpx + i), _mm256_loadu_pd(qxqx + i), vpy, pydy,
+                                                pypy, qyqy);
+            const __m256d d2hi = SquaredDistAvx(C, _mm256_loadu_pd(pxs + i + 4), _mm256_loadu_pd(pxdx + i + 4),
+                                                _mm256_loadu_pd(pxpx + i + 4), _mm256_loadu_pd(qxqx + i + 4), vpy,
+                                                pydy, pypy, qyqy);
+            const Int32 m = std::min(8, b - x + 1);
+            const __m256i w = _mm256_and_si256(Weights8(d2lo, d2hi, C.Level, C.HW, lo, hi, full), FirstLanes(m));
+            if (whole) BlendEight(row, w, c16);
+            else BlendEightAt(s, x, y, w, c16, m);
+        }
+    }
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void LineRowsAvx2(const TSurface& S, const TLineRows& Line) {
+    const TSurface s = S;
+    const TLineRows L = Line;
+    const __m128i c16h = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
+    const __m256i c16 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(c16h, c16h));
+    if (L.Dx == 0 && L.Dy == 0) {
+        const Int32 a = std::max(L.FlatL, L.Box.Left), b = std::min(L.FlatR, L.Box.Right - 1);
+        if (a > b) return;
+        if (b - a < 64) {
+            DotRowsAvx2(s, L, a, b, c16);
+            return;
+        }
+    }
+    TLineConstsAvx C;
+    C.X1 = _mm256_set1_pd(L.X1), C.X2 = _mm256_set1_pd(L.X2), C.Dx = _mm256_set1_pd(L.Dx);
+    C.Dy = _mm256_set1_pd(L.Dy), C.Len2 = _mm256_set1_pd(L.Len2), C.Zero = _mm256_setzero_pd();
+    C.Level = _mm256_set1_pd(L.Level), C.HW = _mm256_set1_pd(L.HW);
+    C.Lo = _mm_setzero_ps(), C.Hi = _mm_set1_ps(256.0f), C.Full = _mm_set1_ps(L.Full);
+    C.Lane = _mm_setr_epi32(0, 1, 2, 3);
+    if (L.Box.Right - L.Box.Left <= 64) {
+        NarrowRowsAvx2(s, L, C, c16);
+        return;
+    }
+    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
+        Int32 a, b;
+        if (!L.Columns(y, a, b)) continue;
+        for (Int32 x = a; x <= b; x += 4) {
+            const Int32 m = std::min(4, b - x + 1);
+            BlendFourAvx(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), _mm256_castsi256_si128(c16), m,
+                         x + 3 < s.Clip.Right);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -598,11 +754,14 @@ inline double SqrtD(double v) {
 }
 } // namespace
 
-void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
-            Cardinal flags, Single sharpness) {
-    if (!s.Drawable() || s.ClipEmpty()) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-    if (!(halfWidth > 0) || !(sharpness > 0) || !std::isfinite(halfWidth) || !std::isfinite(sharpness)) return;
+namespace {
+// The line's set-up: false when it draws nothing.
+[[gnu::always_inline]] inline bool PrepareLine(const TSurface& s, Single x1, Single y1, Single x2, Single y2,
+                                               Single halfWidth, TPixel color, Cardinal flags, Single sharpness,
+                                               TLineRows& R) {
+    if (!s.Drawable() || s.ClipEmpty()) return false;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
+    if (!(halfWidth > 0) || !(sharpness > 0) || !std::isfinite(halfWidth) || !std::isfinite(sharpness)) return false;
     double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
     const double HW = halfWidth;
     if (flags != 0) {
@@ -620,10 +779,9 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
         }
     }
     const double r = HW + 0.5;
-    TLineRows R;
     R.Box = TRect{RoundPos(std::min(X1, X2) - r) + 1, RoundPos(std::min(Y1, Y2) - r) + 1,
                   RoundPos(std::max(X1, X2) + r), RoundPos(std::max(Y1, Y2) + r)};
-    if (!Intersect(R.Box, s.Clip)) return;
+    if (!Intersect(R.Box, s.Clip)) return false;
     R.X1 = X1, R.Y1 = Y1, R.X2 = X2, R.Y2 = Y2, R.HW = HW;
     R.Dx = X2 - X1, R.Dy = Y2 - Y1, R.Len2 = R.Dx * R.Dx + R.Dy * R.Dy;
     R.Flat = std::fabs(R.Dy) <= 1.0 / 65536.0;
@@ -639,7 +797,48 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
     R.Level = 256.0 * sharpness;
     R.Full = float(R.Level);
     R.Color = color;
-    (DirectRows(s) ? DirectLineRows : LineRowsSse2)(s, R);
+    return true;
 }
+
+// One line: its set-up and rows in one function per instruction set, so the
+// prepared line stays in registers on its way to the rows.
+void LineAASse2(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
+                Cardinal flags, Single sharpness) {
+    TLineRows R;
+    if (PrepareLine(s, x1, y1, x2, y2, halfWidth, color, flags, sharpness, R)) LineRowsSse2(s, R);
+}
+[[gnu::target("avx")]] void LineAAAvx(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth,
+                                       TPixel color, Cardinal flags, Single sharpness) {
+    TLineRows R;
+    if (PrepareLine(s, x1, y1, x2, y2, halfWidth, color, flags, sharpness, R)) LineRowsAvx(s, R);
+}
+[[gnu::target("avx2")]] void LineAAAvx2(const TSurface& s, Single x1, Single y1, Single x2, Single y2,
+                                        Single halfWidth, TPixel color, Cardinal flags, Single sharpness) {
+    TLineRows R;
+    if (PrepareLine(s, x1, y1, x2, y2, halfWidth, color, flags, sharpness, R)) LineRowsAvx2(s, R);
+}
+using TLineAAProc = void (*)(const TSurface&, Single, Single, Single, Single, Single, TPixel, Cardinal, Single);
+TLineAAProc DirectLineAA = LineAASse2;
+Int32 DirectLineLevel = 0;
+} // namespace
+
+void InitLineKernels(Int32 Level) {
+    DirectLineLevel = std::clamp(Level, 0, 2);
+    DirectLineAA = DirectLineLevel == 2 ? LineAAAvx2 : DirectLineLevel == 1 ? LineAAAvx : LineAASse2;
+}
+Int32 LineKernelLevel() { return DirectLineLevel; }
+
+void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
+            Cardinal flags, Single sharpness) {
+    (DirectRows(s) ? DirectLineAA : LineAASse2)(s, x1, y1, x2, y2, halfWidth, color, flags, sharpness);
+}
+
+namespace {
+// AVX counts only when the operating system also saves the wider registers,
+// which the processor check includes.
+const int LineKernelInit =
+    (__builtin_cpu_init(), InitLineKernels(__builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("avx") ? 1 : 0),
+     0);
+} // namespace
 
 } // namespace raster

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -70,8 +71,14 @@ template <typename I> inline I SatFromDouble(double x) {
     return static_cast<I>(x);
 }
 
-// Round half to even, saturating (NaN gives 0).
-inline Int32 Round(double x) { return SatFromDouble<Int32>(RoundD(x)); }
+// Round half to even, saturating (NaN gives 0). Inside the range the
+// conversion instruction gives the same integer under the default rounding
+// mode in one step; always inlined, also into code built for a wider
+// instruction set, where an ordinary inline function is called instead.
+[[gnu::always_inline]] inline Int32 Round(double x) {
+    if (x > -2147483648.5 && x < 2147483647.5) return _mm_cvtsd_si32(_mm_set_sd(x));
+    return SatFromDouble<Int32>(RoundD(x));
+}
 inline Int64 Round64(double x) { return SatFromDouble<Int64>(RoundD(x)); }
 // Truncate toward zero, saturating (NaN gives 0).
 inline Int32 TruncSat(double x) { return SatFromDouble<Int32>(std::trunc(x)); }

@@ -179,20 +179,20 @@ UInt64 Digest(const TBuf& B, UInt64 h) {
     return h;
 }
 
-// Runs Check under the SSE2 and, where the processor has it, the AVX pixel
-// loop of the line, and puts back the loop chosen at start-up.
+// Runs Check under the SSE2, AVX and AVX2 pixel loops of the line, those the
+// processor has, and puts back the loop chosen at start-up.
 template <typename F> void ForEachLineLoop(F Check) {
-    const bool wasAvx = LineKernelsUseAvx();
-    for (const bool avx : {false, true}) {
-        if (avx && !__builtin_cpu_supports("avx")) {
-            std::printf("no AVX on this processor: only the SSE2 loop is checked\n");
+    const Int32 was = LineKernelLevel();
+    for (const Int32 level : {0, 1, 2}) {
+        if ((level == 1 && !__builtin_cpu_supports("avx")) || (level == 2 && !__builtin_cpu_supports("avx2"))) {
+            std::printf("no %s on this processor: its loop is not checked\n", level == 1 ? "AVX" : "AVX2");
             continue;
         }
-        SCOPED_TRACE(avx ? "AVX" : "SSE2");
-        InitLineKernels(avx);
+        SCOPED_TRACE(level == 2 ? "AVX2" : level == 1 ? "AVX" : "SSE2");
+        InitLineKernels(level);
         Check();
     }
-    InitLineKernels(wasAvx);
+    InitLineKernels(was);
 }
 
 TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
