@@ -505,6 +505,24 @@ struct TLineConstsAvx {
     }
 }
 
+// The column terms of the squared distance, px, px Dx, px px and qx qx, of
+// a box at most 64 columns wide and the seven columns a last group of eight
+// may run past it, from column x0 in groups of four.
+struct TColumnTerms {
+    static constexpr Int32 MaxGroups = 18;
+    alignas(32) double Px[4 * MaxGroups], PxDx[4 * MaxGroups], PxPx[4 * MaxGroups], QxQx[4 * MaxGroups];
+    [[gnu::target("avx"), gnu::always_inline]] void Fill(const TLineConstsAvx& C, Int32 x0, Int32 groups) {
+        for (Int32 g = 0; g < groups; ++g) {
+            const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + 4 * g), C.Lane));
+            const __m256d px = _mm256_sub_pd(col, C.X1), qx = _mm256_sub_pd(col, C.X2);
+            _mm256_store_pd(Px + 4 * g, px);
+            _mm256_store_pd(PxDx + 4 * g, _mm256_mul_pd(px, C.Dx));
+            _mm256_store_pd(PxPx + 4 * g, _mm256_mul_pd(px, px));
+            _mm256_store_pd(QxQx + 4 * g, _mm256_mul_pd(qx, qx));
+        }
+    }
+};
+
 // A line whose box is at most 64 columns wide (a vectorscope's stubs): the
 // column terms of the squared distance, px, px Dx, px px and qx qx, made once
 // per column for all the rows, each the same operation on the same values.
@@ -512,17 +530,10 @@ struct TLineConstsAvx {
                                            __m128i c16x2) {
     const TSurface s = S;
     const TLineRows L = Line;
-    constexpr Int32 MaxGroups = 17; // 64 columns and the three a last group may run past them
-    const Int32 x0 = L.Box.Left, groups = (L.Box.Right - x0 + 3 + 3) / 4;
-    alignas(32) double pxs[4 * MaxGroups], pxdx[4 * MaxGroups], pxpx[4 * MaxGroups], qxqx[4 * MaxGroups];
-    for (Int32 g = 0; g < groups; ++g) {
-        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + 4 * g), C.Lane));
-        const __m256d px = _mm256_sub_pd(col, C.X1), qx = _mm256_sub_pd(col, C.X2);
-        _mm256_store_pd(pxs + 4 * g, px);
-        _mm256_store_pd(pxdx + 4 * g, _mm256_mul_pd(px, C.Dx));
-        _mm256_store_pd(pxpx + 4 * g, _mm256_mul_pd(px, px));
-        _mm256_store_pd(qxqx + 4 * g, _mm256_mul_pd(qx, qx));
-    }
+    const Int32 x0 = L.Box.Left;
+    TColumnTerms T;
+    T.Fill(C, x0, (L.Box.Right - x0 + 3 + 3) / 4);
+    const double *pxs = T.Px, *pxdx = T.PxDx, *pxpx = T.PxPx, *qxqx = T.QxQx;
     for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
         Int32 a, b;
         if (!L.Columns(y, a, b)) continue;
@@ -542,30 +553,19 @@ struct TLineConstsAvx {
     }
 }
 
-[[gnu::target("avx")]] void LineRowsAvx(const TSurface& S, const TLineRows& Line) {
-    const TSurface s = S;
-    const TLineRows L = Line;
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
-    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
-    if (L.Dx == 0 && L.Dy == 0) {
-        // Every row covers the same columns (a flat line).
-        const Int32 a = std::max(L.FlatL, L.Box.Left), b = std::min(L.FlatR, L.Box.Right - 1);
-        if (a > b) return;
-        if (b - a < 64) {
-            DotRowsAvx(s, L, a, b, c16x2);
-            return;
-        }
-    }
+// What both vector loops share: the line's constants, and the rows of a line
+// too wide for the narrow loop, four pixels a step.
+[[gnu::target("avx"), gnu::always_inline]] inline TLineConstsAvx LineConstsAvx(const TLineRows& L) {
     TLineConstsAvx C;
     C.X1 = _mm256_set1_pd(L.X1), C.X2 = _mm256_set1_pd(L.X2), C.Dx = _mm256_set1_pd(L.Dx);
     C.Dy = _mm256_set1_pd(L.Dy), C.Len2 = _mm256_set1_pd(L.Len2), C.Zero = _mm256_setzero_pd();
     C.Level = _mm256_set1_pd(L.Level), C.HW = _mm256_set1_pd(L.HW);
     C.Lo = _mm_setzero_ps(), C.Hi = _mm_set1_ps(256.0f), C.Full = _mm_set1_ps(L.Full);
     C.Lane = _mm_setr_epi32(0, 1, 2, 3);
-    if (L.Box.Right - L.Box.Left <= 64) {
-        NarrowRowsAvx(s, L, C, c16x2);
-        return;
-    }
+    return C;
+}
+[[gnu::target("avx"), gnu::always_inline]] inline void WideRowsAvx(const TSurface& s, const TLineRows& L,
+                                                                  const TLineConstsAvx& C, __m128i c16x2) {
     for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
         Int32 a, b;
         if (!L.Columns(y, a, b)) continue;
@@ -574,6 +574,28 @@ struct TLineConstsAvx {
             BlendFourAvx(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), c16x2, m, x + 3 < s.Clip.Right);
         }
     }
+}
+// A line of no length whose columns a..b are few enough for the dot loops
+// (every row covers the same columns); false for any other line.
+[[gnu::always_inline]] inline bool DotColumns(const TLineRows& L, Int32& a, Int32& b) {
+    if (L.Dx != 0 || L.Dy != 0) return false;
+    a = std::max(L.FlatL, L.Box.Left), b = std::min(L.FlatR, L.Box.Right - 1);
+    return b - a < 64;
+}
+
+[[gnu::target("avx")]] void LineRowsAvx(const TSurface& S, const TLineRows& Line) {
+    const TSurface s = S;
+    const TLineRows L = Line;
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
+    const __m128i c16x2 = _mm_unpacklo_epi64(c16, c16);
+    Int32 a, b;
+    if (DotColumns(L, a, b)) {
+        if (a <= b) DotRowsAvx(s, L, a, b, c16x2);
+        return;
+    }
+    const TLineConstsAvx C = LineConstsAvx(L);
+    if (L.Box.Right - L.Box.Left <= 64) NarrowRowsAvx(s, L, C, c16x2);
+    else WideRowsAvx(s, L, C, c16x2);
 }
 
 // Eight pixels a step where the processor has AVX2: the weights of two
@@ -673,17 +695,10 @@ alignas(32) constexpr Int32 LaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 
 
 [[gnu::target("avx2"), gnu::always_inline]] inline void NarrowRowsAvx2(const TSurface& s, const TLineRows& L,
                                                                       const TLineConstsAvx& C, __m256i c16) {
-    constexpr Int32 MaxGroups = 18; // 64 columns and the seven a last group may run past them
-    const Int32 x0 = L.Box.Left, groups = (L.Box.Right - x0 + 7 + 3) / 4;
-    alignas(32) double pxs[4 * MaxGroups], pxdx[4 * MaxGroups], pxpx[4 * MaxGroups], qxqx[4 * MaxGroups];
-    for (Int32 g = 0; g < groups; ++g) {
-        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + 4 * g), C.Lane));
-        const __m256d px = _mm256_sub_pd(col, C.X1), qx = _mm256_sub_pd(col, C.X2);
-        _mm256_store_pd(pxs + 4 * g, px);
-        _mm256_store_pd(pxdx + 4 * g, _mm256_mul_pd(px, C.Dx));
-        _mm256_store_pd(pxpx + 4 * g, _mm256_mul_pd(px, px));
-        _mm256_store_pd(qxqx + 4 * g, _mm256_mul_pd(qx, qx));
-    }
+    const Int32 x0 = L.Box.Left;
+    TColumnTerms T;
+    T.Fill(C, x0, (L.Box.Right - x0 + 7 + 3) / 4);
+    const double *pxs = T.Px, *pxdx = T.PxDx, *pxpx = T.PxPx, *qxqx = T.QxQx;
     const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(256.0f), full = _mm256_set1_ps(L.Full);
     const bool whole = L.Box.Right + 6 < s.Clip.Right;
     for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
@@ -714,33 +729,14 @@ alignas(32) constexpr Int32 LaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 
     const TLineRows L = Line;
     const __m128i c16h = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Int32(L.Color)), _mm_setzero_si128());
     const __m256i c16 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(c16h, c16h));
-    if (L.Dx == 0 && L.Dy == 0) {
-        const Int32 a = std::max(L.FlatL, L.Box.Left), b = std::min(L.FlatR, L.Box.Right - 1);
-        if (a > b) return;
-        if (b - a < 64) {
-            DotRowsAvx2(s, L, a, b, c16);
-            return;
-        }
-    }
-    TLineConstsAvx C;
-    C.X1 = _mm256_set1_pd(L.X1), C.X2 = _mm256_set1_pd(L.X2), C.Dx = _mm256_set1_pd(L.Dx);
-    C.Dy = _mm256_set1_pd(L.Dy), C.Len2 = _mm256_set1_pd(L.Len2), C.Zero = _mm256_setzero_pd();
-    C.Level = _mm256_set1_pd(L.Level), C.HW = _mm256_set1_pd(L.HW);
-    C.Lo = _mm_setzero_ps(), C.Hi = _mm_set1_ps(256.0f), C.Full = _mm_set1_ps(L.Full);
-    C.Lane = _mm_setr_epi32(0, 1, 2, 3);
-    if (L.Box.Right - L.Box.Left <= 64) {
-        NarrowRowsAvx2(s, L, C, c16);
+    Int32 a, b;
+    if (DotColumns(L, a, b)) {
+        if (a <= b) DotRowsAvx2(s, L, a, b, c16);
         return;
     }
-    for (Int32 y = L.Box.Top; y < L.Box.Bottom; ++y) {
-        Int32 a, b;
-        if (!L.Columns(y, a, b)) continue;
-        for (Int32 x = a; x <= b; x += 4) {
-            const Int32 m = std::min(4, b - x + 1);
-            BlendFourAvx(s.At(x, y), GroupWeightsAvx(C, L, x, y, m), _mm256_castsi256_si128(c16), m,
-                         x + 3 < s.Clip.Right);
-        }
-    }
+    const TLineConstsAvx C = LineConstsAvx(L);
+    if (L.Box.Right - L.Box.Left <= 64) NarrowRowsAvx2(s, L, C, c16);
+    else WideRowsAvx(s, L, C, _mm256_castsi256_si128(c16));
 }
 
 } // namespace
