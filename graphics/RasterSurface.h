@@ -207,6 +207,10 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
 // same pixels.
 void InitLineKernels(bool HaveAvx);
 bool LineKernelsUseAvx();
+// The same for the oscilloscope's columns on such surfaces: AVX2 when the
+// processor and system have it.
+void InitColumnKernels(bool HaveAvx2);
+bool ColumnKernelsUseAvx2();
 
 // ---- Discs, rings, glows and rounded rectangles ----
 void Disc(const TSurface& s, Single x, Single y, Single inner, Single radius, TPixel color, Single opacity);

@@ -124,20 +124,38 @@ TRandomDraw RandomDraw(std::mt19937& rng, Int32 k, Int32 Columns) {
     return d;
 }
 
+// Runs Check under the SSE2 and, where the processor has it, the AVX2 row
+// loop of the column, and puts back the loop chosen at start-up.
+template <typename F> void ForEachColumnLoop(F Check) {
+    const bool wasAvx2 = ColumnKernelsUseAvx2();
+    for (const bool avx2 : {false, true}) {
+        if (avx2 && !__builtin_cpu_supports("avx2")) {
+            std::printf("no AVX2 on this processor: only the SSE2 loop is checked\n");
+            continue;
+        }
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        InitColumnKernels(avx2);
+        Check();
+    }
+    InitColumnKernels(wasAvx2);
+}
+
 } // namespace
 
 TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
-    std::mt19937 rng(44);
-    for (Int32 k = 0; k < 3000; ++k) {
-        TBuf a(6, 100), b(6, 100);
-        RandomBitmaps(a, b, rng, k % 5 == 0, k % 9 == 0);
-        const TRandomDraw d = RandomDraw(rng, k, 6);
-        const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
-        DrawWaveColumn(a.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
-        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
-        ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << d.T1 << " " << d.T2 << " " << d.B1 << " " << d.B2
-                                << " op " << d.Opacity << " gamma " << d.Gamma;
-    }
+    ForEachColumnLoop([] {
+        std::mt19937 rng(44);
+        for (Int32 k = 0; k < 3000; ++k) {
+            TBuf a(6, 100), b(6, 100);
+            RandomBitmaps(a, b, rng, k % 5 == 0, k % 9 == 0);
+            const TRandomDraw d = RandomDraw(rng, k, 6);
+            const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+            DrawWaveColumn(a.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
+            RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
+            ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << d.T1 << " " << d.T2 << " " << d.B1 << " "
+                                    << d.B2 << " op " << d.Opacity << " gamma " << d.Gamma;
+        }
+    });
 }
 
 // Held columns, whose draws are written together row by row, give what the
@@ -145,32 +163,34 @@ TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
 // any order, more draws to a column than it holds, a flush between them,
 // and the same span into a column and the next at two opacities.
 TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
-    std::mt19937 rng(46);
-    for (Int32 k = 0; k < 1500; ++k) {
-        TBuf a(6, 100), b(6, 100);
-        RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
-        const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
-        const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 14);
-        // Few columns, so that they fill up and go out while others are held.
-        const Int32 columns = 1 + Int32(rng() % 4);
-        {
-            TWaveColumns held(a.S, c, gamma);
-            for (Int32 i = 0; i < n; ++i) {
-                const TRandomDraw d = RandomDraw(rng, k + i, columns);
-                if (i % 3 == 2) {
-                    const Int32 next = Int32(rng() % 300) - 20;
-                    held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next);
-                    RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
-                    RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
-                } else {
-                    held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
-                    RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+    ForEachColumnLoop([] {
+        std::mt19937 rng(46);
+        for (Int32 k = 0; k < 1500; ++k) {
+            TBuf a(6, 100), b(6, 100);
+            RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
+            const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+            const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 14);
+            // Few columns, so that they fill up and go out while others are held.
+            const Int32 columns = 1 + Int32(rng() % 4);
+            {
+                TWaveColumns held(a.S, c, gamma);
+                for (Int32 i = 0; i < n; ++i) {
+                    const TRandomDraw d = RandomDraw(rng, k + i, columns);
+                    if (i % 3 == 2) {
+                        const Int32 next = Int32(rng() % 300) - 20;
+                        held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next);
+                        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                        RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
+                    } else {
+                        held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
+                        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                    }
+                    if (k % 17 == 0 && i == n / 2) held.Flush();
                 }
-                if (k % 17 == 0 && i == n / 2) held.Flush();
             }
+            ASSERT_TRUE(Same(a, b)) << "case " << k;
         }
-        ASSERT_TRUE(Same(a, b)) << "case " << k;
-    }
+    });
 }
 
 // FNV-1a over the bitmap and its guards.
