@@ -344,6 +344,10 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
             DrawWaveData(FSample, First, Count, channelMode, Packed, Summary, Summary && coarse);
         }
     };
+    // The column draws go to the columns a batch at a time.
+    constexpr Int32 Batch = 64;
+    raster::TWaveColumns::TStep steps[Batch];
+    Int32 held = 0;
     TWaveSpan span;
     {
         Int32 packed = EmptyMinMax;
@@ -372,8 +376,14 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
         // Column + 1 gets coverage[w], column coverage[Opacity - w] (when Opacity > w).
         const Int32 here = Opacity > w && column >= clip.Left ? coverage[Opacity - w] : 0;
         const Int32 next = w > 0 && column + 1 < clip.Right ? coverage[w] : 0;
-        if (here > 0 || next > 0)
-            columns.Draw(Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom, here, next);
+        if (here > 0 || next > 0) {
+            steps[held++] = {Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom, here, next};
+            if (held == Batch) {
+                columns.Draw(steps, held);
+                held = 0;
+            }
+        }
         pos += step;
     }
+    columns.Draw(steps, held);
 }

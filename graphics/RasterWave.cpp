@@ -404,7 +404,8 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     Hold(x, P, std::min(opacity, 256));
 }
 
-void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
+[[gnu::always_inline]] inline void TWaveColumns::DrawPair(Int32 x, Single t1, Single t2, Single b1, Single b2,
+                                                           Int32 opacity, Int32 nextOpacity) {
     if (!Direct) {
         DrawWaveColumn(S, x, t1, t2, b1, b2, Color, Gamma, opacity);
         DrawWaveColumn(S, x + 1, t1, t2, b1, b2, Color, Gamma, nextOpacity);
@@ -415,6 +416,17 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     if (!(here || next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
     if (here) Hold(x, P, std::min(opacity, 256));
     if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
+}
+
+void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
+    DrawPair(x, t1, t2, b1, b2, opacity, nextOpacity);
+}
+
+void TWaveColumns::Draw(const TStep* Steps, Int32 N) {
+    for (Int32 i = 0; i < N; ++i) {
+        const TStep& d = Steps[i];
+        DrawPair(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, d.NextOpacity);
+    }
 }
 
 void TWaveColumns::Flush() {
