@@ -422,8 +422,105 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     DrawPair(x, t1, t2, b1, b2, opacity, nextOpacity);
 }
 
+namespace {
+
+// Four steps' spans made ready at once: PrepareSpan's numbers, lane by lane.
+struct TSpanQuad {
+    double T1[4], B2[4], Tk[4], Bk[4];
+    Int32 Y0[4], Y1[4], Fa[4], Fb[4], Ok[4];
+};
+
+// Round for finite values: held to the integer range, then rounded under
+// the default mode as Round rounds.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i RoundFinite(__m256d x) {
+    return _mm256_cvtpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0)));
+}
+
+// PrepareSpan for steps St[0 .. 3] in AVX2, the same operations on each
+// lane; Ok is 0 for a step that draws nothing.
+[[gnu::target("avx2")]] void PrepareSpansAvx2(const TSurface& s, const TWaveColumns::TStep* St,
+                                              TSpanQuad& Q) {
+    __m128 t1 = _mm_setr_ps(St[0].T1, St[1].T1, St[2].T1, St[3].T1);
+    __m128 t2 = _mm_setr_ps(St[0].T2, St[1].T2, St[2].T2, St[3].T2);
+    __m128 b1 = _mm_setr_ps(St[0].B1, St[1].B1, St[2].B1, St[3].B1);
+    __m128 b2 = _mm_setr_ps(St[0].B2, St[1].B2, St[2].B2, St[3].B2);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = _mm_set1_ps(INFINITY);
+    auto finite = [&](__m128 v) { return _mm_cmplt_ps(_mm_and_ps(v, magnitude), inf); };
+    const __m128 ok4 = _mm_and_ps(_mm_and_ps(finite(t1), finite(t2)), _mm_and_ps(finite(b1), finite(b2)));
+    // The swaps of t1 > t2 and b1 < b2: minps (a, b) is a < b ? a : b,
+    // maxps (a, b) a > b ? a : b.
+    const __m128 lo = _mm_min_ps(t2, t1), hi = _mm_max_ps(t1, t2), bh = _mm_max_ps(b2, b1),
+                 bl = _mm_min_ps(b1, b2);
+    const __m256d dt1 = _mm256_cvtps_pd(lo), dt2 = _mm256_cvtps_pd(hi), db1 = _mm256_cvtps_pd(bh),
+                  db2 = _mm256_cvtps_pd(bl);
+    const __m128i y0 = RoundFinite(_mm256_sub_pd(dt1, _mm256_set1_pd(0.4999999701976776)));
+    const __m128i y1 = RoundFinite(_mm256_add_pd(db1, _mm256_set1_pd(0.4999999701976776)));
+    const __m128i top = _mm_set1_epi32(s.Clip.Top), last = _mm_set1_epi32(s.Clip.Bottom - 1);
+    const __m128i Y0 = _mm_max_epi32(y0, top), Y1 = _mm_min_epi32(y1, last);
+    // Nothing when the span lies below or above the clip, or is clipped away.
+    const __m128i none = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(y0, last), _mm_cmplt_epi32(y1, top)),
+                                      _mm_cmpgt_epi32(Y0, Y1));
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d tk = _mm256_div_pd(_mm256_set1_pd(256.0), _mm256_add_pd(_mm256_sub_pd(dt2, dt1), one));
+    const __m256d bk = _mm256_div_pd(one, _mm256_add_pd(_mm256_sub_pd(db1, db2), one));
+    // The full run as PrepareSpan finds it, for spans of LongSpan rows and more.
+    const __m256d dy0 = _mm256_cvtepi32_pd(Y0), dy1 = _mm256_cvtepi32_pd(Y1);
+    const __m256d ta = _mm256_min_pd(_mm256_max_pd(dt2, dy0), _mm256_add_pd(dy1, one));
+    const __m256d tb = _mm256_min_pd(_mm256_max_pd(db2, _mm256_sub_pd(dy0, one)), dy1);
+    const __m256d fa = _mm256_round_pd(ta, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    const __m128i fb = _mm256_cvttpd_epi32(_mm256_round_pd(tb, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const __m128i longSpan = _mm_cmpgt_epi32(_mm_sub_epi32(Y1, Y0), _mm_set1_epi32(LongSpan - 2));
+    const __m128i afterLast = _mm_add_epi32(Y1, _mm_set1_epi32(1));
+    _mm256_storeu_pd(Q.T1, dt1);
+    _mm256_storeu_pd(Q.B2, db2);
+    _mm256_storeu_pd(Q.Tk, tk);
+    _mm256_storeu_pd(Q.Bk, bk);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Y0), Y0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Y1), Y1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Fa),
+                     _mm_blendv_epi8(afterLast, _mm256_cvttpd_epi32(fa), longSpan));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Fb), _mm_blendv_epi8(Y1, fb, longSpan));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Ok), _mm_andnot_si128(none, _mm_castps_si128(ok4)));
+    // A first row past t2 that the top ramp's own expression does not find
+    // full (t2 a whole number, or a span of more rows than a double tells
+    // apart): on from there one row at a time.
+    const __m256d notFull = _mm256_cmp_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(fa, dt1), one), tk),
+                                          _mm256_set1_pd(256.0), _CMP_LT_OQ);
+    const __m256d inside = _mm256_cmp_pd(fa, dy1, _CMP_LE_OQ);
+    const Int32 redo =
+        _mm256_movemask_pd(_mm256_and_pd(notFull, inside)) & _mm_movemask_ps(_mm_castsi128_ps(longSpan));
+    if (redo == 0) return;
+    for (Int32 j = 0; j < 4; ++j) {
+        if (!(redo & (1 << j))) continue;
+        Int32 a = Q.Fa[j];
+        while (a <= Q.Y1[j] && (a - Q.T1[j] + 1.0) * Q.Tk[j] < 256.0) ++a;
+        Q.Fa[j] = a;
+    }
+}
+
+} // namespace
+
 void TWaveColumns::Draw(const TStep* Steps, Int32 N) {
-    for (Int32 i = 0; i < N; ++i) {
+    Int32 i = 0;
+    if (Direct && DirectColumnRows == WriteColumnAvx2) {
+        TSpanQuad Q;
+        for (; i + 4 <= N; i += 4) {
+            PrepareSpansAvx2(S, Steps + i, Q);
+            for (Int32 j = 0; j < 4; ++j) {
+                const TStep& d = Steps[i + j];
+                const bool here = ColumnDrawn(S, d.X, d.Opacity);
+                const bool next = d.X < INT32_MAX && ColumnDrawn(S, d.X + 1, d.NextOpacity);
+                if (!(here || next) || !Q.Ok[j]) continue;
+                TDraw P;
+                P.Y0 = Q.Y0[j], P.Y1 = Q.Y1[j], P.Fa = Q.Fa[j], P.Fb = Q.Fb[j];
+                P.T1 = Q.T1[j], P.B2 = Q.B2[j], P.Tk = Q.Tk[j], P.Bk = Q.Bk[j];
+                if (here) Hold(d.X, P, std::min(d.Opacity, 256));
+                if (next) Hold(d.X + 1, P, std::min(d.NextOpacity, 256));
+            }
+        }
+    }
+    for (; i < N; ++i) {
         const TStep& d = Steps[i];
         DrawPair(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, d.NextOpacity);
     }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using namespace raster;
 using rtest::TBuf;
@@ -187,6 +188,39 @@ TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
                     }
                     if (k % 17 == 0 && i == n / 2) held.Flush();
                 }
+            }
+            ASSERT_TRUE(Same(a, b)) << "case " << k;
+        }
+    });
+}
+
+// Steps handed over together, whose spans are made ready several at a time,
+// give what the same draws one after another give: batches of any length,
+// spans short and tall, flat, off the bitmap, with ends on whole rows and
+// now and then not finite, a trace's run of columns and random columns.
+TEST(WaveColumnExact, StepsMatchTheDrawsOneAfterAnother) {
+    ForEachColumnLoop([] {
+        std::mt19937 rng(48);
+        for (Int32 k = 0; k < 800; ++k) {
+            TBuf a(12, 100), b(12, 100);
+            RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
+            const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+            const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 23);
+            std::vector<TWaveColumns::TStep> steps;
+            for (Int32 i = 0; i < n; ++i) {
+                TRandomDraw d = RandomDraw(rng, k + i, 12);
+                if (k % 2 == 0) d.X = i / 2 - 1; // left to right, as a trace goes
+                if (i % 5 == 1) d.T2 = std::round(d.T2);
+                if (i % 7 == 3) d.B2 = std::round(d.B2);
+                if (k % 19 == 0 && i == n / 2) (i % 2 ? d.T1 : d.B1) = i % 4 ? NAN : INFINITY;
+                const Int32 next = i % 3 == 0 ? 0 : Int32(rng() % 300) - 20;
+                steps.push_back({d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next});
+                RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
+            }
+            {
+                TWaveColumns held(a.S, c, gamma);
+                held.Draw(steps.data(), n);
             }
             ASSERT_TRUE(Same(a, b)) << "case " << k;
         }
