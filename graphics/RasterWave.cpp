@@ -215,7 +215,7 @@ struct TQuadDraw {
     __m128i Y0, Y1;             // the rows it draws in the part being written
 };
 
-// Four pixels of column rows y .. y + 3 (the lanes of px) after the n
+// Four pixels of a column's rows (the lanes of px and rows) after the n
 // draws, in AVX2: each row's weight from the same double operations as
 // PairWeights (its opacity / 16 taken at once, the same product since a
 // power of two scales without rounding; rounded to a whole number under the
@@ -223,16 +223,15 @@ struct TQuadDraw {
 // order as in WriteColumn. Rows outside a draw get the weight 0, which
 // leaves the pixel as it is, so a group takes every draw without a branch
 // on where the draw starts and ends.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i ColumnGroupAvx2(__m128i px, Int32 y, const TQuadDraw* D,
-                                                                         Int32 n, __m256i c16, const Int32* g,
-                                                                         bool plain) {
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i ColumnGroupAvx2(__m128i px, __m128i rows,
+                                                                         const TQuadDraw* D, Int32 n, __m256i c16,
+                                                                         const Int32* g, bool plain) {
     const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd(), most = _mm256_set1_pd(256.0);
     // Each pixel's weight over its four channels: pixels 0, 1 in the low
     // half, 2, 3 in the high half.
     const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9,
                                             12, 13, 12, 13, 12, 13, 12, 13);
     __m256i p16 = _mm256_cvtepu8_epi16(px);
-    const __m128i rows = _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3));
     const __m256d vy = _mm256_cvtepi32_pd(rows);
     for (Int32 k = 0; k < n; ++k) {
         __m256d top = _mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(vy, D[k].T1), one), D[k].Tk);
@@ -256,6 +255,10 @@ struct TQuadDraw {
         p16 = _mm256_add_epi16(p16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, p16), 4), m16));
     }
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(p16, p16), 0x08));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i FourRows(Int32 y) {
+    return _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3));
 }
 
 inline Int32 LoadPixel(const Byte* p) {
@@ -285,7 +288,7 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
         px = _mm_insert_epi32(px, LoadPixel(p + stride), 1);
         px = _mm_insert_epi32(px, LoadPixel(p + 2 * stride), 2);
         px = _mm_insert_epi32(px, LoadPixel(p + 3 * stride), 3);
-        const __m128i out = ColumnGroupAvx2(px, y, D, n, c16, g, plain);
+        const __m128i out = ColumnGroupAvx2(px, FourRows(y), D, n, c16, g, plain);
         StorePixel(p, _mm_cvtsi128_si32(out));
         StorePixel(p + stride, _mm_extract_epi32(out, 1));
         StorePixel(p + 2 * stride, _mm_extract_epi32(out, 2));
@@ -297,7 +300,7 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
         if (r > 1) px = _mm_insert_epi32(px, LoadPixel(p + stride), 1);
         if (r > 2) px = _mm_insert_epi32(px, LoadPixel(p + 2 * stride), 2);
         if (r > 3) px = _mm_insert_epi32(px, LoadPixel(p + 3 * stride), 3);
-        const __m128i out = ColumnGroupAvx2(px, y, D, n, c16, g, plain);
+        const __m128i out = ColumnGroupAvx2(px, FourRows(y), D, n, c16, g, plain);
         StorePixel(p, _mm_cvtsi128_si32(out));
         if (r > 1) StorePixel(p + stride, _mm_extract_epi32(out, 1));
         if (r > 2) StorePixel(p + 2 * stride, _mm_extract_epi32(out, 2));
@@ -305,10 +308,46 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
     }
 }
 
+// The rows above and below a solid run sa .. sb of column x (at least one
+// each) four a step as one list: y0 .. sa - 1, then sb + 1 .. y1. Lanes past
+// the list's end take row sa, which the run's colour goes over afterwards.
+[[gnu::target("avx2"), gnu::always_inline]] inline void EdgeRowsAvx2(const TSurface& s, Int32 x, Int32 y0, Int32 sa,
+                                                                   Int32 sb, Int32 y1, TQuadDraw* D,
+                                                                   const TDraw* Draws, Int32 n, __m256i c16,
+                                                                   const Int32* g, bool plain) {
+    for (Int32 k = 0; k < n; ++k) {
+        D[k].Y0 = _mm_set1_epi32(Draws[k].Y0);
+        D[k].Y1 = _mm_set1_epi32(Draws[k].Y1);
+    }
+    const Int32 above = sa - y0, m = above + y1 - sb;
+    const __m128i vabove = _mm_set1_epi32(above), vm = _mm_set1_epi32(m), spare = _mm_set1_epi32(sa);
+    const __m128i up = _mm_set1_epi32(y0), down = _mm_set1_epi32(sb + 1 - above);
+    for (Int32 i = 0; i < m; i += 4) {
+        const __m128i t = FourRows(i);
+        __m128i rows = _mm_blendv_epi8(_mm_add_epi32(down, t), _mm_add_epi32(up, t), _mm_cmplt_epi32(t, vabove));
+        rows = _mm_blendv_epi8(spare, rows, _mm_cmplt_epi32(t, vm));
+        Byte* const p0 = s.At(x, _mm_cvtsi128_si32(rows));
+        Byte* const p1 = s.At(x, _mm_extract_epi32(rows, 1));
+        Byte* const p2 = s.At(x, _mm_extract_epi32(rows, 2));
+        Byte* const p3 = s.At(x, _mm_extract_epi32(rows, 3));
+        __m128i px = _mm_cvtsi32_si128(LoadPixel(p0));
+        px = _mm_insert_epi32(px, LoadPixel(p1), 1);
+        px = _mm_insert_epi32(px, LoadPixel(p2), 2);
+        px = _mm_insert_epi32(px, LoadPixel(p3), 3);
+        const __m128i out = ColumnGroupAvx2(px, rows, D, n, c16, g, plain);
+        StorePixel(p0, _mm_cvtsi128_si32(out));
+        StorePixel(p1, _mm_extract_epi32(out, 1));
+        StorePixel(p2, _mm_extract_epi32(out, 2));
+        StorePixel(p3, _mm_extract_epi32(out, 3));
+    }
+}
+
 // WriteColumn four rows a step in AVX2, the same pixels. The longest run of
 // rows that one draw makes solid is written as the colour.
-[[gnu::target("avx2")]] void WriteColumnAvx2(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel color,
+[[gnu::target("avx2")]] void WriteColumnAvx2(const TSurface& S, Int32 x, const TDraw* Draws, Int32 n, TPixel color,
                                              const Int32* g, bool plain) {
+    // A copy, which the stores to the pixels cannot change: kept in registers.
+    const TSurface s = S;
     TQuadDraw d[TWaveColumns::MaxDraws];
     Int32 y0 = INT32_MAX, y1 = INT32_MIN, sa = 0, sb = -1;
     for (Int32 k = 0; k < n; ++k) {
@@ -332,10 +371,12 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
     }
     // Above and below the solid run first: where they write past their own
     // rows, the run's colour goes over them.
-    if (y0 < sa) ColumnRowsAvx2(s, x, y0, sa - 1, d, Draws, n, c16, g, plain);
-    if (sb < y1) ColumnRowsAvx2(s, x, sb + 1, y1, d, Draws, n, c16, g, plain);
+    if (y0 < sa && sb < y1) EdgeRowsAvx2(s, x, y0, sa, sb, y1, d, Draws, n, c16, g, plain);
+    else if (y0 < sa) ColumnRowsAvx2(s, x, y0, sa - 1, d, Draws, n, c16, g, plain);
+    else if (sb < y1) ColumnRowsAvx2(s, x, sb + 1, y1, d, Draws, n, c16, g, plain);
     Byte* p = s.At(x, sa);
-    for (Int32 y = sa; y <= sb; ++y, p += s.Stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
+    const Int64 stride = s.Stride;
+    for (Int32 y = sa; y <= sb; ++y, p += stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
 }
 
 using TColumnRowsProc = void (*)(const TSurface&, Int32, const TDraw*, Int32, TPixel, const Int32*, bool);
