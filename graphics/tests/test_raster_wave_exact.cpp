@@ -125,20 +125,32 @@ TRandomDraw RandomDraw(std::mt19937& rng, Int32 k, Int32 Columns) {
     return d;
 }
 
-// Runs Check under the SSE2 and, where the processor has it, the AVX2 row
-// loop of the column, and puts back the loop chosen at start-up.
-template <typename F> void ForEachColumnLoop(F Check) {
-    const bool wasAvx2 = ColumnKernelsUseAvx2();
-    for (const bool avx2 : {false, true}) {
-        if (avx2 && !__builtin_cpu_supports("avx2")) {
-            std::printf("no AVX2 on this processor: only the SSE2 loop is checked\n");
+// Runs Check under the SSE2 loop and, where the processor has the feature
+// named Wide, under the wider loop that Init chooses; puts back the loop
+// chosen at start-up.
+template <typename F>
+void ForEachKernelLoop(bool HaveWide, const char* Wide, bool (*WideChosen)(), void (*Init)(bool), F Check) {
+    const bool was = WideChosen();
+    for (const bool wide : {false, true}) {
+        if (wide && !HaveWide) {
+            std::printf("no %s on this processor: only the SSE2 loop is checked\n", Wide);
             continue;
         }
-        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
-        InitColumnKernels(avx2);
+        SCOPED_TRACE(wide ? Wide : "SSE2");
+        Init(wide);
         Check();
     }
-    InitColumnKernels(wasAvx2);
+    Init(was);
+}
+
+// The column's row loops.
+template <typename F> void ForEachColumnLoop(F Check) {
+    ForEachKernelLoop(__builtin_cpu_supports("avx2"), "AVX2", ColumnKernelsUseAvx2, InitColumnKernels, Check);
+}
+
+// The line's pixel loops.
+template <typename F> void ForEachLineLoop(F Check) {
+    ForEachKernelLoop(__builtin_cpu_supports("avx"), "AVX", LineKernelsUseAvx, InitLineKernels, Check);
 }
 
 } // namespace
@@ -231,22 +243,6 @@ TEST(WaveColumnExact, StepsMatchTheDrawsOneAfterAnother) {
 UInt64 Digest(const TBuf& B, UInt64 h) {
     for (Byte v : B.Mem) h = (h ^ v) * 1099511628211ull;
     return h;
-}
-
-// Runs Check under the SSE2 and, where the processor has it, the AVX pixel
-// loop of the line, and puts back the loop chosen at start-up.
-template <typename F> void ForEachLineLoop(F Check) {
-    const bool wasAvx = LineKernelsUseAvx();
-    for (const bool avx : {false, true}) {
-        if (avx && !__builtin_cpu_supports("avx")) {
-            std::printf("no AVX on this processor: only the SSE2 loop is checked\n");
-            continue;
-        }
-        SCOPED_TRACE(avx ? "AVX" : "SSE2");
-        InitLineKernels(avx);
-        Check();
-    }
-    InitLineKernels(wasAvx);
 }
 
 TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
