@@ -376,7 +376,15 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
     else if (sb < y1) ColumnRowsAvx2(s, x, sb + 1, y1, d, Draws, n, c16, g, plain);
     Byte* p = s.At(x, sa);
     const Int64 stride = s.Stride;
-    for (Int32 y = sa; y <= sb; ++y, p += stride) std::memcpy(p, &color, 4); // bytes in ByteOf order
+    Int32 y = sa;
+    // Four rows a step: the loop's own work weighs as much as a store.
+    for (; y + 3 <= sb; y += 4, p += 4 * stride) {
+        std::memcpy(p, &color, 4); // bytes in ByteOf order
+        std::memcpy(p + stride, &color, 4);
+        std::memcpy(p + 2 * stride, &color, 4);
+        std::memcpy(p + 3 * stride, &color, 4);
+    }
+    for (; y <= sb; ++y, p += stride) std::memcpy(p, &color, 4);
 }
 
 using TColumnRowsProc = void (*)(const TSurface&, Int32, const TDraw*, Int32, TPixel, const Int32*, bool);
