@@ -43,7 +43,7 @@ constexpr Int32 LongSpan = 12;
                                                TDraw& P) {
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
     if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
-    // Ordered without a branch on the trace's direction.
+    // The ends in order: t1 <= t2, b1 >= b2.
     const Single lo = t2 < t1 ? t2 : t1, hi = t2 < t1 ? t1 : t2;
     const Single bl = b1 < b2 ? b1 : b2, bh = b1 < b2 ? b2 : b1;
     t1 = lo, t2 = hi, b1 = bh, b2 = bl;
