@@ -333,17 +333,32 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
         frameLo = std::min(G, length - 1);
         const Double steps = Double(end - pos) / Double(step) + 2;
         frameHi = Int32(std::min<Double>(length, (Double(E) + steps) * framesPerStep + 2));
-        FFrameMinMax.resize(size_t(std::max(frameHi - frameLo, 0)));
+        // Two more that merge as nothing, so that three can be read from any frame.
+        FFrameMinMax.assign(size_t(std::max(frameHi - frameLo, 0) + 2), EmptyMinMax);
         if (frameHi <= frameLo || !FrameMinMax(FSample, frameLo, frameHi - frameLo, channelMode, FFrameMinMax.data()))
             frameHi = frameLo;
     }
     auto merge = [&](Int32 First, Int32 Count, Int32& Packed, TWAVMipMap* Summary) {
         if (Count <= few && First >= frameLo && First + Count <= frameHi) {
-            for (Int32 f = First - frameLo, e = f + Count; f < e; ++f) MergeMinMax(Packed, FFrameMinMax[size_t(f)]);
+            const Int32* m = FFrameMinMax.data() + (First - frameLo);
+            if (Count <= 3) {
+                // One, two or three frames without a branch on how many: the
+                // rest stand in as nothing.
+                const Int32 m1 = m[1], m2 = m[2];
+                MergeMinMax(Packed, m[0]);
+                MergeMinMax(Packed, Count > 1 ? m1 : EmptyMinMax);
+                MergeMinMax(Packed, Count > 2 ? m2 : EmptyMinMax);
+            } else {
+                for (Int32 f = 0; f < Count; ++f) MergeMinMax(Packed, m[f]);
+            }
         } else {
             DrawWaveData(FSample, First, Count, channelMode, Packed, Summary, Summary && coarse);
         }
     };
+    // The column draws go to the columns a batch at a time.
+    constexpr Int32 Batch = 64;
+    raster::TWaveColumns::TStep steps[Batch];
+    Int32 held = 0;
     TWaveSpan span;
     {
         Int32 packed = EmptyMinMax;
@@ -372,8 +387,14 @@ void THQWAVScope::DrawWaveMinMax(TDIB* Target, Int64 X0, Double SamplesPerPixel,
         // Column + 1 gets coverage[w], column coverage[Opacity - w] (when Opacity > w).
         const Int32 here = Opacity > w && column >= clip.Left ? coverage[Opacity - w] : 0;
         const Int32 next = w > 0 && column + 1 < clip.Right ? coverage[w] : 0;
-        if (here > 0 || next > 0)
-            columns.Draw(Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom, here, next);
+        if (here > 0 || next > 0) {
+            steps[held++] = {Int32(column), span.PrevTop, span.Top, span.PrevBottom, span.Bottom, here, next};
+            if (held == Batch) {
+                columns.Draw(steps, held);
+                held = 0;
+            }
+        }
         pos += step;
     }
+    columns.Draw(steps, held);
 }

@@ -178,6 +178,14 @@ class TWaveColumns {
     void Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity);
     // The same span into column x at opacity and into x + 1 at nextOpacity.
     void Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity);
+    // Those draws one after another, handed over together: a drawer with
+    // hundreds of them to a bitmap saves a call each.
+    struct TStep {
+        Int32 X;
+        Single T1, T2, B1, B2;
+        Int32 Opacity, NextOpacity;
+    };
+    void Draw(const TStep* Steps, Int32 N);
     void Flush();
 
     static constexpr Int32 MaxDraws = 4;
@@ -199,6 +207,7 @@ class TWaveColumns {
     bool Direct;
     TColumn Held[2];
     void Hold(Int32 x, const TDraw& P, Int32 opacity);
+    void DrawPair(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity);
 };
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);
@@ -207,6 +216,10 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
 // have); all give the same pixels.
 void InitLineKernels(Int32 Level);
 Int32 LineKernelLevel();
+// The same for the oscilloscope's columns on such surfaces: AVX2 when the
+// processor and system have it.
+void InitColumnKernels(bool HaveAvx2);
+bool ColumnKernelsUseAvx2();
 
 // ---- Discs, rings, glows and rounded rectangles ----
 void Disc(const TSurface& s, Single x, Single y, Single inner, Single radius, TPixel color, Single opacity);

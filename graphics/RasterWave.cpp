@@ -43,8 +43,10 @@ constexpr Int32 LongSpan = 12;
                                                TDraw& P) {
     // Silent or broken audio can hand NaN or infinities down: draw nothing then.
     if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(b1) || !std::isfinite(b2)) return false;
-    if (t1 > t2) std::swap(t1, t2);
-    if (b1 < b2) std::swap(b1, b2);
+    // The ends in order: t1 <= t2, b1 >= b2.
+    const Single lo = t2 < t1 ? t2 : t1, hi = t2 < t1 ? t1 : t2;
+    const Single bl = b1 < b2 ? b1 : b2, bh = b1 < b2 ? b2 : b1;
+    t1 = lo, t2 = hi, b1 = bh, b2 = bl;
     Int32 y0 = FloorS(t1);
     Int32 y1 = Round(double(b1) + 0.4999999701976776);
     if (y0 >= s.Clip.Bottom || y1 < s.Clip.Top) return false;
@@ -58,16 +60,18 @@ constexpr Int32 LongSpan = 12;
     P.Fa = y1 + 1;
     P.Fb = y1;
     if (y1 - y0 + 1 < LongSpan) return true;
-    // Both ramps only grow towards the middle, so the full rows are one run,
-    // found with the same expressions the rows use.
-    auto topFull = [&](Int32 y) { return (y - P.T1 + 1.0) * P.Tk >= 256.0; };
-    auto botFull = [&](Int32 y) { return 1.0 - (y - P.B2) * P.Bk >= 1.0; };
-    Int32 fa = Int32(std::clamp(std::ceil(double(t2)), double(y0), double(y1) + 1.0));
-    while (fa > y0 && topFull(fa - 1)) --fa;
-    while (fa <= y1 && !topFull(fa)) ++fa;
-    Int32 fb = Int32(std::clamp(std::floor(double(b2)), double(y0) - 1.0, double(y1)));
-    while (fb < y1 && botFull(fb + 1)) ++fb;
-    while (fb >= y0 && !botFull(fb)) --fb;
+    // Both ramps only grow towards the middle, so the full rows are one run.
+    // Any part of it will do, since its rows get the weight they would get
+    // one by one: from the first row at or after t2 that the top ramp's own
+    // expression finds full, to the last row at or before b2, where the
+    // bottom ramp is 1 less a product of at most 0.
+    const double ta = std::min(std::max(double(t2), double(y0)), double(y1) + 1.0);
+    Int32 fa = Int32(ta);
+    fa += fa < ta;
+    while (fa <= y1 && (fa - P.T1 + 1.0) * P.Tk < 256.0) ++fa;
+    const double tb = std::min(std::max(double(b2), double(y0) - 1.0), double(y1));
+    Int32 fb = Int32(tb);
+    fb -= fb > tb;
     P.Fa = fa;
     P.Fb = fb;
     return true;
@@ -205,6 +209,187 @@ void WriteColumn(const TSurface& s, Int32 x, const TDraw* Draws, Int32 n, TPixel
     }
 }
 
+// A draw's numbers for four rows at a time.
+struct TQuadDraw {
+    __m256d T1, Tk, B2, Bk, Op; // Op: the opacity / 16 (plain) or the opacity
+    __m128i Y0, Y1;             // the rows it draws in the part being written
+};
+
+// Four pixels of a column's rows (the lanes of px and rows) after the n
+// draws, in AVX2: each row's weight from the same double operations as
+// PairWeights (its opacity / 16 taken at once, the same product since a
+// power of two scales without rounding; rounded to a whole number under the
+// default mode as Round does), each pixel blended by the draws in their
+// order as in WriteColumn. Rows outside a draw get the weight 0, which
+// leaves the pixel as it is, so a group takes every draw without a branch
+// on where the draw starts and ends.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i ColumnGroupAvx2(__m128i px, __m128i rows,
+                                                                         const TQuadDraw* D, Int32 n, __m256i c16,
+                                                                         const Int32* g, bool plain) {
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd(), most = _mm256_set1_pd(256.0);
+    // Each pixel's weight over its four channels: pixels 0, 1 in the low
+    // half, 2, 3 in the high half.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9,
+                                            12, 13, 12, 13, 12, 13, 12, 13);
+    __m256i p16 = _mm256_cvtepu8_epi16(px);
+    const __m256d vy = _mm256_cvtepi32_pd(rows);
+    for (Int32 k = 0; k < n; ++k) {
+        __m256d top = _mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(vy, D[k].T1), one), D[k].Tk);
+        __m256d bot = _mm256_sub_pd(one, _mm256_mul_pd(_mm256_sub_pd(vy, D[k].B2), D[k].Bk));
+        top = _mm256_min_pd(_mm256_max_pd(top, zero), most);
+        bot = _mm256_min_pd(_mm256_max_pd(bot, zero), one);
+        const __m256d tb = _mm256_mul_pd(top, bot);
+        __m128i w;
+        if (plain) {
+            w = _mm256_cvtpd_epi32(_mm256_mul_pd(tb, D[k].Op));
+        } else {
+            const __m128i cov = _mm256_cvtpd_epi32(tb);
+            w = _mm_srli_epi32(_mm_mullo_epi32(_mm_i32gather_epi32(g, cov, 4), _mm256_castsi256_si128(
+                                                                                 _mm256_castpd_si256(D[k].Op))),
+                               4);
+        }
+        // Only the draw's own rows (its ramps are held, so outside them the
+        // weight above is a number).
+        w = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(rows, D[k].Y0), _mm_cmpgt_epi32(rows, D[k].Y1)), w);
+        const __m256i m16 = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(w), spread);
+        p16 = _mm256_add_epi16(p16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, p16), 4), m16));
+    }
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(p16, p16), 0x08));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i FourRows(Int32 y) {
+    return _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3));
+}
+
+inline Int32 LoadPixel(const Byte* p) {
+    Int32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
+
+// Rows a .. b of column x four a step, the draws held to those rows. Where
+// the bitmap goes on far enough a last step of fewer rows also reads and
+// writes the rows past b, which keep their pixels; near the bitmap's end it
+// touches only its own.
+[[gnu::target("avx2"), gnu::always_inline]] inline void ColumnRowsAvx2(const TSurface& s, Int32 x, Int32 a, Int32 b,
+                                                                     TQuadDraw* D, const TDraw* Draws, Int32 n,
+                                                                     __m256i c16, const Int32* g, bool plain) {
+    for (Int32 k = 0; k < n; ++k) {
+        D[k].Y0 = _mm_set1_epi32(std::max(Draws[k].Y0, a));
+        D[k].Y1 = _mm_set1_epi32(std::min(Draws[k].Y1, b));
+    }
+    const Int64 stride = s.Stride;
+    Byte* p = s.At(x, a);
+    Int32 y = a;
+    const Int32 whole = std::min(b, s.Bounds.Bottom - 4); // the last first row of four in the bitmap
+    for (; y <= whole; y += 4, p += 4 * stride) {
+        __m128i px = _mm_cvtsi32_si128(LoadPixel(p));
+        px = _mm_insert_epi32(px, LoadPixel(p + stride), 1);
+        px = _mm_insert_epi32(px, LoadPixel(p + 2 * stride), 2);
+        px = _mm_insert_epi32(px, LoadPixel(p + 3 * stride), 3);
+        const __m128i out = ColumnGroupAvx2(px, FourRows(y), D, n, c16, g, plain);
+        StorePixel(p, _mm_cvtsi128_si32(out));
+        StorePixel(p + stride, _mm_extract_epi32(out, 1));
+        StorePixel(p + 2 * stride, _mm_extract_epi32(out, 2));
+        StorePixel(p + 3 * stride, _mm_extract_epi32(out, 3));
+    }
+    for (; y <= b; y += 4, p += 4 * stride) {
+        const Int32 r = b - y + 1;
+        __m128i px = _mm_cvtsi32_si128(LoadPixel(p));
+        if (r > 1) px = _mm_insert_epi32(px, LoadPixel(p + stride), 1);
+        if (r > 2) px = _mm_insert_epi32(px, LoadPixel(p + 2 * stride), 2);
+        if (r > 3) px = _mm_insert_epi32(px, LoadPixel(p + 3 * stride), 3);
+        const __m128i out = ColumnGroupAvx2(px, FourRows(y), D, n, c16, g, plain);
+        StorePixel(p, _mm_cvtsi128_si32(out));
+        if (r > 1) StorePixel(p + stride, _mm_extract_epi32(out, 1));
+        if (r > 2) StorePixel(p + 2 * stride, _mm_extract_epi32(out, 2));
+        if (r > 3) StorePixel(p + 3 * stride, _mm_extract_epi32(out, 3));
+    }
+}
+
+// The rows above and below a solid run sa .. sb of column x (at least one
+// each) four a step as one list: y0 .. sa - 1, then sb + 1 .. y1. Lanes past
+// the list's end take row sa, which the run's colour goes over afterwards.
+[[gnu::target("avx2"), gnu::always_inline]] inline void EdgeRowsAvx2(const TSurface& s, Int32 x, Int32 y0, Int32 sa,
+                                                                   Int32 sb, Int32 y1, TQuadDraw* D,
+                                                                   const TDraw* Draws, Int32 n, __m256i c16,
+                                                                   const Int32* g, bool plain) {
+    for (Int32 k = 0; k < n; ++k) {
+        D[k].Y0 = _mm_set1_epi32(Draws[k].Y0);
+        D[k].Y1 = _mm_set1_epi32(Draws[k].Y1);
+    }
+    const Int32 above = sa - y0, m = above + y1 - sb;
+    const __m128i vabove = _mm_set1_epi32(above), vm = _mm_set1_epi32(m), spare = _mm_set1_epi32(sa);
+    const __m128i up = _mm_set1_epi32(y0), down = _mm_set1_epi32(sb + 1 - above);
+    for (Int32 i = 0; i < m; i += 4) {
+        const __m128i t = FourRows(i);
+        __m128i rows = _mm_blendv_epi8(_mm_add_epi32(down, t), _mm_add_epi32(up, t), _mm_cmplt_epi32(t, vabove));
+        rows = _mm_blendv_epi8(spare, rows, _mm_cmplt_epi32(t, vm));
+        Byte* const p0 = s.At(x, _mm_cvtsi128_si32(rows));
+        Byte* const p1 = s.At(x, _mm_extract_epi32(rows, 1));
+        Byte* const p2 = s.At(x, _mm_extract_epi32(rows, 2));
+        Byte* const p3 = s.At(x, _mm_extract_epi32(rows, 3));
+        __m128i px = _mm_cvtsi32_si128(LoadPixel(p0));
+        px = _mm_insert_epi32(px, LoadPixel(p1), 1);
+        px = _mm_insert_epi32(px, LoadPixel(p2), 2);
+        px = _mm_insert_epi32(px, LoadPixel(p3), 3);
+        const __m128i out = ColumnGroupAvx2(px, rows, D, n, c16, g, plain);
+        StorePixel(p0, _mm_cvtsi128_si32(out));
+        StorePixel(p1, _mm_extract_epi32(out, 1));
+        StorePixel(p2, _mm_extract_epi32(out, 2));
+        StorePixel(p3, _mm_extract_epi32(out, 3));
+    }
+}
+
+// WriteColumn four rows a step in AVX2, the same pixels. The longest run of
+// rows that one draw makes solid is written as the colour.
+[[gnu::target("avx2")]] void WriteColumnAvx2(const TSurface& S, Int32 x, const TDraw* Draws, Int32 n, TPixel color,
+                                             const Int32* g, bool plain) {
+    // A copy, which the stores to the pixels cannot change: kept in registers.
+    const TSurface s = S;
+    TQuadDraw d[TWaveColumns::MaxDraws];
+    Int32 y0 = INT32_MAX, y1 = INT32_MIN, sa = 0, sb = -1;
+    for (Int32 k = 0; k < n; ++k) {
+        const TDraw& P = Draws[k];
+        d[k].T1 = _mm256_set1_pd(P.T1);
+        d[k].Tk = _mm256_set1_pd(P.Tk);
+        d[k].B2 = _mm256_set1_pd(P.B2);
+        d[k].Bk = _mm256_set1_pd(P.Bk);
+        d[k].Op = plain ? _mm256_set1_pd(P.Opacity / 16.0) : _mm256_castsi256_pd(_mm256_set1_epi32(P.Opacity));
+        y0 = std::min(y0, P.Y0);
+        y1 = std::max(y1, P.Y1);
+        if (P.Opacity == 256 && P.Fb - P.Fa > sb - sa) {
+            sa = P.Fa;
+            sb = P.Fb;
+        }
+    }
+    const __m256i c16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(Int32(color)));
+    if (sa > sb) {
+        ColumnRowsAvx2(s, x, y0, y1, d, Draws, n, c16, g, plain);
+        return;
+    }
+    // Above and below the solid run first: where they write past their own
+    // rows, the run's colour goes over them.
+    if (y0 < sa && sb < y1) EdgeRowsAvx2(s, x, y0, sa, sb, y1, d, Draws, n, c16, g, plain);
+    else if (y0 < sa) ColumnRowsAvx2(s, x, y0, sa - 1, d, Draws, n, c16, g, plain);
+    else if (sb < y1) ColumnRowsAvx2(s, x, sb + 1, y1, d, Draws, n, c16, g, plain);
+    Byte* p = s.At(x, sa);
+    const Int64 stride = s.Stride;
+    Int32 y = sa;
+    // Four rows a step: the loop's own work weighs as much as a store.
+    for (; y + 3 <= sb; y += 4, p += 4 * stride) {
+        std::memcpy(p, &color, 4); // bytes in ByteOf order
+        std::memcpy(p + stride, &color, 4);
+        std::memcpy(p + 2 * stride, &color, 4);
+        std::memcpy(p + 3 * stride, &color, 4);
+    }
+    for (; y <= sb; ++y, p += stride) std::memcpy(p, &color, 4);
+}
+
+using TColumnRowsProc = void (*)(const TSurface&, Int32, const TDraw*, Int32, TPixel, const Int32*, bool);
+TColumnRowsProc DirectColumnRows = WriteColumn;
+
 bool DirectRows(const TSurface& s) {
     return s.BytesPerPixel == 4 && (s.PenMode < 1 || s.PenMode > 3);
 }
@@ -231,7 +416,7 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
     P.Opacity = std::min(opacity, 256);
     // A gamma outside 0..3 takes the nearest table, on both paths.
     const Int32* g = GammaTable(gamma);
-    if (DirectRows(s)) WriteColumn(s, x, &P, 1, color, g, gamma <= 0);
+    if (DirectRows(s)) DirectColumnRows(s, x, &P, 1, color, g, gamma <= 0);
     else DrawColumnBlended(s, x, P, color, g);
 }
 
@@ -242,12 +427,12 @@ void DrawWaveColumn(const TSurface& s, Int32 x, Single t1, Single t2, Single b1,
         // (the drawers move to the right).
         c = Held[0].N == 0 ? &Held[0] : Held[1].N == 0 ? &Held[1] : Held[0].X < Held[1].X ? &Held[0] : &Held[1];
         if (c->N > 0) {
-            WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+            DirectColumnRows(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
             c->N = 0;
         }
         c->X = x;
     } else if (c->N == MaxDraws) {
-        WriteColumn(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
+        DirectColumnRows(S, c->X, c->D, c->N, Color, GammaTable(Gamma), Gamma <= 0);
         c->N = 0;
     }
     TDraw& d = c->D[c->N++];
@@ -268,7 +453,8 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     Hold(x, P, std::min(opacity, 256));
 }
 
-void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
+[[gnu::always_inline]] inline void TWaveColumns::DrawPair(Int32 x, Single t1, Single t2, Single b1, Single b2,
+                                                           Int32 opacity, Int32 nextOpacity) {
     if (!Direct) {
         DrawWaveColumn(S, x, t1, t2, b1, b2, Color, Gamma, opacity);
         DrawWaveColumn(S, x + 1, t1, t2, b1, b2, Color, Gamma, nextOpacity);
@@ -281,9 +467,117 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
 }
 
+void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
+    DrawPair(x, t1, t2, b1, b2, opacity, nextOpacity);
+}
+
+namespace {
+
+// Four steps' spans made ready at once: PrepareSpan's numbers, lane by lane.
+struct TSpanQuad {
+    double T1[4], B2[4], Tk[4], Bk[4];
+    Int32 Y0[4], Y1[4], Fa[4], Fb[4], Ok[4];
+};
+
+// Round for finite values: held to the integer range, then rounded under
+// the default mode as Round rounds.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i RoundFinite(__m256d x) {
+    return _mm256_cvtpd_epi32(
+        _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0)));
+}
+
+// PrepareSpan for steps St[0 .. 3] in AVX2, the same operations on each
+// lane; Ok is 0 for a step that draws nothing.
+[[gnu::target("avx2")]] void PrepareSpansAvx2(const TSurface& s, const TWaveColumns::TStep* St,
+                                              TSpanQuad& Q) {
+    __m128 t1 = _mm_setr_ps(St[0].T1, St[1].T1, St[2].T1, St[3].T1);
+    __m128 t2 = _mm_setr_ps(St[0].T2, St[1].T2, St[2].T2, St[3].T2);
+    __m128 b1 = _mm_setr_ps(St[0].B1, St[1].B1, St[2].B1, St[3].B1);
+    __m128 b2 = _mm_setr_ps(St[0].B2, St[1].B2, St[2].B2, St[3].B2);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = _mm_set1_ps(INFINITY);
+    auto finite = [&](__m128 v) { return _mm_cmplt_ps(_mm_and_ps(v, magnitude), inf); };
+    const __m128 ok4 = _mm_and_ps(_mm_and_ps(finite(t1), finite(t2)), _mm_and_ps(finite(b1), finite(b2)));
+    // The swaps of t1 > t2 and b1 < b2: minps (a, b) is a < b ? a : b,
+    // maxps (a, b) a > b ? a : b.
+    const __m128 lo = _mm_min_ps(t2, t1), hi = _mm_max_ps(t1, t2), bh = _mm_max_ps(b2, b1),
+                 bl = _mm_min_ps(b1, b2);
+    const __m256d dt1 = _mm256_cvtps_pd(lo), dt2 = _mm256_cvtps_pd(hi), db1 = _mm256_cvtps_pd(bh),
+                  db2 = _mm256_cvtps_pd(bl);
+    const __m128i y0 = RoundFinite(_mm256_sub_pd(dt1, _mm256_set1_pd(0.4999999701976776)));
+    const __m128i y1 = RoundFinite(_mm256_add_pd(db1, _mm256_set1_pd(0.4999999701976776)));
+    const __m128i top = _mm_set1_epi32(s.Clip.Top), last = _mm_set1_epi32(s.Clip.Bottom - 1);
+    const __m128i Y0 = _mm_max_epi32(y0, top), Y1 = _mm_min_epi32(y1, last);
+    // Nothing when the span lies below or above the clip, or is clipped away.
+    const __m128i none = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(y0, last), _mm_cmplt_epi32(y1, top)),
+                                      _mm_cmpgt_epi32(Y0, Y1));
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d tk = _mm256_div_pd(_mm256_set1_pd(256.0), _mm256_add_pd(_mm256_sub_pd(dt2, dt1), one));
+    const __m256d bk = _mm256_div_pd(one, _mm256_add_pd(_mm256_sub_pd(db1, db2), one));
+    // The full run as PrepareSpan finds it, for spans of LongSpan rows and more.
+    const __m256d dy0 = _mm256_cvtepi32_pd(Y0), dy1 = _mm256_cvtepi32_pd(Y1);
+    const __m256d ta = _mm256_min_pd(_mm256_max_pd(dt2, dy0), _mm256_add_pd(dy1, one));
+    const __m256d tb = _mm256_min_pd(_mm256_max_pd(db2, _mm256_sub_pd(dy0, one)), dy1);
+    const __m256d fa = _mm256_round_pd(ta, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    const __m128i fb = _mm256_cvttpd_epi32(_mm256_round_pd(tb, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const __m128i longSpan = _mm_cmpgt_epi32(_mm_sub_epi32(Y1, Y0), _mm_set1_epi32(LongSpan - 2));
+    const __m128i afterLast = _mm_add_epi32(Y1, _mm_set1_epi32(1));
+    _mm256_storeu_pd(Q.T1, dt1);
+    _mm256_storeu_pd(Q.B2, db2);
+    _mm256_storeu_pd(Q.Tk, tk);
+    _mm256_storeu_pd(Q.Bk, bk);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Y0), Y0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Y1), Y1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Fa),
+                     _mm_blendv_epi8(afterLast, _mm256_cvttpd_epi32(fa), longSpan));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Fb), _mm_blendv_epi8(Y1, fb, longSpan));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q.Ok), _mm_andnot_si128(none, _mm_castps_si128(ok4)));
+    // A first row past t2 that the top ramp's own expression does not find
+    // full (t2 a whole number, or a span of more rows than a double tells
+    // apart): on from there one row at a time.
+    const __m256d notFull = _mm256_cmp_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(fa, dt1), one), tk),
+                                          _mm256_set1_pd(256.0), _CMP_LT_OQ);
+    const __m256d inside = _mm256_cmp_pd(fa, dy1, _CMP_LE_OQ);
+    const Int32 redo =
+        _mm256_movemask_pd(_mm256_and_pd(notFull, inside)) & _mm_movemask_ps(_mm_castsi128_ps(longSpan));
+    if (redo == 0) return;
+    for (Int32 j = 0; j < 4; ++j) {
+        if (!(redo & (1 << j))) continue;
+        Int32 a = Q.Fa[j];
+        while (a <= Q.Y1[j] && (a - Q.T1[j] + 1.0) * Q.Tk[j] < 256.0) ++a;
+        Q.Fa[j] = a;
+    }
+}
+
+} // namespace
+
+void TWaveColumns::Draw(const TStep* Steps, Int32 N) {
+    Int32 i = 0;
+    if (Direct && DirectColumnRows == WriteColumnAvx2) {
+        TSpanQuad Q;
+        for (; i + 4 <= N; i += 4) {
+            PrepareSpansAvx2(S, Steps + i, Q);
+            for (Int32 j = 0; j < 4; ++j) {
+                const TStep& d = Steps[i + j];
+                const bool here = ColumnDrawn(S, d.X, d.Opacity);
+                const bool next = d.X < INT32_MAX && ColumnDrawn(S, d.X + 1, d.NextOpacity);
+                if (!(here || next) || !Q.Ok[j]) continue;
+                TDraw P;
+                P.Y0 = Q.Y0[j], P.Y1 = Q.Y1[j], P.Fa = Q.Fa[j], P.Fb = Q.Fb[j];
+                P.T1 = Q.T1[j], P.B2 = Q.B2[j], P.Tk = Q.Tk[j], P.Bk = Q.Bk[j];
+                if (here) Hold(d.X, P, std::min(d.Opacity, 256));
+                if (next) Hold(d.X + 1, P, std::min(d.NextOpacity, 256));
+            }
+        }
+    }
+    for (; i < N; ++i) {
+        const TStep& d = Steps[i];
+        DrawPair(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, d.NextOpacity);
+    }
+}
+
 void TWaveColumns::Flush() {
     for (TColumn& c : Held) {
-        if (c.N > 0) WriteColumn(S, c.X, c.D, c.N, Color, GammaTable(Gamma), Gamma <= 0);
+        if (c.N > 0) DirectColumnRows(S, c.X, c.D, c.N, Color, GammaTable(Gamma), Gamma <= 0);
         c.N = 0;
     }
 }
@@ -741,6 +1035,9 @@ alignas(32) constexpr Int32 LaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 
 
 } // namespace
 
+void InitColumnKernels(bool HaveAvx2) { DirectColumnRows = HaveAvx2 ? WriteColumnAvx2 : WriteColumn; }
+bool ColumnKernelsUseAvx2() { return DirectColumnRows == WriteColumnAvx2; }
+
 namespace {
 // The square root of a sum of squares, the instruction itself: std::sqrt
 // goes through the library to set errno, which no such value needs.
@@ -832,9 +1129,9 @@ void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Singl
 namespace {
 // AVX counts only when the operating system also saves the wider registers,
 // which the processor check includes.
-const int LineKernelInit =
+const int KernelInit =
     (__builtin_cpu_init(), InitLineKernels(__builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("avx") ? 1 : 0),
-     0);
+     InitColumnKernels(__builtin_cpu_supports("avx2")), 0);
 } // namespace
 
 } // namespace raster

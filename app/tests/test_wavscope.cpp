@@ -315,6 +315,34 @@ TEST_F(ScopeTest, MipMapUseAndCoarseThreshold) {
     }
 }
 
+// A trace across hundreds of columns, whose draws reach the columns in many
+// batches, gives each column what a draw clipped to a few columns around it
+// gives: stripes of 7 columns, whose draws all fit one batch, put together.
+TEST_F(ScopeTest, WideMinMaxTraceMatchesItsStripes) {
+    TOwned<TWAVSample> s = MakeSample(2, 900, [](Int32 i, Int32 c) {
+        return Single((c ? 0.5 : 0.7) * std::sin(2 * kPi * (c ? 660 : 440) * i / 44100.0));
+    });
+    Scope->SetSample(s.get());
+    for (const bool half : {true, false}) {
+        SCOPED_TRACE(half ? "half-pixel columns" : "whole columns");
+        Scope->FHalfPixelColumns = half;
+        const Int32 w = 300, h = 60;
+        const Double spp = 900.0 / w;
+        TGuardedDIB whole(w, h), stripes(w, h);
+        Scope->DrawWaveMinMax(whole.DIB.get(), 0, spp, 30, 29, kTrace, 256, -1);
+        for (Int32 x = 0; x < w; x += 7) {
+            stripes.DIB->SetClip(MakeRect(x, 0, std::min(x + 7, w), h), 3);
+            Scope->DrawWaveMinMax(stripes.DIB.get(), 0, spp, 30, 29, kTrace, 256, -1);
+        }
+        Int32 top = 0, bottom = 0;
+        whole.Extent(w - 10, w, top, bottom);
+        EXPECT_LT(top, bottom); // the trace reaches the right edge
+        EXPECT_EQ(whole.Pixels(), stripes.Pixels());
+        EXPECT_TRUE(whole.GuardsIntact());
+    }
+    Scope->SetSample(nullptr);
+}
+
 // The pinch envelope scales each column; past its end the last factor holds.
 TEST_F(ScopeTest, PinchEnvelopeShorterThanTheView) {
     TOwned<TWAVSample> s = MakeSample(1, 400, [](Int32 i, Int32) { return i % 2 ? 0.8f : -0.8f; });

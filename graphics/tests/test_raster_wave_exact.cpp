@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
+#include <vector>
 
 using namespace raster;
 using rtest::TBuf;
@@ -124,20 +126,58 @@ TRandomDraw RandomDraw(std::mt19937& rng, Int32 k, Int32 Columns) {
     return d;
 }
 
+// Runs Check under each level of a kernel choice that the processor has
+// (level 0 is SSE2; Names names them all) and puts back the level chosen at
+// start-up.
+template <typename F>
+void ForEachKernelLevel(std::initializer_list<const char*> Names, bool (*Has)(Int32), Int32 (*Chosen)(),
+                        void (*Init)(Int32), F Check) {
+    const Int32 was = Chosen();
+    Int32 level = 0;
+    for (const char* name : Names) {
+        if (!Has(level)) {
+            std::printf("no %s on this processor: its loop is not checked\n", name);
+        } else {
+            SCOPED_TRACE(name);
+            Init(level);
+            Check();
+        }
+        ++level;
+    }
+    Init(was);
+}
+
+// The column's row loops: SSE2 and AVX2.
+template <typename F> void ForEachColumnLoop(F Check) {
+    ForEachKernelLevel(
+        {"SSE2", "AVX2"}, +[](Int32 l) { return l == 0 || __builtin_cpu_supports("avx2"); },
+        +[] { return ColumnKernelsUseAvx2() ? 1 : 0; }, +[](Int32 l) { InitColumnKernels(l != 0); }, Check);
+}
+
+// The line's pixel loops: SSE2, AVX and AVX2.
+template <typename F> void ForEachLineLoop(F Check) {
+    ForEachKernelLevel(
+        {"SSE2", "AVX", "AVX2"},
+        +[](Int32 l) { return l == 0 || (l == 1 ? __builtin_cpu_supports("avx") : __builtin_cpu_supports("avx2")); },
+        LineKernelLevel, InitLineKernels, Check);
+}
+
 } // namespace
 
 TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
-    std::mt19937 rng(44);
-    for (Int32 k = 0; k < 3000; ++k) {
-        TBuf a(6, 100), b(6, 100);
-        RandomBitmaps(a, b, rng, k % 5 == 0, k % 9 == 0);
-        const TRandomDraw d = RandomDraw(rng, k, 6);
-        const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
-        DrawWaveColumn(a.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
-        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
-        ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << d.T1 << " " << d.T2 << " " << d.B1 << " " << d.B2
-                                << " op " << d.Opacity << " gamma " << d.Gamma;
-    }
+    ForEachColumnLoop([] {
+        std::mt19937 rng(44);
+        for (Int32 k = 0; k < 3000; ++k) {
+            TBuf a(6, 100), b(6, 100);
+            RandomBitmaps(a, b, rng, k % 5 == 0, k % 9 == 0);
+            const TRandomDraw d = RandomDraw(rng, k, 6);
+            const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+            DrawWaveColumn(a.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
+            RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, d.Gamma, d.Opacity);
+            ASSERT_TRUE(Same(a, b)) << "case " << k << ": " << d.T1 << " " << d.T2 << " " << d.B1 << " "
+                                    << d.B2 << " op " << d.Opacity << " gamma " << d.Gamma;
+        }
+    });
 }
 
 // Held columns, whose draws are written together row by row, give what the
@@ -145,54 +185,73 @@ TEST(WaveColumnExact, RowsMatchTheRowByRowArithmetic) {
 // any order, more draws to a column than it holds, a flush between them,
 // and the same span into a column and the next at two opacities.
 TEST(WaveColumnExact, HeldColumnsMatchTheDrawsOneAfterAnother) {
-    std::mt19937 rng(46);
-    for (Int32 k = 0; k < 1500; ++k) {
-        TBuf a(6, 100), b(6, 100);
-        RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
-        const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
-        const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 14);
-        // Few columns, so that they fill up and go out while others are held.
-        const Int32 columns = 1 + Int32(rng() % 4);
-        {
-            TWaveColumns held(a.S, c, gamma);
-            for (Int32 i = 0; i < n; ++i) {
-                const TRandomDraw d = RandomDraw(rng, k + i, columns);
-                if (i % 3 == 2) {
-                    const Int32 next = Int32(rng() % 300) - 20;
-                    held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next);
-                    RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
-                    RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
-                } else {
-                    held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
-                    RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+    ForEachColumnLoop([] {
+        std::mt19937 rng(46);
+        for (Int32 k = 0; k < 1500; ++k) {
+            TBuf a(6, 100), b(6, 100);
+            RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
+            const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+            const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 14);
+            // Few columns, so that they fill up and go out while others are held.
+            const Int32 columns = 1 + Int32(rng() % 4);
+            {
+                TWaveColumns held(a.S, c, gamma);
+                for (Int32 i = 0; i < n; ++i) {
+                    const TRandomDraw d = RandomDraw(rng, k + i, columns);
+                    if (i % 3 == 2) {
+                        const Int32 next = Int32(rng() % 300) - 20;
+                        held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next);
+                        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                        RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
+                    } else {
+                        held.Draw(d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity);
+                        RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                    }
+                    if (k % 17 == 0 && i == n / 2) held.Flush();
                 }
-                if (k % 17 == 0 && i == n / 2) held.Flush();
             }
+            ASSERT_TRUE(Same(a, b)) << "case " << k;
         }
-        ASSERT_TRUE(Same(a, b)) << "case " << k;
-    }
+    });
+}
+
+// Steps handed over together, whose spans are made ready several at a time,
+// give what the same draws one after another give: batches of any length,
+// spans short and tall, flat, off the bitmap, with ends on whole rows and
+// now and then not finite, a trace's run of columns and random columns.
+TEST(WaveColumnExact, StepsMatchTheDrawsOneAfterAnother) {
+    ForEachColumnLoop([] {
+        std::mt19937 rng(48);
+        for (Int32 k = 0; k < 800; ++k) {
+            TBuf a(12, 100), b(12, 100);
+            RandomBitmaps(a, b, rng, k % 5 == 0, k % 13 == 0);
+            const TPixel c = 0xFF000000u | (rng() & 0xFFFFFF);
+            const Int32 gamma = Int32(rng() % 6) - 1, n = 1 + Int32(rng() % 23);
+            std::vector<TWaveColumns::TStep> steps;
+            for (Int32 i = 0; i < n; ++i) {
+                TRandomDraw d = RandomDraw(rng, k + i, 12);
+                if (k % 2 == 0) d.X = i / 2 - 1; // left to right, as a trace goes
+                if (i % 5 == 1) d.T2 = std::round(d.T2);
+                if (i % 7 == 3) d.B2 = std::round(d.B2);
+                if (k % 19 == 0 && i == n / 2) (i % 2 ? d.T1 : d.B1) = i % 4 ? NAN : INFINITY;
+                const Int32 next = i % 3 == 0 ? 0 : Int32(rng() % 300) - 20;
+                steps.push_back({d.X, d.T1, d.T2, d.B1, d.B2, d.Opacity, next});
+                RefDrawWaveColumn(b.S, d.X, d.T1, d.T2, d.B1, d.B2, c, gamma, d.Opacity);
+                RefDrawWaveColumn(b.S, d.X + 1, d.T1, d.T2, d.B1, d.B2, c, gamma, next);
+            }
+            {
+                TWaveColumns held(a.S, c, gamma);
+                held.Draw(steps.data(), n);
+            }
+            ASSERT_TRUE(Same(a, b)) << "case " << k;
+        }
+    });
 }
 
 // FNV-1a over the bitmap and its guards.
 UInt64 Digest(const TBuf& B, UInt64 h) {
     for (Byte v : B.Mem) h = (h ^ v) * 1099511628211ull;
     return h;
-}
-
-// Runs Check under the SSE2, AVX and AVX2 pixel loops of the line, those the
-// processor has, and puts back the loop chosen at start-up.
-template <typename F> void ForEachLineLoop(F Check) {
-    const Int32 was = LineKernelLevel();
-    for (const Int32 level : {0, 1, 2}) {
-        if ((level == 1 && !__builtin_cpu_supports("avx")) || (level == 2 && !__builtin_cpu_supports("avx2"))) {
-            std::printf("no %s on this processor: its loop is not checked\n", level == 1 ? "AVX" : "AVX2");
-            continue;
-        }
-        SCOPED_TRACE(level == 2 ? "AVX2" : level == 1 ? "AVX" : "SSE2");
-        InitLineKernels(level);
-        Check();
-    }
-    InitLineKernels(was);
 }
 
 TEST(LineAAExact, PixelsMatchThePixelByPixelArithmetic) {
