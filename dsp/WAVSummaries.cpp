@@ -30,7 +30,6 @@ inline Int16 ToSummary(Single v) {
 
 } // namespace
 
-
 void MinMax16Pairs(const Int16* s, Int32 N, Int16* Four) {
     // Lanes alternate even and odd positions throughout.
     __m128i mn = _mm_set1_epi16(0x7FFF), mx = _mm_set1_epi16(-32768);

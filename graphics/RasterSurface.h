@@ -208,6 +208,8 @@ class TWaveColumns {
     TColumn Held[2];
     void Hold(Int32 x, const TDraw& P, Int32 opacity);
     void DrawPair(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity);
+    bool PairDrawn(Int32 x, Int32 opacity, Int32 nextOpacity, bool& here, bool& next) const;
+    void HoldPair(Int32 x, const TDraw& P, bool here, bool next, Int32 opacity, Int32 nextOpacity);
 };
 void LineAA(const TSurface& s, Single x1, Single y1, Single x2, Single y2, Single halfWidth, TPixel color,
             Cardinal flags, Single sharpness);

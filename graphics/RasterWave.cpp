@@ -87,6 +87,10 @@ inline bool ColumnDrawn(const TSurface& s, Int32 x, Int32 opacity) {
 inline __m128i WeighTowards(__m128i p16, __m128i c16, __m128i m) {
     return _mm_add_epi16(p16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, p16), 4), m));
 }
+// The same in sixteen lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WeighTowards8(__m256i p16, __m256i c16, __m256i m) {
+    return _mm256_add_epi16(p16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, p16), 4), m));
+}
 inline __m128i LoadPixel16(const Byte* p) {
     Int32 v;
     std::memcpy(&v, p, 4);
@@ -252,7 +256,7 @@ struct TQuadDraw {
         // weight above is a number).
         w = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(rows, D[k].Y0), _mm_cmpgt_epi32(rows, D[k].Y1)), w);
         const __m256i m16 = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(w), spread);
-        p16 = _mm256_add_epi16(p16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, p16), 4), m16));
+        p16 = WeighTowards8(p16, c16, m16);
     }
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(p16, p16), 0x08));
 }
@@ -267,6 +271,20 @@ inline Int32 LoadPixel(const Byte* p) {
     return v;
 }
 inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
+// The pixels of four rows of a column, at p0 .. p3, in the lanes of one register.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i LoadFour(const Byte* p0, const Byte* p1, const Byte* p2,
+                                                                  const Byte* p3) {
+    __m128i px = _mm_cvtsi32_si128(LoadPixel(p0));
+    px = _mm_insert_epi32(px, LoadPixel(p1), 1);
+    px = _mm_insert_epi32(px, LoadPixel(p2), 2);
+    return _mm_insert_epi32(px, LoadPixel(p3), 3);
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreFour(Byte* p0, Byte* p1, Byte* p2, Byte* p3, __m128i v) {
+    StorePixel(p0, _mm_cvtsi128_si32(v));
+    StorePixel(p1, _mm_extract_epi32(v, 1));
+    StorePixel(p2, _mm_extract_epi32(v, 2));
+    StorePixel(p3, _mm_extract_epi32(v, 3));
+}
 
 // Rows a .. b of column x four a step, the draws held to those rows. Where
 // the bitmap goes on far enough a last step of fewer rows also reads and
@@ -284,15 +302,8 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
     Int32 y = a;
     const Int32 whole = std::min(b, s.Bounds.Bottom - 4); // the last first row of four in the bitmap
     for (; y <= whole; y += 4, p += 4 * stride) {
-        __m128i px = _mm_cvtsi32_si128(LoadPixel(p));
-        px = _mm_insert_epi32(px, LoadPixel(p + stride), 1);
-        px = _mm_insert_epi32(px, LoadPixel(p + 2 * stride), 2);
-        px = _mm_insert_epi32(px, LoadPixel(p + 3 * stride), 3);
-        const __m128i out = ColumnGroupAvx2(px, FourRows(y), D, n, c16, g, plain);
-        StorePixel(p, _mm_cvtsi128_si32(out));
-        StorePixel(p + stride, _mm_extract_epi32(out, 1));
-        StorePixel(p + 2 * stride, _mm_extract_epi32(out, 2));
-        StorePixel(p + 3 * stride, _mm_extract_epi32(out, 3));
+        const __m128i px = LoadFour(p, p + stride, p + 2 * stride, p + 3 * stride);
+        StoreFour(p, p + stride, p + 2 * stride, p + 3 * stride, ColumnGroupAvx2(px, FourRows(y), D, n, c16, g, plain));
     }
     for (; y <= b; y += 4, p += 4 * stride) {
         const Int32 r = b - y + 1;
@@ -330,15 +341,7 @@ inline void StorePixel(Byte* p, Int32 v) { std::memcpy(p, &v, 4); }
         Byte* const p1 = s.At(x, _mm_extract_epi32(rows, 1));
         Byte* const p2 = s.At(x, _mm_extract_epi32(rows, 2));
         Byte* const p3 = s.At(x, _mm_extract_epi32(rows, 3));
-        __m128i px = _mm_cvtsi32_si128(LoadPixel(p0));
-        px = _mm_insert_epi32(px, LoadPixel(p1), 1);
-        px = _mm_insert_epi32(px, LoadPixel(p2), 2);
-        px = _mm_insert_epi32(px, LoadPixel(p3), 3);
-        const __m128i out = ColumnGroupAvx2(px, rows, D, n, c16, g, plain);
-        StorePixel(p0, _mm_cvtsi128_si32(out));
-        StorePixel(p1, _mm_extract_epi32(out, 1));
-        StorePixel(p2, _mm_extract_epi32(out, 2));
-        StorePixel(p3, _mm_extract_epi32(out, 3));
+        StoreFour(p0, p1, p2, p3, ColumnGroupAvx2(LoadFour(p0, p1, p2, p3), rows, D, n, c16, g, plain));
     }
 }
 
@@ -453,6 +456,20 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
     Hold(x, P, std::min(opacity, 256));
 }
 
+// Whether a span goes into column x at opacity and into x + 1 at
+// nextOpacity; false for neither.
+[[gnu::always_inline]] inline bool TWaveColumns::PairDrawn(Int32 x, Int32 opacity, Int32 nextOpacity, bool& here,
+                                                            bool& next) const {
+    here = ColumnDrawn(S, x, opacity);
+    next = x < INT32_MAX && ColumnDrawn(S, x + 1, nextOpacity);
+    return here || next;
+}
+[[gnu::always_inline]] inline void TWaveColumns::HoldPair(Int32 x, const TDraw& P, bool here, bool next,
+                                                           Int32 opacity, Int32 nextOpacity) {
+    if (here) Hold(x, P, std::min(opacity, 256));
+    if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
+}
+
 [[gnu::always_inline]] inline void TWaveColumns::DrawPair(Int32 x, Single t1, Single t2, Single b1, Single b2,
                                                            Int32 opacity, Int32 nextOpacity) {
     if (!Direct) {
@@ -460,11 +477,10 @@ void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int
         DrawWaveColumn(S, x + 1, t1, t2, b1, b2, Color, Gamma, nextOpacity);
         return;
     }
-    const bool here = ColumnDrawn(S, x, opacity), next = x < INT32_MAX && ColumnDrawn(S, x + 1, nextOpacity);
+    bool here, next;
     TDraw P;
-    if (!(here || next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
-    if (here) Hold(x, P, std::min(opacity, 256));
-    if (next) Hold(x + 1, P, std::min(nextOpacity, 256));
+    if (!PairDrawn(x, opacity, nextOpacity, here, next) || !PrepareSpan(S, t1, t2, b1, b2, P)) return;
+    HoldPair(x, P, here, next, opacity, nextOpacity);
 }
 
 void TWaveColumns::Draw(Int32 x, Single t1, Single t2, Single b1, Single b2, Int32 opacity, Int32 nextOpacity) {
@@ -558,14 +574,12 @@ void TWaveColumns::Draw(const TStep* Steps, Int32 N) {
             PrepareSpansAvx2(S, Steps + i, Q);
             for (Int32 j = 0; j < 4; ++j) {
                 const TStep& d = Steps[i + j];
-                const bool here = ColumnDrawn(S, d.X, d.Opacity);
-                const bool next = d.X < INT32_MAX && ColumnDrawn(S, d.X + 1, d.NextOpacity);
-                if (!(here || next) || !Q.Ok[j]) continue;
+                bool here, next;
+                if (!PairDrawn(d.X, d.Opacity, d.NextOpacity, here, next) || !Q.Ok[j]) continue;
                 TDraw P;
                 P.Y0 = Q.Y0[j], P.Y1 = Q.Y1[j], P.Fa = Q.Fa[j], P.Fb = Q.Fb[j];
                 P.T1 = Q.T1[j], P.B2 = Q.B2[j], P.Tk = Q.Tk[j], P.Bk = Q.Bk[j];
-                if (here) Hold(d.X, P, std::min(d.Opacity, 256));
-                if (next) Hold(d.X + 1, P, std::min(d.NextOpacity, 256));
+                HoldPair(d.X, P, here, next, d.Opacity, d.NextOpacity);
             }
         }
     }
@@ -905,10 +919,6 @@ struct TColumnTerms {
         _mm256_cvtpd_ps(_mm256_mul_pd(level, _mm256_sub_pd(hw, _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1)))));
     const __m256 l = _mm256_set_m128(lhi, llo);
     return _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_min_ps(l, full), lo), hi));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WeighTowards8(__m256i p16, __m256i c16, __m256i m) {
-    return _mm256_add_epi16(p16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, p16), 4), m));
 }
 
 // Eight pixels at q, all inside the clip, blended at the weights w (0..256).
